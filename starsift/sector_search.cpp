@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "starsift/match_window.h"
+
 namespace {
 
 // Upper plus lower 32 bits of the signed 64-bit product a * b, modulo 2^32.
@@ -48,8 +50,7 @@ int32_t BoxOrigin(double centre, int16_t range) {
 }
 
 SearchResult SearchSectors(const ScanBox& box, double star_id) {
-    const double low = star_id - ID_SCALE;
-    const double high = star_id + ID_SCALE;
+    const MatchWindow window = MakeMatchWindow(star_id);
     const uint32_t x0 = uint32_t(BoxOrigin(box.x_origin, box.x_range));
     const uint32_t y0 = uint32_t(BoxOrigin(box.y_origin, box.y_range));
     const uint32_t z0 = uint32_t(BoxOrigin(box.z_origin, box.z_range));
@@ -64,7 +65,7 @@ SearchResult SearchSectors(const ScanBox& box, double star_id) {
                 StarPosition s;
                 if (!PlaceStar(int32_t(x), int32_t(y), int32_t(z), s)) continue;
                 const double id = StarIdentifier(s.px, s.py, s.pz);
-                if (low <= id && id < high) return {0, s.px, s.py, s.pz};
+                if (InWindow(window, id)) return {0, s.px, s.py, s.pz};
             }
         }
     }

@@ -1,0 +1,31 @@
+// The two ways to cover a box for a set of stars, both as PassPlans for RunPass:
+// the scan evaluates every sector (row blocks of eight Z, keyed windows for large
+// sets of stars); the pruned search evaluates, per column (X, Z) and star, only the
+// Y rows that a conservative bound leaves, and whole columns where no bound helps.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "starsift/match_window.h"
+#include "starsift/search_box.h"
+#include "starsift/search_pass.h"
+#include "starsift/sector_kernel.h"
+
+struct PassInputs {
+    SearchBox box;
+    const std::vector<MatchWindow>* windows = nullptr;  // one per star of the batch
+    std::vector<int32_t> stars;                           // the stars to search
+    KernelIsa isa = KernelIsa::Portable;
+};
+
+std::unique_ptr<PassPlan> MakeScanPass(const PassInputs& inputs);
+std::unique_ptr<PassPlan> MakePrunedPass(const PassInputs& inputs);
+
+// Cost model, nanoseconds on one core, measured on the benchmark machine.
+constexpr double SCAN_NS_PER_SECTOR = 0.45;
+constexpr double SCAN_NS_PER_EXTRA_WINDOW = 0.2;
+constexpr double SCAN_NS_PER_SECTOR_KEYED = 1.3;
+constexpr double PRUNED_NS_PER_COLUMN = 3.0;
+constexpr double PRUNED_NS_PER_STAR_COLUMN = 4.0;
+
+double ScanNanosecondsPerSector(size_t star_count);

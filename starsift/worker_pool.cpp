@@ -1,0 +1,66 @@
+#include "starsift/worker_pool.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct WorkerPool {
+    std::mutex call_mutex;  // one RunOnWorkers at a time
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::vector<std::thread> threads;
+    const std::function<void()>* job = nullptr;
+    int32_t open_slots = 0;  // copies of the job still to be started
+    int32_t running = 0;
+    bool quit = false;
+
+    void Loop() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return quit || open_slots > 0; });
+            if (quit) return;
+            --open_slots;
+            ++running;
+            const std::function<void()>* j = job;
+            lock.unlock();
+            (*j)();
+            lock.lock();
+            if (--running == 0) idle.notify_all();
+        }
+    }
+
+    ~WorkerPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : threads) t.join();
+    }
+};
+
+WorkerPool& Pool() {
+    static WorkerPool pool;
+    return pool;
+}
+
+}  // namespace
+
+void RunOnWorkers(int32_t helpers, const std::function<void()>& job) {
+    WorkerPool& p = Pool();
+    std::lock_guard<std::mutex> call(p.call_mutex);
+    if (helpers > 0) {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        while (int32_t(p.threads.size()) < helpers) p.threads.emplace_back([&p] { p.Loop(); });
+        p.job = &job;
+        p.open_slots = helpers;
+    }
+    p.wake.notify_all();
+    job();
+    std::unique_lock<std::mutex> lock(p.mutex);
+    p.open_slots = 0;
+    p.idle.wait(lock, [&] { return p.running == 0; });
+}
