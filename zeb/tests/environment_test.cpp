@@ -1,6 +1,7 @@
 // build/zeb in the game in data folders that will not take the message: a file
 // where the folder should be, a folder that is gone, read-only folders and
-// files (read-only even when the tests run as root). Each must give its error text and exit status 1, and
+// files (read-only even when the tests run as root), and a file-size limit that
+// makes every write fail. Each must give its error text and exit status 1, and
 // leave every file as it was.
 #include <gtest/gtest.h>
 
@@ -34,6 +35,8 @@ TEST(ZebEnvironment, MessageNotTakenGivesItsErrorAndChangesNothing) {
         {"read-only data folder, a message waiting, no buffer yet", waiting, {"data"}, -1,
          EXPECTED_BUFFER_ERROR, 1},
         {"read-only buffer file", waitingWithEntries, {"data/ZEBBUFF.TXT"}, -1, EXPECTED_BUFFER_ERROR, 1},
+        {"no room for the new message file", {{"data/", ""}}, {}, 0, EXPECTED_MESSAGE_FILE_ERROR, 1},
+        {"no room for a buffer entry", waitingWithEntries, {}, 0, EXPECTED_BUFFER_ERROR, 1},
     };
     for (const EnvironmentCase& c : cases) {
         SCOPED_TRACE(c.label);
