@@ -2,7 +2,9 @@
 // when a property of the program under test does not hold, and a private
 // scratch folder that a target works in and that is removed when the run ends.
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,24 @@
     } while (0)
 
 namespace fuzzsupport {
+
+// Takes values of any plain type off the front of the input; past its end
+// every value reads as zero bytes, so a short input is still a whole scene.
+struct ByteReader {
+    const uint8_t* data;
+    size_t left;
+
+    template <typename T>
+    T Take() {
+        T value{};
+        const size_t n = left < sizeof(T) ? left : sizeof(T);
+        if (n > 0) std::memcpy(&value, data, n);
+        data += n;
+        left -= n;
+        return value;
+    }
+    bool Empty() const { return left == 0; }
+};
 
 // Creates an empty folder of its own under the system's temporary folder, makes
 // it the current folder and removes it at exit. Returns its path.
