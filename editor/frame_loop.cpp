@@ -24,10 +24,8 @@ uint8_t PointerColour() { return editor.backgroundIndex == 0 ? 191 : 0; }
 
 void StartProgram() {
     ResetPlatform();
-#ifdef QUORIN_HAVE_VIEW3D
     camera = Camera{};
     InitCameraConstants();
-#endif
 }
 
 void StartEditor() {
@@ -47,9 +45,7 @@ void StartEditor() {
     SetPaletteRamp(GreyRamp, 192, 64, 8, 16, 63);  // black to blue
 
     LoadModel();
-#ifdef QUORIN_HAVE_VIEW3D
     camera.nearDistance = 1.0f;
-#endif
 }
 
 bool RunFrame() {
@@ -60,10 +56,8 @@ bool RunFrame() {
     HandleMouse();
 
     // 3. Eye: on the origin, then backed off along the view by the distance.
-#ifdef QUORIN_HAVE_VIEW3D
     camera.cameraPosition = editor.cameraOrigin;
     MoveCameraAlongView(-editor.cameraDistance);
-#endif
 
     // 4-7. Scene: the polygons in list order, the pending-corner markers, the
     // selected-corner marker and the cursor figure are drawn here.

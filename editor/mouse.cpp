@@ -21,11 +21,9 @@ void HandleMouse() {
         editor.pointerX = Clamp(int32_t(editor.pointerX) + dx, 0, 319);
         editor.pointerY = Clamp(int32_t(editor.pointerY) + dy, 0, 199);
     } else if (MouseButtons == 1) {
-#ifdef QUORIN_HAVE_VIEW3D
         camera.yaw = camera.yaw - static_cast<float>(dx);
         camera.pitch = camera.pitch - static_cast<float>(dy);
         UpdateCameraTrig();
-#endif
     } else {
         editor.cameraDistance = editor.cameraDistance + static_cast<float>(dx);
         editor.cameraDistance = editor.cameraDistance + static_cast<float>(dy);

@@ -48,9 +48,7 @@ TEST_F(FrameLoop, StartUpSetsTheInitialStateAndLoadsTheModel) {
     EXPECT_EQ(DacPalette[3 * 255 + 0], 8);
     EXPECT_EQ(DacPalette[3 * 255 + 1], 16);
     EXPECT_EQ(DacPalette[3 * 255 + 2], 63);
-#ifdef QUORIN_HAVE_VIEW3D
     EXPECT_EQ(camera.nearDistance, 1.0f);
-#endif
     EXPECT_EQ(Screen(), std::vector<uint8_t>(FRAME_BYTES, 0)) << "the mode switch clears the screen";
 }
 
@@ -184,10 +182,8 @@ TEST_F(FrameLoop, MouseMovesThePointerTurnsOrZooms) {
         EXPECT_EQ(editor.pointerX, c.expectX) << c.name;
         EXPECT_EQ(editor.pointerY, c.expectY) << c.name;
         EXPECT_EQ(editor.cameraDistance, c.expectDistance) << c.name;
-#ifdef QUORIN_HAVE_VIEW3D
         EXPECT_EQ(camera.yaw, c.expectYaw) << c.name;
         EXPECT_EQ(camera.pitch, c.expectPitch) << c.name;
-#endif
         ExpectShown(0, c.expectX, c.expectY, 191, c.name);
     }
 }
