@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 // Stops the run (libFuzzer keeps the input as a crash) when cond is false.
 #define FUZZ_CHECK(cond, what)                                                      \
     do {                                                                            \
@@ -42,11 +44,17 @@ struct ByteReader {
     bool Empty() const { return left == 0; }
 };
 
-// Creates an empty folder of its own under the system's temporary folder, makes
-// it the current folder and removes it at exit. Returns its path.
+// Creates an empty folder of its own in memory (/dev/shm) where the host has it,
+// else under the system's temporary folder, makes it the current folder and
+// removes it at exit. Returns its path. Files there cost no disk writes, which
+// keeps renames and flushes from slowing the runs down.
 inline std::filesystem::path EnterScratchFolder(const char* label) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / (std::string("quorin-") + label + "-XXXXXX")).string();
+    std::error_code error;
+    const fs::path base = fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0
+                              ? fs::path("/dev/shm")
+                              : fs::temp_directory_path();
+    std::string pattern = (base / (std::string("quorin-") + label + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         std::abort();
