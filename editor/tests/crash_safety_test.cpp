@@ -96,4 +96,20 @@ TEST(SaveCrashSafety, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     EXPECT_EQ(filetree::ReadFile(box.root / "FACETINE.ZMD"), after);
 }
 
+// A hundred interrupted saves may each have left a temporary file beside the
+// model; none of them may keep the next save from going through.
+TEST(SaveCrashSafety, LeftoversOfManyInterruptedSavesDoNotBlockASave) {
+    filetree::ScratchFolder box("facetine-crash");
+    const std::string before = OversizedModelFile();
+    filetree::WriteFile(box.root / "FACETINE.ZMD", before);
+    filetree::WriteFile(box.root / "FACETINE.ZMD.tmp", "partial");
+    for (int i = 1; i < 150; ++i) filetree::WriteFile(box.root / ("FACETINE.ZMD.tmp" + std::to_string(i)), "partial");
+    const childproc::Result run = childproc::Run(Headless(box.root, RepeatedSaves(1)));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string saved = filetree::ReadFile(box.root / "FACETINE.ZMD");
+    EXPECT_EQ(saved.size(), 50002u);
+    EXPECT_EQ(saved.substr(0, 2), std::string("\xe8\x03", 2));
+}
+
 }  // namespace
