@@ -1,0 +1,69 @@
+// build/facetine headless where its files cannot be had: scripts that cannot be
+// read, output files that cannot be written (read-only folders and files, even
+// when the tests run as root; a folder in the way; a file-size limit), a model
+// that cannot be saved. Each gives one clear line on standard error and, where
+// the script cannot go on, a non-zero status, and changes no file it should not.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/child_process.h"
+#include "testsupport/file_tree.h"
+
+namespace {
+
+using filetree::Tree;
+
+const std::string MODEL = std::string("\x01\x00\x03", 3) + std::string(48, '\0') + "\x07";  // one triangle
+
+struct EnvironmentCase {
+    const char* label;
+    Tree before;                        // the folder the editor runs in
+    std::vector<std::pair<std::string, mode_t>> modes;  // permissions set before the run ("." is the folder)
+    int64_t fileSizeLimit;              // -1 for none
+    std::string error;                  // all of standard error
+    int status;
+    Tree after;                         // the folder afterwards
+};
+
+TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) {
+    const EnvironmentCase cases[] = {
+        {"the script cannot be read", {{"script.txt", "frame\n"}}, {{"script.txt", 0}}, -1,
+         "facetine: cannot open script script.txt: Permission denied\n", 1, {{"script.txt", "frame\n"}}},
+        {"a dump into a read-only folder", {{"script.txt", "frame\nraw out/s.raw\nraw t.raw\n"}, {"out/", ""}},
+         {{"out", 0555}}, -1, "facetine: script line 2: cannot create out/s.raw: Permission denied\n", 1,
+         {{"script.txt", "frame\nraw out/s.raw\nraw t.raw\n"}, {"out/", ""}}},
+        {"a dump onto a folder", {{"script.txt", "frame\npalette s.bin\n"}, {"s.bin/", ""}}, {}, -1,
+         "facetine: script line 2: cannot create s.bin: Is a directory\n", 1,
+         {{"script.txt", "frame\npalette s.bin\n"}, {"s.bin/", ""}}},
+        {"a dump over a read-only file", {{"script.txt", "frame\nraw s.raw\n"}, {"s.raw", "OLD SCREEN"}},
+         {{"s.raw", 0444}}, -1, "facetine: script line 2: cannot create s.raw: Permission denied\n", 1,
+         {{"script.txt", "frame\nraw s.raw\n"}, {"s.raw", "OLD SCREEN"}}},
+        {"a PNG dump beyond the file-size limit", {{"script.txt", "frame\ndump s.png\n"}}, {}, 100,
+         "facetine: script line 2: cannot write s.png: File too large\n", 1, {{"script.txt", "frame\ndump s.png\n"}}},
+        {"a save in a read-only folder", {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}},
+         {{".", 0555}}, -1, "FACETINE.ZMD NOT SAVED: cannot create FACETINE.ZMD.tmp: Permission denied\n", 0,
+         {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}},
+    };
+    for (const EnvironmentCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        filetree::ScratchFolder box("facetine-environment");
+        filetree::WriteTree(box.root, c.before);
+        for (const auto& [path, mode] : c.modes) ASSERT_EQ(::chmod((box.root / path).c_str(), mode), 0);
+        childproc::Options options;
+        options.argv = {QUORIN_BINARY_DIR "/facetine", "--headless", "--script", "script.txt"};
+        options.folder = box.root;
+        options.fileSizeLimit = c.fileSizeLimit;
+        options.obeyFilePermissions = true;
+        const childproc::Result run = childproc::Run(options);
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(filetree::ReadTree(box.root), c.after);
+    }
+}
+
+}  // namespace
