@@ -1,5 +1,7 @@
 #include "editor/host_headless.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +85,13 @@ int RunHeadless(const char* scriptPath) {
             std::fprintf(stderr, "facetine: cannot open script %s: %s\n", scriptPath, std::strerror(errno));
             return 1;
         }
+        // A folder opens like a file but reads as nothing; it would pass for an
+        // empty script.
+        struct stat info;
+        if (::stat(scriptPath, &info) == 0 && S_ISDIR(info.st_mode)) {
+            std::fprintf(stderr, "facetine: cannot read script %s: %s\n", scriptPath, std::strerror(EISDIR));
+            return 1;
+        }
     }
     std::istream& in = fromStandardInput ? std::cin : file;
 
@@ -103,6 +112,11 @@ int RunHeadless(const char* scriptPath) {
             break;
         }
         if (outcome == Outcome::LoopEnded) break;
+    }
+    // A script that stops being readable part of the way is not taken as ended.
+    if (status == 0 && in.bad()) {
+        std::fprintf(stderr, "facetine: cannot read script %s: %s\n", scriptPath, std::strerror(errno));
+        status = 1;
     }
     StopEditor();
     return status;

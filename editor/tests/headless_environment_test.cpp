@@ -31,6 +31,8 @@ struct EnvironmentCase {
 
 TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) {
     const EnvironmentCase cases[] = {
+        {"the script is a folder", {{"script.txt/", ""}}, {}, -1,
+         "facetine: cannot read script script.txt: Is a directory\n", 1, {{"script.txt/", ""}}},
         {"the script cannot be read", {{"script.txt", "frame\n"}}, {{"script.txt", 0}}, -1,
          "facetine: cannot open script script.txt: Permission denied\n", 1, {{"script.txt", "frame\n"}}},
         {"a dump into a read-only folder", {{"script.txt", "frame\nraw out/s.raw\nraw t.raw\n"}, {"out/", ""}},
