@@ -10,6 +10,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "display/host_output_file.h"
 #include "display/host_png.h"
 #include "display/platform.h"
 #include "editor/frame_loop.h"
@@ -18,20 +19,8 @@
 namespace {
 
 bool WriteBytes(const char* path, const uint8_t* data, size_t size, std::string& reason) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        reason = std::string("cannot create ") + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    const int savedErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        reason = std::string("cannot write ") + path + ": " + std::strerror(written ? errno : savedErrno);
-        std::remove(path);
-        return false;
-    }
-    return true;
+    return WriteOutputFile(
+        path, [&](std::FILE* file, std::string&) { return std::fwrite(data, 1, size, file) == size; }, reason);
 }
 
 enum class Outcome { Continue, LoopEnded, Failed };

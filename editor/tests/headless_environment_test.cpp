@@ -46,6 +46,10 @@ TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) 
          {{"script.txt", "frame\nraw s.raw\n"}, {"s.raw", "OLD SCREEN"}}},
         {"a PNG dump beyond the file-size limit", {{"script.txt", "frame\ndump s.png\n"}}, {}, 100,
          "facetine: script line 2: cannot write s.png: File too large\n", 1, {{"script.txt", "frame\ndump s.png\n"}}},
+        {"a raw dump beyond the file-size limit keeps the file it would replace",
+         {{"script.txt", "frame\nraw s.raw\n"}, {"s.raw", "OLD SCREEN"}}, {}, 1000,
+         "facetine: script line 2: cannot write s.raw: File too large\n", 1,
+         {{"script.txt", "frame\nraw s.raw\n"}, {"s.raw", "OLD SCREEN"}}},
         {"a save in a read-only folder", {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}},
          {{".", 0555}}, -1, "FACETINE.ZMD NOT SAVED: cannot create FACETINE.ZMD.tmp: Permission denied\n", 0,
          {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}},
@@ -66,6 +70,39 @@ TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) 
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(filetree::ReadTree(box.root), c.after);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The screen after one frame of an empty model: background 0 and the pointer
+// pixel, colour 191, at the centre.
+std::string FirstFrameRaw() {
+    std::string raw(64000, '\0');
+    raw[100 * 320 + 160] = char(191);
+    return raw;
+}
+
+// A dump replaces a plain file whole and keeps its permission bits; a link at the
+// path is written through, so the link stays and its target gets the bytes.
+TEST(HeadlessEnvironment, DumpsReplacePlainFilesAndWriteThroughLinks) {
+    filetree::ScratchFolder box("facetine-environment");
+    const std::string script = "frame\nraw kept.raw\nraw linked.raw\n";
+    filetree::WriteTree(box.root, {{"script.txt", script}, {"kept.raw", "OLD"}, {"target.raw", "OLD"}});
+    std::filesystem::create_symlink("target.raw", box.root / "linked.raw");
+    ASSERT_EQ(::chmod((box.root / "kept.raw").c_str(), 0640), 0);
+    childproc::Options options;
+    options.argv = {QUORIN_BINARY_DIR "/facetine", "--headless", "--script", "script.txt"};
+    options.folder = box.root;
+    const childproc::Result run = childproc::Run(options);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(filetree::ReadTree(box.root), (Tree{{"script.txt", script},
+                                                  {"kept.raw", FirstFrameRaw()},
+                                                  {"linked.raw", "-> target.raw"},
+                                                  {"target.raw", FirstFrameRaw()}}));
+    EXPECT_EQ(std::filesystem::status(box.root / "kept.raw").permissions(), std::filesystem::perms(0640));
 }
 
 }  // namespace
