@@ -104,6 +104,12 @@ bool SaveModelFile(const char* path, std::string& reason) {
     const std::vector<uint8_t> bytes = EncodeModel();
     const std::string target(path);
 
+    // A write-protected model file stays as it is, as when it is written in place.
+    if (fileOps.mayReplace(path) != 0) {
+        reason = Failure("replace", target);
+        return false;
+    }
+
     unsigned mode = 0666;  // a new file gets the usual mode, less the umask
     unsigned oldMode = 0;
     if (fileOps.modeOf(path, &oldMode) == 0) mode = oldMode;

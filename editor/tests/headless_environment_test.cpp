@@ -53,6 +53,10 @@ TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) 
         {"a save in a read-only folder", {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}},
          {{".", 0555}}, -1, "FACETINE.ZMD NOT SAVED: cannot create FACETINE.ZMD.tmp: Permission denied\n", 0,
          {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}},
+        {"a save over a write-protected model file",
+         {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}, {{"FACETINE.ZMD", 0444}}, -1,
+         "FACETINE.ZMD NOT SAVED: cannot replace FACETINE.ZMD: Permission denied\n", 0,
+         {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}},
     };
     for (const EnvironmentCase& c : cases) {
         SCOPED_TRACE(c.label);
