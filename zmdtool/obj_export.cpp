@@ -64,6 +64,15 @@ std::string FormatDiffuse(const uint8_t* palette, uint8_t c) {
     return text;
 }
 
+// A file name as it may stand in a comment line: control characters become '?'.
+std::string PrintableName(const std::string& name) {
+    std::string text = name;
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string MaterialName(uint8_t c) {
@@ -100,20 +109,21 @@ void BuildObjExport(const uint8_t* palette, const std::string& mtlName, const st
             auto found = vertexNumbers.find(key);
             if (found == vertexNumbers.end()) {
                 found = vertexNumbers.emplace(key, static_cast<int32_t>(vertexNumbers.size()) + 1).first;
-                vertexLines += "v " + FormatPoint(slot) + "\n";
+                vertexLines.append("v ").append(FormatPoint(slot)).append("\n");
             }
-            face += " " + std::to_string(found->second);
+            face.append(" ").append(std::to_string(found->second));
         }
         faceLines += face + "\n";
         ++out->faces;
     }
     out->vertices = static_cast<int32_t>(vertexNumbers.size());
 
-    out->obj = "# " + source + ": " + std::to_string(polygonCount) + " polygons\n";
-    out->obj += "mtllib " + mtlName + "\n";
-    out->obj += vertexLines + faceLines;
+    const std::string name = PrintableName(source);
+    out->obj.append("# ").append(name).append(": ").append(std::to_string(polygonCount)).append(" polygons\n");
+    out->obj.append("mtllib ").append(mtlName).append("\n");
+    out->obj.append(vertexLines).append(faceLines);
 
-    out->mtl = "# colours of " + source + " from the editor's palette\n";
+    out->mtl.append("# colours of ").append(name).append(" from the editor's palette\n");
     for (int c = 0; c < 256; ++c) {
         if (!used[c]) continue;
         ++out->materials;

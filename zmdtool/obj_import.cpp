@@ -1,6 +1,7 @@
 #include "zmdtool/obj_import.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <sstream>
 
@@ -23,7 +24,8 @@ public:
         const std::string path = folder_.empty() || (!name.empty() && name[0] == '/') ? name : folder_ + "/" + name;
         std::string text;
         std::string error;
-        if (!ReadWholeFile(path, &text, &error)) {
+        int64_t length = 0;
+        if (!ReadFileBytes(path, SIZE_MAX, &text, &length, &error)) {
             *warn += "material file " + path + " not read (" + error + "); its faces get colour " +
                      std::to_string(DEFAULT_IMPORT_COLOUR) + "\n";
             return false;
