@@ -92,6 +92,11 @@ OutputSet::~OutputSet() {
 }
 
 bool OutputSet::Reserve(const std::string& target, std::string* temporary, std::string* error) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        *error = "cannot write " + target + ": it is a folder";
+        return false;
+    }
     std::string name = target + ".tmp-XXXXXX";
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {

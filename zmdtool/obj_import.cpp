@@ -7,6 +7,7 @@
 
 #include <tiny_obj_loader.h>
 
+#include "editor/model.h"
 #include "zmdtool/host_files.h"
 #include "zmdtool/obj_export.h"
 #include "zmdtool/palette_match.h"
@@ -236,5 +237,24 @@ bool ImportObjText(const std::string& objText, const std::string& objPath, const
             ++out->splitTriangles;
         }
     }
+    return true;
+}
+
+bool StoreImportedModel(const ObjImport& imported) {
+    const size_t count = imported.polygons.size();
+    if (count > static_cast<size_t>(MAX_POLYGONS)) return false;
+    ClearModel();
+    for (size_t i = 0; i < count; ++i) {
+        const ImportedPolygon& polygon = imported.polygons[i];
+        for (int k = 0; k < polygon.count; ++k) {
+            const size_t slot = SLOTS_PER_POLYGON * i + static_cast<size_t>(k);
+            coordX[slot] = polygon.x[k];
+            coordY[slot] = polygon.y[k];
+            coordZ[slot] = polygon.z[k];
+        }
+        vertexCount[i] = polygon.count;
+        colour[i] = polygon.colour;
+    }
+    polygonCount = static_cast<int16_t>(count);
     return true;
 }

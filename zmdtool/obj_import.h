@@ -42,3 +42,7 @@ struct ObjImport {
 // with a message in error for a malformed file.
 bool ImportObjText(const std::string& objText, const std::string& objPath, const ImportSettings& settings,
                    const uint8_t* palette, ObjImport* out, std::string* error);
+
+// Puts the polygons into the model storage, cleared first, the fourth slot of a
+// triangle zero. Refuses (false, storage untouched) more than MAX_POLYGONS.
+bool StoreImportedModel(const ObjImport& imported);

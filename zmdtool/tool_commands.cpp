@@ -138,7 +138,7 @@ int RunImport(const ToolCommand& command) {
         faces += ", " + std::to_string(result.largerFaces) + " larger faces split into " +
                  std::to_string(result.splitTriangles) + " triangles";
     }
-    if (count > static_cast<size_t>(MAX_POLYGONS)) {
+    if (!StoreImportedModel(result)) {
         Complain(command.input + " gives " + std::to_string(count) + " polygons (" + faces +
                  "); a model holds at most " + std::to_string(MAX_POLYGONS) + "; nothing written");
         return 1;
@@ -147,20 +147,6 @@ int RunImport(const ToolCommand& command) {
         Warn(command.input + ": " + std::to_string(result.uncoloured) + " faces have no material; they get colour " +
              std::to_string(DEFAULT_IMPORT_COLOUR));
     }
-
-    ClearModel();
-    for (size_t i = 0; i < count; ++i) {
-        const ImportedPolygon& polygon = result.polygons[i];
-        for (int k = 0; k < polygon.count; ++k) {
-            const size_t slot = SLOTS_PER_POLYGON * i + static_cast<size_t>(k);
-            coordX[slot] = polygon.x[k];
-            coordY[slot] = polygon.y[k];
-            coordZ[slot] = polygon.z[k];
-        }
-        vertexCount[i] = polygon.count;
-        colour[i] = polygon.colour;
-    }
-    polygonCount = static_cast<int16_t>(count);
     std::string reason;
     if (!SaveModelFile(command.output.c_str(), reason)) {
         Complain(reason + "; nothing written");
