@@ -163,26 +163,42 @@ void AddCoincidentCorners(std::string* out) {
             " (polygon.corner)\n" + lines;
 }
 
+// " 2 5..9 12": runs of three or more numbers shortened to their ends.
+std::string IndexList(const std::vector<int>& indices) {
+    std::string text;
+    for (size_t i = 0; i < indices.size();) {
+        size_t end = i + 1;
+        while (end < indices.size() && indices[end] == indices[end - 1] + 1) ++end;
+        if (end - i >= 3) {
+            text += " " + std::to_string(indices[i]) + ".." + std::to_string(indices[end - 1]);
+        } else {
+            for (size_t k = i; k < end; ++k) text += " " + std::to_string(indices[k]);
+        }
+        i = end;
+    }
+    return text;
+}
+
 void AddNotes(std::string* out) {
-    std::string undrawn;
-    std::string outline;
-    std::string nonFinite;
+    std::vector<int> undrawn;
+    std::vector<int> outline;
+    std::vector<int> nonFinite;
     for (int i = 0; i < polygonCount; ++i) {
-        if (vertexCount[i] != 3 && vertexCount[i] != 4) undrawn += " " + std::to_string(i);
-        if (colour[i] == 255) outline += " " + std::to_string(i);
+        if (vertexCount[i] != 3 && vertexCount[i] != 4) undrawn.push_back(i);
+        if (colour[i] == 255) outline.push_back(i);
         for (int k = 0; k < CornersOf(i); ++k) {
             const int slot = SLOTS_PER_POLYGON * i + k;
             if (!std::isfinite(coordX[slot]) || !std::isfinite(coordY[slot]) || !std::isfinite(coordZ[slot])) {
-                nonFinite += " " + std::to_string(i);
+                nonFinite.push_back(i);
                 break;
             }
         }
     }
-    if (!undrawn.empty()) *out += "not drawn (corner count other than 3 or 4):" + undrawn + "\n";
+    if (!undrawn.empty()) *out += "not drawn (corner count other than 3 or 4):" + IndexList(undrawn) + "\n";
     if (!outline.empty()) {
-        *out += "colour 255, the outline marker (later polygons stop their fill at it):" + outline + "\n";
+        *out += "colour 255, the outline marker (later polygons stop their fill at it):" + IndexList(outline) + "\n";
     }
-    if (!nonFinite.empty()) *out += "coordinates that are not finite:" + nonFinite + "\n";
+    if (!nonFinite.empty()) *out += "coordinates that are not finite:" + IndexList(nonFinite) + "\n";
 }
 
 }  // namespace

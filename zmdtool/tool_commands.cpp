@@ -126,11 +126,11 @@ int RunImport(const ToolCommand& command) {
     LoadColourRamps();
     ObjImport result;
     const bool read = ImportObjText(text, command.input, command.import, PaletteShadow, &result, &error);
-    for (const std::string& warning : result.warnings) Warn(command.input + ": " + warning);
     if (!read) {
         Complain(error + "; nothing written");
         return 1;
     }
+    for (const std::string& warning : result.warnings) Warn(command.input + ": " + warning);
     const size_t count = result.polygons.size();
     std::string faces = std::to_string(result.quadrilaterals) + " quadrilaterals, " +
                         std::to_string(result.triangles) + " triangles";
@@ -192,7 +192,9 @@ int RunRender(const ToolCommand& command) {
     ModelFileFacts facts;
     if (!LoadModelFacts(command.input, &facts)) return 1;
     WarnDepartures(facts);
-    StartDisplayForRender();
+    // The palette reaches the picture through the DAC, as on the editor's screen.
+    ResetPlatform();
+    LoadColourRamps();
     const RenderSettings& settings = command.render;
     OutputSet output;
     std::string error;

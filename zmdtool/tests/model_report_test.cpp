@@ -72,7 +72,7 @@ TEST(ModelReport, CountsCornersColoursBoxAndSharedCornersOfWhatIsLoaded) {
         "  (0, 30, 0): 0.2 1.3\n"
         "  (1, 2, 3): 3.0 3.1 5.0\n"
         "  (30, 0, 0): 0.1 1.1 2.0\n"
-        "not drawn (corner count other than 3 or 4): 2 3 4\n"
+        "not drawn (corner count other than 3 or 4): 2..4\n"
         "colour 255, the outline marker (later polygons stop their fill at it): 3\n"
         "coordinates that are not finite: 3\n"
         "format:       as it should be, 302 bytes for 6 polygons\n";

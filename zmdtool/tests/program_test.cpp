@@ -37,6 +37,25 @@ std::string ModelFileBytes() {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The file of count triangles, written here block by block: triangle i has the
+// corners (i, 0, 0), (i, 1, 0), (i, 0, 1), its fourth slot zero, colour 32.
+std::string ManyTriangles(int16_t count) {
+    std::string bytes(2, '\0');
+    std::memcpy(bytes.data(), &count, 2);
+    bytes += std::string(static_cast<size_t>(count), '\3');
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int i = 0; i < count; ++i) {
+            for (int k = 0; k < 4; ++k) {
+                float value = 0.0f;
+                if (k < 3 && axis == 0) value = static_cast<float>(i);
+                if (k == axis && axis > 0) value = 1.0f;
+                bytes.append(reinterpret_cast<const char*>(&value), 4);
+            }
+        }
+    }
+    return bytes + std::string(static_cast<size_t>(count), '\x20');
+}
+
 TEST(Program, UsageAndBadCommandLinesEndWithStatus2) {
     const fs::path folder = FreshFolder("usage");
     ProgramResult r = Zmdtool(folder, {"--help"});
@@ -136,9 +155,7 @@ TEST(Program, InfoReportsOddFilesWithoutChangingThem) {
     std::string negative = good;
     const int16_t minusFive = -5;
     std::memcpy(negative.data(), &minusFive, 2);
-    std::string over = good + std::string(50 * 998, '\0');
-    const int16_t overCount = 1001;
-    std::memcpy(over.data(), &overCount, 2);
+    const std::string over = ManyTriangles(1001);
     std::string shortFile = good.substr(0, 60);
     const std::pair<const char*, std::string> files[] = {
         {"good", good},
