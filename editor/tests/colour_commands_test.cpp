@@ -1,6 +1,6 @@
 // "+", "-", ".", ":" and the contrast and luminosity keys "C", "c", "L", "l".
 #include "editor/commands.h"
-#include "editor/tests/editor_fixture.h"
+#include "editor/tests/command_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "editor/commands.h"
 #include "editor/navigation.h"
-#include "editor/tests/editor_fixture.h"
+#include "editor/tests/command_fixture.h"
 
 namespace {
 

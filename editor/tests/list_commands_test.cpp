@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "editor/commands.h"
-#include "editor/tests/editor_fixture.h"
+#include "editor/tests/command_fixture.h"
 
 namespace {
 

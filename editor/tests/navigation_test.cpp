@@ -1,6 +1,6 @@
 // The cursor keys, the cursor step, the camera origin keys and "x".
 #include "editor/navigation.h"
-#include "editor/tests/editor_fixture.h"
+#include "editor/tests/command_fixture.h"
 
 namespace {
 

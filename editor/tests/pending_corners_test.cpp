@@ -1,7 +1,7 @@
 // Space, Enter and Backspace: placing corners, joining them, taking them back.
 #include "editor/commands.h"
 #include "editor/navigation.h"
-#include "editor/tests/editor_fixture.h"
+#include "editor/tests/command_fixture.h"
 
 namespace {
 
