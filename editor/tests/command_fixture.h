@@ -1,7 +1,7 @@
 // Shared set-up of the editor tests: a model whose every slot holds a distinct
 // recognisable value (so a write to the wrong slot shows), the start-up editor
-// state, a fresh camera with its eye placed as in the first frame, and a keyboard
-// status byte the test controls.
+// state, a fresh camera with its eye placed as in the first frame, and the platform
+// at power-on (empty key buffer, status byte 0).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "display/input.h"
+#include "display/platform.h"
 #include "editor/commands.h"
 #include "editor/editor_state.h"
 #include "editor/model.h"
@@ -125,8 +126,6 @@ inline void FillWithTriangles(int count) {
 
 class EditorTest : public ::testing::Test {
 protected:
-    uint8_t statusByte = 0;
-
     void SetUp() override { Reset(); }
 
     // Back to the start of a test; table-driven tests call it for every case.
@@ -147,7 +146,7 @@ protected:
         InitCameraConstants();
         camera.nearDistance = 1.0f;
         PlaceEye();
-        KeyboardFlags = &statusByte;
+        ResetPlatform();
     }
 
     // Puts the eye where the frame loop puts it before any drawing or picking.

@@ -45,7 +45,7 @@ TEST_F(FollowCursorTest, ASelectedCornerDragsTheCornersWeldedToItUnlessCapsLockI
         SCOPED_TRACE(t.what);
         Reset();
         SetScene();
-        statusByte = t.flags;
+        HostSetStatusByte(t.flags);
         editor.selectedVertexPolygon = 0;
         editor.selectedVertexIndex = 0;
         editor.cursorPos = w;
