@@ -34,16 +34,16 @@ float SquaredDistanceToCursor(float x, float y, float z) {
     return sum + dz * dz;
 }
 
-}  // namespace
-
-void SelectCornerNearCursor() {
+// Selects the corner of the model with the smallest distance below `best` and puts
+// the cursor on it; equal distances keep the earlier corner, and a NaN distance
+// (a corner that does not count) never wins.
+template <typename Distance>
+void SelectNearestCorner(float best, Distance distance) {
     if (DeselectCorner()) return;
-    float best = std::numeric_limits<float>::infinity();
     int bestPolygon = -1, bestCorner = -1;
     for (int i = 0; i < polygonCount; ++i) {
         for (int k = 0; k < CornersOf(i); ++k) {
-            const int slot = SlotOf(i, k);
-            const float d = SquaredDistanceToCursor(coordX[slot], coordY[slot], coordZ[slot]);
+            const float d = distance(SlotOf(i, k));
             if (d < best) {
                 best = d;
                 bestPolygon = i;
@@ -54,27 +54,23 @@ void SelectCornerNearCursor() {
     if (bestPolygon >= 0) SelectCornerAndJump(bestPolygon, bestCorner);
 }
 
+}  // namespace
+
+void SelectCornerNearCursor() {
+    SelectNearestCorner(std::numeric_limits<float>::infinity(), [](int slot) {
+        return SquaredDistanceToCursor(coordX[slot], coordY[slot], coordZ[slot]);
+    });
+}
+
 void SelectCornerNearPointer() {
-    if (DeselectCorner()) return;
-    float best = 1000.0f;
-    int bestPolygon = -1, bestCorner = -1;
-    for (int i = 0; i < polygonCount; ++i) {
-        for (int k = 0; k < CornersOf(i); ++k) {
-            const int slot = SlotOf(i, k);
-            if (!ProjectPoint(coordX[slot], coordY[slot], coordZ[slot])) continue;
-            // Visible corners project strictly inside the view window, so the
-            // integer differences are small.
-            const int32_t dx = editor.pointerX - projectedX;
-            const int32_t dy = editor.pointerY - projectedY;
-            const float d = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
-            if (d < best) {
-                best = d;
-                bestPolygon = i;
-                bestCorner = k;
-            }
-        }
-    }
-    if (bestPolygon >= 0) SelectCornerAndJump(bestPolygon, bestCorner);
+    SelectNearestCorner(1000.0f, [](int slot) {
+        if (!ProjectPoint(coordX[slot], coordY[slot], coordZ[slot])) return std::numeric_limits<float>::quiet_NaN();
+        // Visible corners project strictly inside the view window, so the integer
+        // differences are small.
+        const int32_t dx = editor.pointerX - projectedX;
+        const int32_t dy = editor.pointerY - projectedY;
+        return static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    });
 }
 
 void SelectPolygonNearCursor() {
