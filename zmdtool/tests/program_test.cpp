@@ -93,6 +93,26 @@ TEST(Program, ImportExportImportGivesBackTheSameModelFile) {
     EXPECT_EQ(FolderNames(folder), names);
 }
 
+TEST(Program, TheMaterialFileIsNamedAfterTheObjFileAndFoundAgainOnImport) {
+    const fs::path folder = FolderWithCube("material_names");
+    ASSERT_EQ(Zmdtool(folder, {"import", "cube.obj", "CUBE.ZMD"}).status, 0);
+    struct Case {
+        std::string obj;
+        std::string mtl;
+    };
+    const Case cases[] = {{"My Model.OBJ", "My_Model.MTL"}, {"plain", "plain.mtl"}, {"a.obj", "a.mtl"}};
+    for (const Case& c : cases) {
+        ProgramResult r = Zmdtool(folder, {"export", "CUBE.ZMD", c.obj});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(folder / c.mtl)) << c.mtl;
+        EXPECT_NE(ReadTestFile(folder / c.obj).find("\nmtllib " + c.mtl + "\n"), std::string::npos) << c.obj;
+        r = Zmdtool(folder, {"import", c.obj, "BACK.ZMD"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "") << c.obj;
+        EXPECT_EQ(ReadTestFile(folder / "BACK.ZMD"), ReadTestFile(folder / "CUBE.ZMD")) << c.obj;
+    }
+}
+
 TEST(Program, AFailedCommandWritesNothingAndSaysWhy) {
     const fs::path folder = FolderWithCube("failures");
     // 1000 triangles and one quadrilateral: one polygon too many.
