@@ -132,7 +132,7 @@ TEST(Program, AFailedCommandWritesNothingAndSaysWhy) {
     };
     const Case cases[] = {
         {{"import", "big.obj", "OUT.ZMD"},
-         "zmdtool: big.obj gives 1001 polygons (1 quadrilaterals, 1000 triangles); a model holds at most 1000; "
+         "zmdtool: big.obj gives 1001 polygons (1 quadrilateral, 1000 triangles); a model holds at most 1000; "
          "nothing written\n"},
         {{"import", "bad.obj", "OUT.ZMD"},
          "zmdtool: bad.obj: face 1 names a vertex that does not exist (2 vertices in the file); nothing written\n"},
