@@ -11,6 +11,7 @@
 #include "editor/model.h"
 #include "editor/model_file.h"
 #include "editor/mouse.h"
+#include "editor/readouts.h"
 #include "view3d/camera.h"
 
 bool (*HostBeforeFrame)() = nullptr;
@@ -39,10 +40,7 @@ void StartEditor() {
     SetGraphicsMode();
     InitRowOffsets();
 
-    SetPaletteRamp(GreyRamp, 0, 64, 0, 63, 0);     // black to green
-    SetPaletteRamp(GreyRamp, 64, 64, 63, 0, 0);    // black to red
-    SetPaletteRamp(GreyRamp, 128, 64, 63, 63, 0);  // black to yellow
-    SetPaletteRamp(GreyRamp, 192, 64, 8, 16, 63);  // black to blue
+    LoadColourRamps();
 
     LoadModel();
     camera.nearDistance = 1.0f;
@@ -65,7 +63,9 @@ bool RunFrame() {
     // 8. At most one key; further waiting keys stay for later frames.
     if (KeyWaiting()) DispatchKey();
 
-    // 9. Readouts and, when shown, the key list are drawn here.
+    // 9. Readouts, then the key list over them while it is shown.
+    DrawReadouts();
+    if (editor.keyListShown == 1) DrawKeyList();
 
     // 10. Show the frame.
     CopyFrame(VideoMemory, FrameBuffer);
