@@ -1,6 +1,7 @@
 // The editor on an arbitrary "FACETINE.ZMD": start-up loads the bytes, a frame is
-// drawn with the camera turned by the mouse, a selected corner (so the readouts
-// search the model) and the key list shown, and Shift+Enter saves. Besides the sanitizers (the model's arrays are globals, so a read or write
+// drawn with the camera turned by the mouse and the key list shown, the readouts
+// are drawn for a selected corner (so they search the model), and Shift+Enter
+// saves. Besides the sanitizers (the model's arrays are globals, so a read or write
 // past them is caught), the saved file must be exactly what the loader makes of the
 // bytes: the count clamped to 0..1000 and each block read from the offset the
 // file's own count puts it at, bytes the file does not reach as zero; loading and
@@ -48,8 +49,7 @@ std::string ExpectedSave(const uint8_t* data, size_t size) {
     return bytes;
 }
 
-// Every polygon in list order and the readouts; the frame loop's own drawing
-// steps run in RunFrame as far as they are wired in.
+// Every polygon in list order and the readouts, also where RunFrame draws them.
 void DrawSceneAndReadouts() {
     for (int i = 0; i < polygonCount; ++i)
         DrawPolygon(&coordX[4 * i], &coordY[4 * i], &coordZ[4 * i], vertexCount[i], colour[i]);
@@ -85,15 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartProgram();
     StartEditor();
 
-    // A corner selected by the input's length, so the readouts compare it with
-    // every corner of the model.
-    if (polygonCount > 0) {
-        editor.selectedPolygon = static_cast<int16_t>(size % size_t(polygonCount));
-        editor.selectedVertexPolygon = editor.selectedPolygon;
-        editor.selectedVertexIndex = static_cast<int16_t>(size % 4);
-    }
-    // The camera turned by the left button (not at all for some lengths), the
-    // key list shown (F1), then a nearer view for the save's frame.
+    // The camera turned by the left button (not at all for some lengths) and the
+    // key list shown (F1).
     HostAddMouseMotion(static_cast<int32_t>(size % 360) - 180, static_cast<int32_t>(size % 97) - 48);
     HostSetMouseButtons(1);
     HostPushExtendedKey(59);
@@ -101,6 +94,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DrawSceneAndReadouts();
     HostSetMouseButtons(2);
     HostAddMouseMotion(-150, -140);
+
+    // A corner chosen by the input's length is selected while the readouts are
+    // drawn, so they compare it with every corner of the model. The selection is
+    // dropped again before any key: a selection follows the cursor and may move
+    // corners, which the save below would then rightly hold.
+    if (polygonCount > 0) {
+        editor.selectedPolygon = static_cast<int16_t>(size % size_t(polygonCount));
+        editor.selectedVertexPolygon = editor.selectedPolygon;
+        editor.selectedVertexIndex = static_cast<int16_t>(size % 4);
+        DrawSceneAndReadouts();
+        editor.selectedPolygon = editor.selectedVertexPolygon = editor.selectedVertexIndex = -1;
+    }
 
     Save();
     const std::optional<std::string> saved = fuzzsupport::ReadWholeFile(MODEL);

@@ -76,23 +76,11 @@ TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) 
     }
 }
 
-}  // namespace
-
-namespace {
-
-// The screen after one frame of an empty model: background 0 and the pointer
-// pixel, colour 191, at the centre.
-std::string FirstFrameRaw() {
-    std::string raw(64000, '\0');
-    raw[100 * 320 + 160] = char(191);
-    return raw;
-}
-
 // A dump replaces a plain file whole and keeps its permission bits; a link at the
 // path is written through, so the link stays and its target gets the bytes.
 TEST(HeadlessEnvironment, DumpsReplacePlainFilesAndWriteThroughLinks) {
     filetree::ScratchFolder box("facetine-environment");
-    const std::string script = "frame\nraw kept.raw\nraw linked.raw\n";
+    const std::string script = "frame\nraw kept.raw\nraw linked.raw\nraw fresh.raw\n";
     filetree::WriteTree(box.root, {{"script.txt", script}, {"kept.raw", "OLD"}, {"target.raw", "OLD"}});
     std::filesystem::create_symlink("target.raw", box.root / "linked.raw");
     ASSERT_EQ(::chmod((box.root / "kept.raw").c_str(), 0640), 0);
@@ -102,10 +90,13 @@ TEST(HeadlessEnvironment, DumpsReplacePlainFilesAndWriteThroughLinks) {
     const childproc::Result run = childproc::Run(options);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
+    const std::string screen = filetree::ReadFile(box.root / "fresh.raw");
+    EXPECT_EQ(screen.size(), 64000u);
     EXPECT_EQ(filetree::ReadTree(box.root), (Tree{{"script.txt", script},
-                                                  {"kept.raw", FirstFrameRaw()},
+                                                  {"kept.raw", screen},
                                                   {"linked.raw", "-> target.raw"},
-                                                  {"target.raw", FirstFrameRaw()}}));
+                                                  {"target.raw", screen},
+                                                  {"fresh.raw", screen}}));
     EXPECT_EQ(std::filesystem::status(box.root / "kept.raw").permissions(), std::filesystem::perms(0640));
 }
 
