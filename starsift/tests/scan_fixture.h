@@ -1,57 +1,38 @@
-// Helpers for the scanner's tests: a scratch data folder, whole-file reads and
-// writes, byte builders for the three file layouts written out independently of
-// the code under test, and a run driven in process.
+// Helpers for the scanner's tests: a scratch data folder, byte builders for the
+// three file layouts written out independently of the code under test, and a run
+// driven in process.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "starsift/host_file_services.h"
 #include "starsift/scanner_run.h"
+#include "testsupport/file_tree.h"
 
 namespace scan_fixture {
 
 using Bytes = std::string;
 
-// A fresh folder under the system's temporary folder, removed at the end.
+// A fresh data folder in the build tree, kept after a failing test.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "starsift-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a scratch folder";
-        path_ = pattern.c_str();
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-    std::filesystem::path operator/(const char* name) const { return path_ / name; }
+    TempDir() : folder_("starsift") {}
+    const std::filesystem::path& path() const { return folder_.root; }
+    std::string str() const { return folder_.root.string(); }
+    std::filesystem::path operator/(const char* name) const { return folder_.root / name; }
 
 private:
-    std::filesystem::path path_;
+    filetree::ScratchFolder folder_;
 };
 
-inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-inline Bytes ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using filetree::ReadFile;
+using filetree::WriteFile;
 
 inline Bytes Le32(int32_t value) {
     Bytes b(4, '\0');
@@ -101,6 +82,12 @@ inline Bytes ZeroSlot() {
 inline Bytes Line(const std::string& text) {
     EXPECT_LE(text.size(), 60u);
     return text + Bytes(60 - text.size(), ' ') + "\r\n";
+}
+
+// The arguments `args`, then `more`.
+inline std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
 }
 
 inline const char* const kUsage =

@@ -30,11 +30,6 @@ const Bytes ABC_LINE = Line("ABC,-50000,-50000,-50000");
 const Bytes DENEB_LINE = Line("Deneb Far,56784,-247947,332520");
 const Bytes VEKEL_LINE = Line("Vekel Prime,3697488,-4416870,-865835");
 
-Args With(Args args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
 class ScannerRunTest : public testing::Test {
 protected:
     void SetMap(const Bytes& bytes) { WriteFile(dir_ / "STARMAP.BIN", bytes); }
