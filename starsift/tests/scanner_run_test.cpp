@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "starsift/tests/scan_fixture.h"
+#include "tools/starmap_synth.h"
 
 namespace {
 
@@ -272,6 +273,32 @@ TEST_F(ScannerRunTest, RunSearchesThroughItsEngineOnlyForStarsThatNeedIt) {
     EXPECT_EQ(asked, (std::vector<double>{1.0, 3.0, 5.0}));
     EXPECT_EQ(Mapped(), ZeroSlot() + Slot(-1, INT32_MAX, INT32_MIN, "Three") + Slot(7, 8, 9, "Four") + ZeroSlot());
     EXPECT_EQ(Text(), Line("One") + Line("Three,-1,2147483647,-2147483648") + Line("Four,7,8,9") + Line("Skipped"));
+}
+
+TEST_F(ScannerRunTest, SyntheticMapPlacesExactlyTheStarsInsideTheBox) {
+    const Args args = {"1200000", "300000", "800000", "10", "12", "10"};
+    const ScanBox box{1200000, -300000, 800000, 10, 12, 10};
+    const SynthMap map = MakeSyntheticStarMap({box, 12, 12, 5, 5});
+    ASSERT_EQ(map.stars.size(), 24u);
+    SetMap(Bytes(map.bytes.begin(), map.bytes.end()));
+
+    std::string first, second;
+    Bytes mapped, text;
+    for (const SynthStar& s : map.stars) {
+        first += s.name + (s.inside ? " (IN RANGE)\n" : " (OUT OF RANGE)\n");
+        second += s.name + (s.inside ? " (ALREADY MAPPED)\n" : " (REPRISE) (OUT OF RANGE)\n");
+        const StarPosition& p = s.position;
+        mapped += s.inside ? Slot(p.px, p.py, p.pz, s.name) : ZeroSlot();
+        text += s.inside ? Line(s.name + "," + std::to_string(p.px) + "," + std::to_string(p.py) + "," +
+                                std::to_string(p.pz))
+                         : Line(s.name);
+    }
+    EXPECT_EQ(RunOk(args), first + Counts(12, 12, 0, 0));
+    EXPECT_EQ(Mapped(), mapped);
+    EXPECT_EQ(Text(), text);
+    EXPECT_EQ(RunOk(args), second + Counts(0, 12, 12, 0));
+    EXPECT_EQ(Mapped(), mapped);
+    EXPECT_EQ(Text(), text);
 }
 
 }  // namespace
