@@ -15,14 +15,6 @@ using Args = std::vector<std::string>;
 using filetree::ReadTree;
 using filetree::Tree;
 
-const Bytes ABC_RECORD = Record(-0.125, "ABC");                        // sector (0, 0, 0)
-const Bytes DENEB_RECORD = Record(-4.68168955240896, "Deneb Far");     // sector (100000, -200000, 300000)
-const Bytes ABC_SLOT = Slot(-50000, -50000, -50000, "ABC");
-const Bytes DENEB_SLOT = Slot(56784, -247947, 332520, "Deneb Far");
-const Bytes ABC_LINE = Line("ABC,-50000,-50000,-50000");
-const Bytes DENEB_LINE = Line("Deneb Far,56784,-247947,332520");
-const Args BOX_A = {"0", "0", "0", "10", "10", "10"};
-
 childproc::Options Program(const Args& args, const std::filesystem::path& folder) {
     childproc::Options options;
     options.argv = {STARSIFT_PROGRAM};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "starsift/tests/scan_fixture.h"
 
@@ -13,16 +14,6 @@ namespace {
 
 using namespace scan_fixture;
 using Args = std::vector<std::string>;
-
-const double ABC_ID = -0.125;                    // sector (0, 0, 0)
-const double DENEB_ID = -4.68168955240896;       // sector (100000, -200000, 300000)
-const double NOWHERE_ID = 1e9;
-const Args BOX_A = {"0", "0", "0", "10", "10", "10"};
-
-const Bytes ABC_SLOT = Slot(-50000, -50000, -50000, "ABC");
-const Bytes DENEB_SLOT = Slot(56784, -247947, 332520, "Deneb Far");
-const Bytes ABC_LINE = Line("ABC,-50000,-50000,-50000");
-const Bytes DENEB_LINE = Line("Deneb Far,56784,-247947,332520");
 
 // The host's files with faults on request, keeping track of what is open.
 class FaultyFiles : public HostFileServices {
@@ -68,27 +59,15 @@ private:
     std::map<std::string, int> writes_;
 };
 
-class ScannerFailureTest : public testing::Test {
+class ScannerFailureTest : public DataFolderTest {
 protected:
-    void SetMap(const Bytes& bytes) { WriteFile(dir_ / "STARMAP.BIN", bytes); }
-    void SetResults(const Bytes& mapped, const Bytes& text) {
-        WriteFile(dir_ / "STARMAP2.BIN", mapped);
-        WriteFile(dir_ / "STARMAP.TXT", text);
-    }
-    Bytes Mapped() const { return ReadFile(dir_ / "STARMAP2.BIN"); }
-    Bytes Text() const { return ReadFile(dir_ / "STARMAP.TXT"); }
-    bool Exists(const char* name) const { return std::filesystem::exists(dir_ / name); }
-
     // A run through `files`; its console after the opening.
     std::string RunWith(FaultyFiles& files, const Args& args, int status) {
         const RunOutput r = RunIn(dir_, args, &files);
         EXPECT_EQ(r.status, status);
         EXPECT_TRUE(files.open.empty()) << files.open.size() << " files left open";
-        EXPECT_EQ(r.out.substr(0, Opening().size()), Opening());
-        return r.out.substr(std::min(r.out.size(), Opening().size()));
+        return AfterOpening(r);
     }
-
-    TempDir dir_;
 };
 
 TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
@@ -121,9 +100,8 @@ TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(dir_ / "STARMAP2.BIN");
-        std::filesystem::remove(dir_ / "STARMAP.TXT");
-        SetMap(StarMap({Record(ABC_ID, "ABC"), Record(DENEB_ID, "Deneb Far"), Record(NOWHERE_ID, "Nowhere")}));
+        RemoveResults();
+        SetMap(StarMap({ABC_RECORD, DENEB_RECORD, NOWHERE_RECORD}));
         FaultyFiles files;
         files.write_file = c.file;
         files.write_at = c.write_at;
@@ -144,9 +122,8 @@ TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
 TEST_F(ScannerFailureTest, FailedCloseOfAResultFileIsReported) {
     for (const char* file : {"STARMAP2.BIN", "STARMAP.TXT"}) {
         SCOPED_TRACE(file);
-        std::filesystem::remove(dir_ / "STARMAP2.BIN");
-        std::filesystem::remove(dir_ / "STARMAP.TXT");
-        SetMap(StarMap({Record(ABC_ID, "ABC")}));
+        RemoveResults();
+        SetMap(StarMap({ABC_RECORD}));
         FaultyFiles files;
         files.close_fails = file;
         EXPECT_EQ(RunWith(files, BOX_A, 1), "ABC (IN RANGE)\nCANNOT WRITE " + std::string(file) + "\n");
@@ -160,47 +137,44 @@ TEST_F(ScannerFailureTest, FailedCloseOfAResultFileIsReported) {
 }
 
 TEST_F(ScannerFailureTest, ResultFilesThatCannotBeCreated) {
-    SetMap(StarMap({Record(ABC_ID, "ABC")}));
-    {
-        SCOPED_TRACE("STARMAP2.BIN");
+    struct Case {
+        const char* what;
+        const char* refuse;
+        std::optional<Bytes> mapped_before;   // STARMAP2.BIN before the run, if there
+        std::string console;
+    };
+    const Case cases[] = {
+        {"STARMAP2.BIN", "STARMAP2.BIN", std::nullopt, "CANNOT CREATE STARMAP2.BIN\n"},
+        {"STARMAP.TXT: the STARMAP2.BIN just created is removed", "STARMAP.TXT", std::nullopt,
+         "CANNOT CREATE STARMAP.TXT\n"},
+        {"STARMAP.TXT: a STARMAP2.BIN that was there stays as it was", "STARMAP.TXT", ABC_SLOT + "tail",
+         "CANNOT CREATE STARMAP.TXT\n"},
+    };
+    SetMap(StarMap({ABC_RECORD}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveResults();
+        if (c.mapped_before) WriteFile(dir_ / "STARMAP2.BIN", *c.mapped_before);
         FaultyFiles files;
-        files.refuse = "STARMAP2.BIN";
-        EXPECT_EQ(RunWith(files, BOX_A, 1), "CANNOT CREATE STARMAP2.BIN\n");
-        EXPECT_FALSE(Exists("STARMAP2.BIN"));
+        files.refuse = c.refuse;
+        EXPECT_EQ(RunWith(files, BOX_A, 1), c.console);
+        EXPECT_EQ(Exists("STARMAP2.BIN"), c.mapped_before.has_value());
+        if (c.mapped_before) {
+            EXPECT_EQ(Mapped(), *c.mapped_before);
+        }
         EXPECT_FALSE(Exists("STARMAP.TXT"));
     }
-    {
-        SCOPED_TRACE("STARMAP.TXT: the STARMAP2.BIN just created is removed");
-        FaultyFiles files;
-        files.refuse = "STARMAP.TXT";
-        EXPECT_EQ(RunWith(files, BOX_A, 1), "CANNOT CREATE STARMAP.TXT\n");
-        EXPECT_FALSE(Exists("STARMAP2.BIN"));
-        EXPECT_FALSE(Exists("STARMAP.TXT"));
-    }
-    {
-        SCOPED_TRACE("STARMAP.TXT: a STARMAP2.BIN that was there stays as it was");
-        WriteFile(dir_ / "STARMAP2.BIN", ABC_SLOT + "tail");
-        FaultyFiles files;
-        files.refuse = "STARMAP.TXT";
-        EXPECT_EQ(RunWith(files, BOX_A, 1), "CANNOT CREATE STARMAP.TXT\n");
-        EXPECT_EQ(Mapped(), ABC_SLOT + "tail");
-        EXPECT_FALSE(Exists("STARMAP.TXT"));
-    }
-    {
-        SCOPED_TRACE("a folder in the way is neither opened nor replaced");
-        std::filesystem::remove(dir_ / "STARMAP2.BIN");
-        std::filesystem::create_directory(dir_ / "STARMAP2.BIN");
-        FaultyFiles files;
-        EXPECT_EQ(RunWith(files, BOX_A, 1), "CANNOT CREATE STARMAP2.BIN\n");
-        EXPECT_TRUE(std::filesystem::is_directory(dir_ / "STARMAP2.BIN"));
-        EXPECT_FALSE(Exists("STARMAP.TXT"));
-    }
+
+    // A folder in the way is neither opened nor replaced.
+    RemoveResults();
+    std::filesystem::create_directory(dir_ / "STARMAP2.BIN");
+    FaultyFiles files;
+    EXPECT_EQ(RunWith(files, BOX_A, 1), "CANNOT CREATE STARMAP2.BIN\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "STARMAP2.BIN"));
+    EXPECT_FALSE(Exists("STARMAP.TXT"));
 }
 
 TEST_F(ScannerFailureTest, PartialAndMissingSlotsAndLines) {
-    const Bytes abc = Record(ABC_ID, "ABC");
-    const Bytes deneb = Record(DENEB_ID, "Deneb Far");
-    const Bytes nowhere = Record(NOWHERE_ID, "Nowhere");
     struct Case {
         const char* what;
         Bytes map, mapped_before, text_before;
@@ -208,23 +182,23 @@ TEST_F(ScannerFailureTest, PartialAndMissingSlotsAndLines) {
         Bytes mapped, text;
     };
     const Case cases[] = {
-        {"partial last slot and line, star found", StarMap({abc, deneb}), ABC_SLOT + DENEB_SLOT.substr(0, 20),
+        {"partial last slot and line, star found", StarMap({ABC_RECORD, DENEB_RECORD}), ABC_SLOT + DENEB_SLOT.substr(0, 20),
          ABC_LINE + DENEB_LINE.substr(0, 30), "ABC (ALREADY MAPPED)\nDeneb Far (IN RANGE)\n" + Counts(1, 0, 1, 0),
          ABC_SLOT + DENEB_SLOT, ABC_LINE + DENEB_LINE},
-        {"partial last slot and line, star not found", StarMap({abc, nowhere}), ABC_SLOT + Bytes(43, 'z'),
+        {"partial last slot and line, star not found", StarMap({ABC_RECORD, NOWHERE_RECORD}), ABC_SLOT + Bytes(43, 'z'),
          ABC_LINE + Bytes(61, 'z'), "ABC (ALREADY MAPPED)\nNowhere (OUT OF RANGE)\n" + Counts(0, 1, 1, 0),
          ABC_SLOT + ZeroSlot(), ABC_LINE + Line("Nowhere")},
-        {"fewer lines than slots: the missing lines are rebuilt", StarMap({abc, deneb, nowhere}),
+        {"fewer lines than slots: the missing lines are rebuilt", StarMap({ABC_RECORD, DENEB_RECORD, NOWHERE_RECORD}),
          ABC_SLOT + DENEB_SLOT + ZeroSlot(), ABC_LINE,
          "ABC (ALREADY MAPPED)\nDeneb Far (ALREADY MAPPED)\nNowhere (REPRISE) (OUT OF RANGE)\n" + Counts(0, 1, 2, 0),
          ABC_SLOT + DENEB_SLOT + ZeroSlot(), ABC_LINE + DENEB_LINE + Line("Nowhere")},
-        {"no lines at all", StarMap({abc, deneb}), ABC_SLOT + DENEB_SLOT, "",
+        {"no lines at all", StarMap({ABC_RECORD, DENEB_RECORD}), ABC_SLOT + DENEB_SLOT, "",
          "ABC (ALREADY MAPPED)\nDeneb Far (ALREADY MAPPED)\n" + Counts(0, 0, 2, 0), ABC_SLOT + DENEB_SLOT,
          ABC_LINE + DENEB_LINE},
-        {"more lines than slots: present lines stay", StarMap({nowhere, abc}), "", Line("old one") + Line("old two"),
+        {"more lines than slots: present lines stay", StarMap({NOWHERE_RECORD, ABC_RECORD}), "", Line("old one") + Line("old two"),
          "Nowhere (OUT OF RANGE)\nABC (IN RANGE)\n" + Counts(1, 1, 0, 0), ZeroSlot() + ABC_SLOT,
          Line("old one") + ABC_LINE},
-        {"slots beyond the star map stay", StarMap({abc}), ABC_SLOT + DENEB_SLOT + "xyz", ABC_LINE + DENEB_LINE + "x",
+        {"slots beyond the star map stay", StarMap({ABC_RECORD}), ABC_SLOT + DENEB_SLOT + "xyz", ABC_LINE + DENEB_LINE + "x",
          "ABC (ALREADY MAPPED)\n" + Counts(0, 0, 1, 0), ABC_SLOT + DENEB_SLOT + "xyz", ABC_LINE + DENEB_LINE + "x"},
     };
     for (const Case& c : cases) {
@@ -239,7 +213,7 @@ TEST_F(ScannerFailureTest, PartialAndMissingSlotsAndLines) {
 }
 
 TEST_F(ScannerFailureTest, FilteredStarGetsTheLineThatBelongsToItsSlot) {
-    SetMap(StarMap({Record(ABC_ID, "ABC"), Record(DENEB_ID, "Deneb Far"), Record(NOWHERE_ID, "Nowhere")}));
+    SetMap(StarMap({ABC_RECORD, DENEB_RECORD, NOWHERE_RECORD}));
     SetResults(ABC_SLOT + DENEB_SLOT.substr(0, 43), "");
     FaultyFiles files;
     EXPECT_EQ(RunWith(files, With(BOX_A, {"x"}), 0), Counts(0, 0, 0, 3));
