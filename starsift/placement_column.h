@@ -7,12 +7,6 @@
 
 #include "starsift/sector_search.h"
 
-// Upper plus lower 32 bits of the signed 64-bit product a * b, modulo 2^32.
-inline uint32_t FoldProduct(int32_t a, int32_t b) {
-    const uint64_t u = static_cast<uint64_t>(int64_t(a) * int64_t(b));
-    return static_cast<uint32_t>(u >> 32) + static_cast<uint32_t>(u);
-}
-
 struct PlacementColumn {
     int32_t px = 0;         // 0: no sector of the column holds a star
     int32_t py_offset = 0;  // py = Y + py_offset

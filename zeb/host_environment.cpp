@@ -1,0 +1,8 @@
+#include <cstdlib>
+
+#include "zeb/host.h"
+#include "zeb/in_game.h"
+
+const char* HostInGameSetting() {
+    return std::getenv(IN_GAME_VARIABLE);
+}

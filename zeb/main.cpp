@@ -1,0 +1,16 @@
+// ZEB: hands the command-line words to the game as one message.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "zeb/host.h"
+#include "zeb/in_game.h"
+#include "zeb/zeb_run.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    const ZebOutcome outcome = RunZeb(IsInGame(HostInGameSetting()), words, HostMessageFiles());
+    std::fwrite(outcome.console.data(), 1, outcome.console.size(), stdout);
+    std::fflush(stdout);
+    return outcome.exitStatus;
+}

@@ -1,0 +1,35 @@
+// One run of ZEB: outside the game it only shows the banner; in the game it puts
+// the message into the message file when that file does not exist yet, or
+// appends it to the buffer file while an earlier message is still waiting.
+// The files are reached only through MessageFileOps, so the run itself touches
+// no platform; the host supplies the operations and prints the console text.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+constexpr std::string_view MESSAGE_FILE_NAME = "ZEB.TXT";
+constexpr std::string_view BUFFER_FILE_NAME = "ZEBBUFF.TXT";
+
+enum class CreateOutcome : uint8_t { CREATED, ALREADY_EXISTS, FAILED };
+
+struct MessageFileOps {
+    // Creates the named file only if it does not exist, in one step, and writes
+    // bytes into it. ALREADY_EXISTS leaves the existing file as it is; FAILED
+    // means no file holding the bytes was left (it could not be created, or
+    // the bytes could not be written whole and the new file was removed).
+    std::function<CreateOutcome(std::string_view name, std::string_view bytes)> createNew;
+    // Opens the named file for appending, creating it when missing, and appends
+    // bytes with a single write so that entries of runs at once never interleave.
+    // False when the file cannot be opened or the bytes did not go out whole.
+    std::function<bool(std::string_view name, std::string_view bytes)> appendOnce;
+};
+
+struct ZebOutcome {
+    std::string console;     // everything the run prints, in order
+    int32_t exitStatus = 0;  // 0, or 1 after an error text
+};
+
+ZebOutcome RunZeb(bool inGame, std::span<const std::string_view> words, const MessageFileOps& files);
