@@ -24,6 +24,10 @@ namespace {
 // The largest model file a count field can announce; bytes past it are never read.
 constexpr size_t LARGEST_MODEL_FILE = 2 + 50 * size_t(32767);
 
+std::string Count(int64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 void Complain(const std::string& message) { std::fprintf(stderr, "zmdtool: %s\n", message.c_str()); }
 
 void Warn(const std::string& message) { std::fprintf(stderr, "zmdtool: warning: %s\n", message.c_str()); }
@@ -110,8 +114,9 @@ int RunExport(const ToolCommand& command) {
         Complain(error);
         return 1;
     }
-    std::printf("%s: %d faces, %d vertices; %s: %d materials\n", command.output.c_str(), result.faces,
-                result.vertices, mtlPath.c_str(), result.materials);
+    std::printf("%s: %s, %s; %s: %s\n", command.output.c_str(), Count(result.faces, "face", "faces").c_str(),
+                Count(result.vertices, "vertex", "vertices").c_str(), mtlPath.c_str(),
+                Count(result.materials, "material", "materials").c_str());
     return 0;
 }
 
@@ -132,11 +137,11 @@ int RunImport(const ToolCommand& command) {
     }
     for (const std::string& warning : result.warnings) Warn(command.input + ": " + warning);
     const size_t count = result.polygons.size();
-    std::string faces = std::to_string(result.quadrilaterals) + " quadrilaterals, " +
-                        std::to_string(result.triangles) + " triangles";
+    std::string faces = Count(result.quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
+                        Count(result.triangles, "triangle", "triangles");
     if (result.largerFaces > 0) {
-        faces += ", " + std::to_string(result.largerFaces) + " larger faces split into " +
-                 std::to_string(result.splitTriangles) + " triangles";
+        faces += ", " + Count(result.largerFaces, "larger face", "larger faces") + " split into " +
+                 Count(result.splitTriangles, "triangle", "triangles");
     }
     if (!StoreImportedModel(result)) {
         Complain(command.input + " gives " + std::to_string(count) + " polygons (" + faces +
@@ -144,8 +149,8 @@ int RunImport(const ToolCommand& command) {
         return 1;
     }
     if (result.uncoloured > 0) {
-        Warn(command.input + ": " + std::to_string(result.uncoloured) + " faces have no material; they get colour " +
-             std::to_string(DEFAULT_IMPORT_COLOUR));
+        Warn(command.input + ": " + Count(result.uncoloured, "face has", "faces have") + " no material; " +
+             (result.uncoloured == 1 ? "it gets" : "they get") + " colour " + std::to_string(DEFAULT_IMPORT_COLOUR));
     }
     std::string reason;
     if (!SaveModelFile(command.output.c_str(), reason)) {

@@ -12,7 +12,7 @@ using namespace scan_fixture;
 using std::chrono::milliseconds;
 using terminal::AsShown;
 
-const char* const PROGRAM = QUORIN_BINARY_DIR "/starsift";
+const char* const PROGRAM = STARSIFT_PROGRAM;
 
 // ABC's identifier belongs to sector (0, 0, 0), inside the box around the origin;
 // no sector near it has Nowhere's.

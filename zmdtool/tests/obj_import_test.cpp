@@ -123,7 +123,12 @@ TEST(ObjImport, MalformedFilesAreRefusedWithAMessage) {
     };
     ImportSettings huge;
     huge.scale = 1e30;
+    // The reader counts the corners of a face in one byte.
+    std::string manyCorners = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf";
+    for (int i = 0; i < 256; ++i) manyCorners += " " + std::to_string(1 + i % 3);
+    manyCorners += "\n";
     const Case cases[] = {
+        {manyCorners.c_str(), {}, "in.obj: face 1 has more corners than the reader can hold"},
         {"v 0 0 0\nv 1 0 0\nv x 1 0\nf 1 2 3\n", {}, "in.obj:3: a vertex needs three finite numbers: 'v x 1 0'"},
         {"v 0 0\nf 1 1 1\n", {}, "in.obj:1: a vertex needs three finite numbers: 'v 0 0'"},
         {"v 0 0 1e999\nf 1 1 1\n", {}, "in.obj:1: a vertex needs three finite numbers: 'v 0 0 1e999'"},

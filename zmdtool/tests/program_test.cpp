@@ -93,6 +93,26 @@ TEST(Program, ImportExportImportGivesBackTheSameModelFile) {
     EXPECT_EQ(FolderNames(folder), names);
 }
 
+TEST(Program, TheMaterialFileIsNamedAfterTheObjFileAndFoundAgainOnImport) {
+    const fs::path folder = FolderWithCube("material_names");
+    ASSERT_EQ(Zmdtool(folder, {"import", "cube.obj", "CUBE.ZMD"}).status, 0);
+    struct Case {
+        std::string obj;
+        std::string mtl;
+    };
+    const Case cases[] = {{"My Model.OBJ", "My_Model.MTL"}, {"plain", "plain.mtl"}, {"a.obj", "a.mtl"}};
+    for (const Case& c : cases) {
+        ProgramResult r = Zmdtool(folder, {"export", "CUBE.ZMD", c.obj});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(folder / c.mtl)) << c.mtl;
+        EXPECT_NE(ReadTestFile(folder / c.obj).find("\nmtllib " + c.mtl + "\n"), std::string::npos) << c.obj;
+        r = Zmdtool(folder, {"import", c.obj, "BACK.ZMD"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "") << c.obj;
+        EXPECT_EQ(ReadTestFile(folder / "BACK.ZMD"), ReadTestFile(folder / "CUBE.ZMD")) << c.obj;
+    }
+}
+
 TEST(Program, AFailedCommandWritesNothingAndSaysWhy) {
     const fs::path folder = FolderWithCube("failures");
     // 1000 triangles and one quadrilateral: one polygon too many.
@@ -112,7 +132,7 @@ TEST(Program, AFailedCommandWritesNothingAndSaysWhy) {
     };
     const Case cases[] = {
         {{"import", "big.obj", "OUT.ZMD"},
-         "zmdtool: big.obj gives 1001 polygons (1 quadrilaterals, 1000 triangles); a model holds at most 1000; "
+         "zmdtool: big.obj gives 1001 polygons (1 quadrilateral, 1000 triangles); a model holds at most 1000; "
          "nothing written\n"},
         {{"import", "bad.obj", "OUT.ZMD"},
          "zmdtool: bad.obj: face 1 names a vertex that does not exist (2 vertices in the file); nothing written\n"},
