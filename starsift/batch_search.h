@@ -9,10 +9,10 @@
 // for every identifier as soon as its result can no longer change (an identifier
 // that cannot match at all at once, a found one once everything before its match
 // has been evaluated, the others when the pass ends). Calls to settled and
-// progress never overlap. Setting *stop ends the pass early; the function then
-// returns false and identifiers not yet settled keep status -1.
+// progress never overlap. When stop returns true (it is asked before every part of
+// the box) the pass ends early; the function then returns false and identifiers
+// not yet settled keep status -1.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -29,8 +29,8 @@ struct BatchOptions {
 
 struct BatchHooks {
     std::function<void(int32_t index, const SearchResult& result)> settled;
-    std::function<void(const PassProgress& progress)> progress;
-    const std::atomic<bool>* stop = nullptr;
+    std::function<void(const SearchProgress& progress)> progress;
+    std::function<bool()> stop;
 };
 
 bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t count, SearchResult* results,

@@ -1,4 +1,6 @@
-// The starsift program: host options, then one scanner run on the console.
+// The starsift program: host options, then one scanner run on the console with
+// the fast engine, its progress on a terminal's standard error, and a clean end
+// on the stop signals once the key is pressed.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -8,6 +10,8 @@
 #include "starsift/host_file_services.h"
 #include "starsift/host_key_wait.h"
 #include "starsift/host_options.h"
+#include "starsift/host_progress.h"
+#include "starsift/host_stop_signals.h"
 #include "starsift/scanner_run.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +24,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     HostFileServices files;
-    ScannerIo io{files, std::cout, [] { WaitForKey(STDIN_FILENO); }, SelectStarSearch(options.threads)};
-    return RunScanner(options.positional, options.data_dir, io);
+    // Before the key the interrupt key ends the program at once: nothing is open yet.
+    ScannerIo io{files, std::cout, [] {
+                     WaitForKey(STDIN_FILENO);
+                     InstallStopSignals();
+                 },
+                 {}};
+    io.threads = options.threads;
+    io.stop = &StopFlag();
+    io.progress = TerminalProgress(STDERR_FILENO);
+    const int status = RunScanner(options.positional, options.data_dir, io);
+    if (status == RUN_STOPPED) {
+        std::cout.flush();
+        EndByStopSignal();
+    }
+    return status;
 }

@@ -24,7 +24,7 @@ struct PassState {
     std::vector<int32_t> unsettled;     // listed stars, settled ones dropped when a list is wanted
     int32_t unmatched = 0;              // listed stars without any match
     bool stopped = false;
-    PassProgress progress;
+    SearchProgress progress;
 
     PassState(const PassPlan& p, const PassHooks& h) : plan(p), hooks(h) {}
 };
@@ -84,7 +84,7 @@ void Work(PassState& s) {
         bool listed = false;
         {
             std::lock_guard<std::mutex> lock(s.mutex);
-            if (s.hooks.stop != nullptr && s.hooks.stop->load(std::memory_order_relaxed)) s.stopped = true;
+            if (s.hooks.stop && s.hooks.stop()) s.stopped = true;
             if (s.stopped || s.next_chunk >= s.plan.ChunkCount()) return;
             c = s.next_chunk;
             const uint64_t start = s.plan.ChunkStart(c);

@@ -6,7 +6,6 @@
 // pass stops handing out chunks as soon as every star has a match that no earlier
 // chunk can beat, or when a stop is requested.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -19,7 +18,7 @@ struct ChunkMatch {
     uint64_t order = 0;  // visit order of the matching sector
 };
 
-struct PassProgress {
+struct SearchProgress {
     uint64_t sectors_done = 0;   // sectors of the box covered by finished chunks
     uint64_t sectors_total = 0;
     int32_t stars_found = 0;     // settled and found
@@ -30,8 +29,8 @@ struct PassProgress {
 struct PassHooks {
     // A star's result is final: called once per star, never concurrently.
     std::function<void(int32_t star, bool found, uint64_t order)> settled;
-    std::function<void(const PassProgress&)> progress;  // after every chunk, never concurrently
-    const std::atomic<bool>* stop = nullptr;             // set: hand out no further chunk
+    std::function<void(const SearchProgress&)> progress;  // after every chunk, never concurrently
+    std::function<bool()> stop;  // true: hand out no further chunk; asked before every chunk
 };
 
 class PassPlan {

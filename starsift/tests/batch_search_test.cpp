@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -202,9 +203,9 @@ TEST(BatchSearch, StopsOnRequestKeepingWhatWasSettled) {
     std::atomic<bool> stop{false};
     std::vector<int32_t> settled;
     BatchHooks hooks;
-    hooks.stop = &stop;
+    hooks.stop = [&] { return stop.load(); };
     hooks.settled = [&](int32_t s, const SearchResult&) { settled.push_back(s); };
-    hooks.progress = [&](const PassProgress& p) {
+    hooks.progress = [&](const SearchProgress& p) {
         if (p.sectors_done > 0) stop = true;
     };
     BatchOptions options;

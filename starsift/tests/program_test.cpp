@@ -87,12 +87,14 @@ TEST(Program, WriteBeyondAFileSizeLimitEndsTheRun) {
     TempDir work;
     WriteFile(work / "STARMAP.BIN", StarMap({ABC_RECORD, DENEB_RECORD}));
     // 62 bytes take the first slot and the first line; the second slot is cut short.
+    // That is the placeholder the second star gets before the search; the stars up
+    // to it are still searched, shown, and the first written in place.
     childproc::Options options = Program(BOX_A, work.path());
     options.fileSizeLimit = 62;
     const childproc::Result r = childproc::Run(options);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, Opening() + "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n");
-    EXPECT_EQ(ReadFile(work / "STARMAP2.BIN"), ABC_SLOT + DENEB_SLOT.substr(0, 18));
+    EXPECT_EQ(ReadFile(work / "STARMAP2.BIN"), ABC_SLOT + ZeroSlot().substr(0, 18));
     EXPECT_EQ(ReadFile(work / "STARMAP.TXT"), ABC_LINE);
 
     const childproc::Result again = childproc::Run(Program(BOX_A, work.path()));

@@ -61,9 +61,10 @@ private:
 
 class ScannerFailureTest : public DataFolderTest {
 protected:
-    // A run through `files`; its console after the opening.
-    std::string RunWith(FaultyFiles& files, const Args& args, int status) {
-        const RunOutput r = RunIn(dir_, args, &files);
+    // A run through `files`; its console after the opening. Without a search the
+    // run uses the fast engine.
+    std::string RunWith(FaultyFiles& files, const Args& args, int status, StarSearch search = {}) {
+        const RunOutput r = RunIn(dir_, args, &files, std::move(search));
         EXPECT_EQ(r.status, status);
         EXPECT_TRUE(files.open.empty()) << files.open.size() << " files left open";
         return AfterOpening(r);
@@ -82,11 +83,15 @@ TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
         std::string console;
         Bytes mapped, text;
         std::string repair_console;
+        // What the fast engine leaves where it differs: before its search every
+        // star to be searched gets its placeholder, so a write cut short there
+        // leaves part of a placeholder instead of part of the found slot.
+        std::optional<Bytes> fast_mapped = std::nullopt;
     };
     const Case cases[] = {
         {"first slot refused", "STARMAP2.BIN", 0, -1, "ABC (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n", "", "", fresh},
         {"first slot cut short", "STARMAP2.BIN", 0, 10, "ABC (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n",
-         ABC_SLOT.substr(0, 10), "", fresh},
+         ABC_SLOT.substr(0, 10), "", fresh, ZeroSlot().substr(0, 10)},
         {"second line refused", "STARMAP.TXT", 1, -1,
          "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nCANNOT WRITE STARMAP.TXT\n", ABC_SLOT + DENEB_SLOT, ABC_LINE,
          both_mapped},
@@ -98,24 +103,27 @@ TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
          ABC_SLOT + DENEB_SLOT + ZeroSlot(), ABC_LINE + DENEB_LINE + Line("Nowhere").substr(0, 61),
          "ABC (ALREADY MAPPED)\nDeneb Far (ALREADY MAPPED)\nNowhere (REPRISE) (OUT OF RANGE)\n" + Counts(0, 1, 2, 0)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RemoveResults();
-        SetMap(StarMap({ABC_RECORD, DENEB_RECORD, NOWHERE_RECORD}));
-        FaultyFiles files;
-        files.write_file = c.file;
-        files.write_at = c.write_at;
-        files.write_keeps = c.keeps;
-        EXPECT_EQ(RunWith(files, BOX_A, 1), c.console);
-        EXPECT_EQ(Mapped(), c.mapped);
-        EXPECT_EQ(Text(), c.text);
+    for (const bool fast : {false, true}) {
+        const StarSearch engine = fast ? StarSearch() : StarSearch(SearchSectors);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (fast ? ", fast engine" : ", star by star"));
+            RemoveResults();
+            SetMap(StarMap({ABC_RECORD, DENEB_RECORD, NOWHERE_RECORD}));
+            FaultyFiles files;
+            files.write_file = c.file;
+            files.write_at = c.write_at;
+            files.write_keeps = c.keeps;
+            EXPECT_EQ(RunWith(files, BOX_A, 1, engine), c.console);
+            EXPECT_EQ(Mapped(), fast && c.fast_mapped ? *c.fast_mapped : c.mapped);
+            EXPECT_EQ(Text(), c.text);
 
-        // The next run takes a partial last slot or line for the end of its file
-        // and writes it whole where it belongs.
-        FaultyFiles sound;
-        EXPECT_EQ(RunWith(sound, BOX_A, 0), c.repair_console);
-        EXPECT_EQ(Mapped(), ABC_SLOT + DENEB_SLOT + ZeroSlot());
-        EXPECT_EQ(Text(), ABC_LINE + DENEB_LINE + Line("Nowhere"));
+            // The next run takes a partial last slot or line for the end of its file
+            // and writes it whole where it belongs.
+            FaultyFiles sound;
+            EXPECT_EQ(RunWith(sound, BOX_A, 0, engine), c.repair_console);
+            EXPECT_EQ(Mapped(), ABC_SLOT + DENEB_SLOT + ZeroSlot());
+            EXPECT_EQ(Text(), ABC_LINE + DENEB_LINE + Line("Nowhere"));
+        }
     }
 }
 

@@ -1,0 +1,65 @@
+#include "starsift/star_map_walk.h"
+
+namespace {
+
+// One slot or line, whole, by a single write.
+bool WriteWhole(FileServices& files, ResultFile& file, int64_t offset, const uint8_t* bytes, int64_t size) {
+    if (files.WriteAt(file.handle, offset, bytes, size_t(size)) != size) return false;
+    if (offset + size > file.length) file.length = offset + size;
+    return true;
+}
+
+// True when all 44 bytes of the slot came.
+bool ReadSlot(WalkFiles& w, int64_t slot_offset, SlotBytes& slot) {
+    return w.files.ReadAt(w.mapped.handle, slot_offset, slot.data(), slot.size()) == MAPPED_RECORD_SIZE;
+}
+
+}  // namespace
+
+StarDecision DecideStar(WalkFiles& w, const StarRecord& record, int64_t k, const RunSettings& settings,
+                        Counters& counts) {
+    const int64_t slot_offset = k * MAPPED_RECORD_SIZE;
+    StarDecision d;
+    d.slot_present = w.mapped.Holds(slot_offset, MAPPED_RECORD_SIZE);
+    d.line_present = w.text.Holds(k * MAP_LINE_SIZE, MAP_LINE_SIZE);
+    d.record.name_field = record.name_field;
+    SlotBytes slot;
+    if (!settings.filter.empty() && !NamePassesFilter(record.name_field, settings.filter)) {
+        ++counts.ignored;
+        d.kind = StarClass::Filtered;
+        d.outcome = StarOutcome::Filtered;
+        if (!d.line_present && d.slot_present && ReadSlot(w, slot_offset, slot) &&
+            SlotHoldsName(slot, record.name_field)) {
+            d.record = DecodeMappedRecord(slot);
+            d.outcome = StarOutcome::AlreadyMapped;
+        }
+        return d;
+    }
+    const bool slot_read = ReadSlot(w, slot_offset, slot);
+    if (slot_read && SlotHoldsName(slot, record.name_field)) {
+        ++counts.already_mapped;
+        d.kind = StarClass::AlreadyMapped;
+        d.outcome = StarOutcome::AlreadyMapped;
+        d.record = DecodeMappedRecord(slot);
+        return d;
+    }
+    d.reprise = slot_read;
+    return d;
+}
+
+const char* WriteSlots(WalkFiles& w, int64_t k, StarOutcome outcome, const MappedRecord& record, bool slot_present,
+                       bool line_present) {
+    const SlotWrites writes = ApplySlotRules(outcome, record, slot_present, line_present);
+    if (writes.slot && !WriteWhole(w.files, w.mapped, k * MAPPED_RECORD_SIZE, writes.slot->data(), MAPPED_RECORD_SIZE))
+        return w.mapped.cannot_write;
+    if (writes.line && !WriteWhole(w.files, w.text, k * MAP_LINE_SIZE, writes.line->data(), MAP_LINE_SIZE))
+        return w.text.cannot_write;
+    return nullptr;
+}
+
+const char* WriteFoundSlot(WalkFiles& w, int64_t k, const MappedRecord& record) {
+    const SlotBytes slot = EncodeMappedRecord(record);
+    if (!WriteWhole(w.files, w.mapped, k * MAPPED_RECORD_SIZE, slot.data(), MAPPED_RECORD_SIZE))
+        return w.mapped.cannot_write;
+    return nullptr;
+}

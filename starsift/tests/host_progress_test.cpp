@@ -1,0 +1,136 @@
+#include "starsift/host_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "starsift/tests/scan_fixture.h"
+
+namespace {
+
+using namespace scan_fixture;
+
+SearchProgress Progress(uint64_t done, uint64_t total, int32_t found, int32_t stars) {
+    SearchProgress p;
+    p.sectors_done = done;
+    p.sectors_total = total;
+    p.stars_found = found;
+    p.stars_total = stars;
+    return p;
+}
+
+TEST(ProgressLine, ShowsShareSectorsStarsAndTimeLeft) {
+    struct Case {
+        SearchProgress p;
+        double seconds;
+        const char* line;
+    };
+    const Case cases[] = {
+        {Progress(0, 1000000, 0, 500), 0.3, "[....................]   0%  0/1.00M sectors  0/500 stars placed  time left unknown"},
+        {Progress(250000, 1000000, 120, 500), 2.0,
+         "[#####...............]  25%  250k/1.00M sectors  120/500 stars placed  6 s left"},
+        // Just above a tenth: 30 s so far, 270 s to go.
+        {Progress(3518119760627, 35181197606263, 0, 1), 30.0,
+         "[##..................]  10%  3.52T/35.2T sectors  0/1 stars placed  4 min 30 s left"},
+        // 7200 times as much to go as done in the first second.
+        {Progress(1000, 7201000, 1, 2), 1.0, "[....................]   0%  1.00k/7.20M sectors  1/2 stars placed  2 h 0 min left"},
+        {Progress(999, 999, 2, 2), 5.0, "[####################] 100%  999/999 sectors  2/2 stars placed  0 s left"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProgressLine(c.p, c.seconds), c.line);
+}
+
+// Everything the terminal side of a pseudo terminal has received so far.
+std::string Drain(int master) {
+    std::string got;
+    char buffer[512];
+    for (;;) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 50) <= 0) return got;
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) return got;
+        got.append(buffer, size_t(n));
+    }
+}
+
+TEST(TerminalProgress, DrawsOnlyOnATerminalAfterAQuarterSecondAndClearsOnce) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const ProgressHooks none = TerminalProgress(pipe_fds[1]);
+    EXPECT_FALSE(none.show);
+    EXPECT_FALSE(none.clear);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    const ProgressHooks bar = TerminalProgress(terminal);
+    ASSERT_TRUE(bar.show);
+    ASSERT_TRUE(bar.clear);
+    const SearchProgress p = Progress(0, 1000000, 0, 3);
+    bar.show(p);  // the search has just begun: nothing yet
+    bar.clear();  // nothing drawn, nothing to clear
+    EXPECT_EQ(Drain(master), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bar.show(p);
+    bar.show(p);  // again at once: not redrawn
+    EXPECT_EQ(Drain(master), "\r" + ProgressLine(p, 0.0) + "\x1b[K");
+    bar.clear();
+    bar.clear();
+    EXPECT_EQ(Drain(master), "\r\x1b[K");
+    close(terminal);
+    close(master);
+}
+
+// The run clears the bar before every piece of console text and at the end of
+// the search, so no console line is ever written over a bar.
+TEST(TerminalProgress, RunClearsTheBarBeforeConsoleTextAndAtTheEnd) {
+    class Log : public std::stringbuf {
+    public:
+        std::string events;
+        int sync() override {
+            if (!str().empty()) events += "O";
+            str("");
+            return 0;
+        }
+    };
+    TempDir dir;
+    WriteFile(dir / "STARMAP.BIN",
+              StarMap({ABC_RECORD, DENEB_RECORD, NOWHERE_RECORD, VEKEL_RECORD, Record(0.5, "Half")}));
+    HostFileServices files;
+    Log log;
+    std::ostream console(&log);
+    ScannerIo io{files, console, [] {}, {}};
+    io.threads = 2;
+    bool shown = false;
+    io.progress.show = [&](const SearchProgress&) {
+        log.pubsync();
+        log.events += "S";
+        shown = true;
+    };
+    io.progress.clear = [&] {
+        log.pubsync();
+        log.events += shown ? "C" : "c";
+        shown = false;
+    };
+    ASSERT_EQ(RunScanner({"0", "0", "0", "60", "60", "60"}, dir.str(), io), 0);
+    const std::string& e = log.events;
+    EXPECT_NE(e.find('S'), std::string::npos);
+    for (size_t at = e.find('S'); at != std::string::npos; at = e.find('S', at + 1)) {
+        const size_t next = e.find_first_not_of('S', at);
+        ASSERT_NE(next, std::string::npos) << e;
+        EXPECT_EQ(e[next], 'C') << "console text over the bar: " << e;
+    }
+}
+
+}  // namespace
