@@ -24,8 +24,8 @@ std::vector<MatchWindow> WindowsOf(const double* star_ids, int32_t count) {
 
 SearchMethod Choose(const PassInputs& in) {
     if (in.stars.empty()) return SearchMethod::Scan;
-    const double scan = MakeScanPass(in)->EstimatedNanoseconds();
-    const double pruned = MakePrunedPass(in)->EstimatedNanoseconds();
+    const double scan = ScanPassNanoseconds(in.box, in.stars.size());
+    const double pruned = PrunedPassNanoseconds(in.box, in.stars.size());
     return pruned < scan ? SearchMethod::Pruned : SearchMethod::Scan;
 }
 

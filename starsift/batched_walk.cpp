@@ -25,6 +25,9 @@ public:
         : w_(w), io_(io), settings_(settings), counts_(counts) {}
 
     BatchedWalk Run() {
+        // Before the search only the file's end changes, where no slot is read.
+        ReadAhead slots{w_.mapped.handle};
+        w_.slots = &slots;
         BatchedWalk result;
         std::vector<double> ids;
         std::vector<size_t> searched;  // star of each identifier
@@ -53,6 +56,7 @@ public:
             return walked;
         });
         bool searched_all = true;
+        w_.slots = nullptr;
         if ((walked || failure_ != nullptr) && !ids.empty()) searched_all = Search(ids, searched);
         if (io_.progress.clear) io_.progress.clear();
         PrintSettled();

@@ -1,45 +1,51 @@
 #include "starsift/id_filter.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr uint64_t KEYS_PER_WINDOW_MAX = 64;
 
-uint32_t HighBits(double v) {
-    uint64_t bits;
+float Down(double v) {
+    float f = float(v);
+    if (double(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+
+float Up(double v) {
+    float f = float(v);
+    if (double(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+uint32_t BitsKey(float v) {
+    uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    return uint32_t(bits >> 32);
+    return bits >> KEY_DROPPED_BITS;
 }
 
-int32_t QuantisedKey(double v) {
-    const double t = v * KEY_QUANTUM_SCALE + KEY_ROUNDING_BIAS;
-    uint64_t bits;
-    std::memcpy(&bits, &t, sizeof bits);
-    return int32_t(uint32_t(bits));
-}
-
-// Appends every key an identifier in [low, high] can have; false when there are
-// more than KEYS_PER_WINDOW_MAX (the window is then compared directly).
-bool WindowKeys(double low, double high, std::vector<uint32_t>& keys) {
+// Appends every key a float identifier in [low, high] can have; false when there
+// are more than KEYS_PER_WINDOW_MAX (the window is then compared directly).
+bool WindowKeys(float low, float high, std::vector<uint32_t>& keys) {
     uint64_t count = 0;
-    const double a = std::max(low, -KEY_SMALL_LIMIT), b = std::min(high, KEY_SMALL_LIMIT);
+    const float a = std::max(low, -KEY_SMALL_LIMIT), b = std::min(high, KEY_SMALL_LIMIT);
     int64_t ka = 0, kb = -1;
     if (a <= b) {
-        ka = QuantisedKey(a);
-        kb = QuantisedKey(b);
+        ka = std::lrint(a * KEY_QUANTUM_SCALE);
+        kb = std::lrint(b * KEY_QUANTUM_SCALE);
         count += uint64_t(kb - ka + 1);
     }
-    uint32_t pa = 1, pb = 0, na = 1, nb = 0;
+    uint64_t pa = 1, pb = 0, na = 1, nb = 0;
     if (high >= KEY_SMALL_LIMIT) {
-        pa = HighBits(std::max(low, KEY_SMALL_LIMIT));
-        pb = HighBits(high);
-        count += uint64_t(pb) - pa + 1;
+        pa = BitsKey(std::max(low, KEY_SMALL_LIMIT));
+        pb = BitsKey(high);
+        count += pb - pa + 1;
     }
-    if (low <= -KEY_SMALL_LIMIT) {
-        na = HighBits(std::min(high, -KEY_SMALL_LIMIT));
-        nb = HighBits(low);
-        count += uint64_t(nb) - na + 1;
+    if (low <= -KEY_SMALL_LIMIT) {  // negative floats: the pattern grows as the value falls
+        na = BitsKey(std::min(high, -KEY_SMALL_LIMIT));
+        nb = BitsKey(low);
+        count += nb - na + 1;
     }
     if (count > KEYS_PER_WINDOW_MAX) return false;
     for (int64_t k = ka; k <= kb; ++k) keys.push_back(uint32_t(int32_t(k)));
@@ -50,23 +56,29 @@ bool WindowKeys(double low, double high, std::vector<uint32_t>& keys) {
 
 }  // namespace
 
+FloatWindow FloatWindowOf(const MatchWindow& w) {
+    const double widen = std::max(std::fabs(w.low), std::fabs(w.high)) * FLOAT_ID_ERROR;
+    return {Down(w.low - widen), Up(w.high + widen)};
+}
+
 WindowIndex BuildWindowIndex(const std::vector<MatchWindow>& windows, const std::vector<int32_t>& stars,
                              bool keyed) {
     WindowIndex index;
-    auto add_direct = [&](int32_t s) {
+    auto add_direct = [&](int32_t s, const FloatWindow& f) {
         index.direct_star.push_back(s);
-        index.direct_low.push_back(windows[s].low);
-        index.direct_high.push_back(windows[s].high);
+        index.direct_low.push_back(f.low);
+        index.direct_high.push_back(f.high);
     };
     if (!keyed || stars.size() <= size_t(DIRECT_WINDOWS_MAX)) {
-        for (int32_t s : stars) add_direct(s);
+        for (int32_t s : stars) add_direct(s, FloatWindowOf(windows[s]));
         return index;
     }
     std::vector<uint32_t> keys;
     for (int32_t s : stars) {
+        const FloatWindow f = FloatWindowOf(windows[s]);
         keys.clear();
-        if (!WindowKeys(windows[s].low, windows[s].high, keys)) {
-            add_direct(s);
+        if (!WindowKeys(f.low, f.high, keys)) {
+            add_direct(s, f);
             continue;
         }
         for (uint32_t k : keys) index.keyed.push_back(uint64_t(k) << 32 | uint32_t(s));

@@ -8,7 +8,7 @@ struct HitContext {
     uint32_t j_per_step, j_per_lane, k_per_lane;
 };
 
-void RecordHits(void* context, int32_t step, uint32_t lanes, const double*) {
+void RecordHits(void* context, int32_t step, uint32_t lanes) {
     const HitContext& c = *static_cast<const HitContext*>(context);
     const LaneTarget& t = *c.target;
     const SearchBox& b = *t.box;
@@ -42,7 +42,7 @@ void ScanRowBlock(const LaneTarget& target, const IdFilter& filter, uint32_t i, 
         block.py[l] = int32_t(uint32_t(Y) + uint32_t(col.py_offset));
         block.m2[l] = col.m2;
         block.pz_offset[l] = col.pz_offset;
-        block.px_scaled[l] = double(col.px) * ID_SCALE;
+        block.px_scaled[l] = ScaledPx(col.px);
         block.lanes |= 1u << l;
     }
     if (block.lanes == 0) return;
@@ -60,7 +60,7 @@ void ScanColumn(const LaneTarget& target, const IdFilter& filter, uint32_t i, ui
     for (int32_t l = 0; l < KERNEL_LANES; ++l) {
         block.m2[l] = column.m2;
         block.pz_offset[l] = column.pz_offset;
-        block.px_scaled[l] = double(column.px) * ID_SCALE;
+        block.px_scaled[l] = ScaledPx(column.px);
     }
     block.py_step = KERNEL_LANES * SECTOR_SIZE;
     const uint32_t full = (j_end - j_begin) / KERNEL_LANES;

@@ -24,15 +24,11 @@ public:
         inv_low_.assign(padded, 0.0);
         inv_high_.assign(padded, 0.0);
         for (uint32_t k = 0; k < b.nz; ++k) {
-            const int64_t z = AxisValue(b.z0, k);
-            const int64_t lo = z - HALF_SECTOR, hi = z + (OFFSET_MASK - HALF_SECTOR);
-            whole_[k] = lo < INT32_MIN || hi > INT32_MAX || (lo <= 0 && hi >= 0);
-            if (whole_[k]) {
-                ++whole_columns_;
-                continue;
-            }
-            inv_low_[k] = 1.0 / double(lo);
-            inv_high_[k] = 1.0 / double(hi);
+            const int32_t Z = AxisValue(b.z0, k);
+            whole_[k] = WholeColumnZ(Z);
+            if (whole_[k]) continue;
+            inv_low_[k] = 1.0 / (double(Z) - HALF_SECTOR);
+            inv_high_[k] = 1.0 / (double(Z) + (OFFSET_MASK - HALF_SECTOR));
         }
         for (uint32_t k0 = 0; k0 < b.nz; k0 += KERNEL_LANES) {
             uint32_t lanes = 0;
@@ -94,12 +90,7 @@ public:
         }
     }
 
-    double EstimatedNanoseconds() const override {
-        const SearchBox& b = in_.box;
-        const double columns = double(b.nx) * b.nz;
-        return columns * (PRUNED_NS_PER_COLUMN + PRUNED_NS_PER_STAR_COLUMN * double(in_.stars.size())) +
-               double(whole_columns_) * b.nx * b.ny * ScanNanosecondsPerSector(in_.stars.size());
-    }
+    double EstimatedNanoseconds() const override { return PrunedPassNanoseconds(in_.box, in_.stars.size()); }
 
 private:
     // The candidate rows of one column for one star, in ascending order, up to the
@@ -112,10 +103,11 @@ private:
         const MatchWindow& w = (*in_.windows)[s];
         for (int32_t r = 0; r < rows.count; ++r) {
             if (rows.end[r] - rows.begin[r] > SCALAR_ROWS_MAX) {
+                const FloatWindow f = FloatWindowOf(w);
                 IdFilter one;
                 one.direct_count = 1;
-                one.direct_low = &w.low;
-                one.direct_high = &w.high;
+                one.direct_low = &f.low;
+                one.direct_high = &f.high;
                 LaneTarget target{&b, in_.windows, nullptr, s, &matches, in_.isa};
                 const size_t before = matches.size();
                 ScanColumn(target, one, i, k, col, rows.begin[r], rows.end[r]);
@@ -139,11 +131,23 @@ private:
     std::vector<uint32_t> bounded_lanes_;  // per block of eight Z: lanes with a bound
     std::vector<ProductBounds> bounds_;
     WindowIndex index_;
-    uint64_t whole_columns_ = 0;
     uint32_t x_per_chunk_ = 1;
     uint64_t chunks_ = 0;
 };
 
 }  // namespace
+
+bool WholeColumnZ(int32_t Z) {
+    const int64_t lo = int64_t(Z) - HALF_SECTOR, hi = int64_t(Z) + (OFFSET_MASK - HALF_SECTOR);
+    return lo < INT32_MIN || hi > INT32_MAX || (lo <= 0 && hi >= 0);
+}
+
+double PrunedPassNanoseconds(const SearchBox& box, size_t star_count) {
+    uint64_t whole = 0;
+    for (uint32_t k = 0; k < box.nz; ++k) whole += WholeColumnZ(AxisValue(box.z0, k)) ? 1 : 0;
+    const double columns = double(box.nx) * box.nz;
+    return columns * (PRUNED_NS_PER_COLUMN + PRUNED_NS_PER_STAR_COLUMN * double(star_count)) +
+           double(whole) * box.nx * box.ny * ScanNanosecondsPerSector(star_count);
+}
 
 std::unique_ptr<PassPlan> MakePrunedPass(const PassInputs& inputs) { return std::make_unique<PrunedPass>(inputs); }

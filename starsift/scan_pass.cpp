@@ -47,9 +47,7 @@ public:
 
     bool WantsStarList(size_t left) const override { return left <= size_t(DIRECT_WINDOWS_MAX); }
 
-    double EstimatedNanoseconds() const override {
-        return double(SectorCount(in_.box)) * ScanNanosecondsPerSector(in_.stars.size());
-    }
+    double EstimatedNanoseconds() const override { return ScanPassNanoseconds(in_.box, in_.stars.size()); }
 
 private:
     PassInputs in_;
@@ -63,6 +61,10 @@ private:
 double ScanNanosecondsPerSector(size_t star_count) {
     if (star_count > size_t(DIRECT_WINDOWS_MAX)) return SCAN_NS_PER_SECTOR_KEYED;
     return SCAN_NS_PER_SECTOR + SCAN_NS_PER_EXTRA_WINDOW * double(star_count > 0 ? star_count - 1 : 0);
+}
+
+double ScanPassNanoseconds(const SearchBox& box, size_t star_count) {
+    return double(SectorCount(box)) * ScanNanosecondsPerSector(star_count);
 }
 
 std::unique_ptr<PassPlan> MakeScanPass(const PassInputs& inputs) { return std::make_unique<ScanPass>(inputs); }

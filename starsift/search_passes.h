@@ -29,3 +29,10 @@ constexpr double PRUNED_NS_PER_COLUMN = 3.0;
 constexpr double PRUNED_NS_PER_STAR_COLUMN = 4.0;
 
 double ScanNanosecondsPerSector(size_t star_count);
+
+// Rough cost of each pass on one core in nanoseconds, without building it.
+double ScanPassNanoseconds(const SearchBox& box, size_t star_count);
+double PrunedPassNanoseconds(const SearchBox& box, size_t star_count);
+
+// Z of the box whose column has no bound (its pz interval holds 0 or wraps).
+bool WholeColumnZ(int32_t Z);

@@ -1,5 +1,7 @@
 #include "starsift/star_map_walk.h"
 
+#include <algorithm>
+
 namespace {
 
 // One slot or line, whole, by a single write.
@@ -11,10 +13,32 @@ bool WriteWhole(FileServices& files, ResultFile& file, int64_t offset, const uin
 
 // True when all 44 bytes of the slot came.
 bool ReadSlot(WalkFiles& w, int64_t slot_offset, SlotBytes& slot) {
-    return w.files.ReadAt(w.mapped.handle, slot_offset, slot.data(), slot.size()) == MAPPED_RECORD_SIZE;
+    const int64_t n = w.slots != nullptr ? w.slots->Read(w.files, slot_offset, slot.data(), slot.size())
+                                         : w.files.ReadAt(w.mapped.handle, slot_offset, slot.data(), slot.size());
+    return n == MAPPED_RECORD_SIZE;
 }
 
 }  // namespace
+
+int64_t ReadAhead::Read(FileServices& files, int64_t offset, uint8_t* out, size_t size) {
+    const int64_t end = offset + int64_t(size);
+    const int64_t length = int64_t(bytes.size());
+    const bool inside = filled && offset >= start && end <= start + length;
+    // A window shorter than asked for ends where the file ended.
+    const bool past_end = filled && length < READ_AHEAD_BYTES && offset >= start;
+    if (!inside && !past_end) {
+        bytes.resize(size_t(std::max<int64_t>(READ_AHEAD_BYTES, int64_t(size))));
+        const int64_t n = files.ReadAt(file, offset, bytes.data(), bytes.size());
+        filled = n >= 0;
+        bytes.resize(size_t(std::max<int64_t>(n, 0)));
+        start = offset;
+        if (!filled) return -1;
+    }
+    const int64_t available = std::min<int64_t>(end, start + int64_t(bytes.size())) - offset;
+    if (available <= 0) return 0;
+    std::copy_n(bytes.begin() + (offset - start), available, out);
+    return available;
+}
 
 StarDecision DecideStar(WalkFiles& w, const StarRecord& record, int64_t k, const RunSettings& settings,
                         Counters& counts) {

@@ -4,6 +4,7 @@
 // and the writes the slot rules ask for, each slot or line whole in one write.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "starsift/file_services.h"
 #include "starsift/scanner_settings.h"
@@ -25,24 +26,40 @@ struct Counters {
     int32_t ignored = 0;
 };
 
+// Reads of one file through a window of READ_AHEAD_BYTES: one read for many
+// records. Only for bytes that nothing changes while they are read this way.
+struct ReadAhead {
+    static constexpr int64_t READ_AHEAD_BYTES = 65536;
+    explicit ReadAhead(FileServices::Handle f) : file(f) {}
+    FileServices::Handle file;
+    bool filled = false;
+    int64_t start = 0;
+    std::vector<uint8_t> bytes;
+
+    // Bytes read at offset (fewer at the end of the file), as ReadAt gives them.
+    int64_t Read(FileServices& files, int64_t offset, uint8_t* out, size_t size);
+};
+
 struct WalkFiles {
     FileServices& files;
     FileServices::Handle map;
     ResultFile& mapped;
     ResultFile& text;
+    ReadAhead* slots = nullptr;  // set: slot reads go through it
 };
 
 // Calls handle(record, k) for every star record of the star map, k counting star
 // records from 0, until it returns false. False when the map could not be read.
 template <typename Handle>
 bool ForEachStar(WalkFiles& w, Handle handle) {
+    ReadAhead map{w.map};
     uint8_t head[DATA_END_SIZE];
-    if (w.files.ReadAt(w.map, 0, head, sizeof head) != DATA_END_SIZE) return false;
+    if (map.Read(w.files, 0, head, sizeof head) != DATA_END_SIZE) return false;
     const int64_t data_end = DecodeInt32(head);
     int64_t k = 0;
     for (int64_t position = DATA_END_SIZE; position < data_end; position += STAR_RECORD_SIZE) {
         StarRecordBytes bytes;
-        if (w.files.ReadAt(w.map, position, bytes.data(), bytes.size()) != STAR_RECORD_SIZE) break;
+        if (map.Read(w.files, position, bytes.data(), bytes.size()) != STAR_RECORD_SIZE) break;
         const StarRecord record = DecodeStarRecord(bytes);
         if (!IsStar(record)) continue;
         if (!handle(record, k)) break;

@@ -15,13 +15,11 @@ struct WorkerPool {
     const std::function<void()>* job = nullptr;
     int32_t open_slots = 0;  // copies of the job still to be started
     int32_t running = 0;
-    bool quit = false;
 
     void Loop() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [&] { return quit || open_slots > 0; });
-            if (quit) return;
+            wake.wait(lock, [&] { return open_slots > 0; });
             --open_slots;
             ++running;
             const std::function<void()>* j = job;
@@ -32,19 +30,13 @@ struct WorkerPool {
         }
     }
 
-    ~WorkerPool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            quit = true;
-        }
-        wake.notify_all();
-        for (std::thread& t : threads) t.join();
-    }
 };
 
+// Never destroyed: at the end of the process its idle threads are waiting and
+// simply end with it, instead of being woken and joined one by one.
 WorkerPool& Pool() {
-    static WorkerPool pool;
-    return pool;
+    static WorkerPool* const pool = new WorkerPool;
+    return *pool;
 }
 
 }  // namespace

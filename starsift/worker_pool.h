@@ -3,6 +3,7 @@
 // threads at once, and returns when every copy that started has finished. Copies
 // that have not started when the caller's own copy returns are not started at all,
 // so a job must be a loop that takes work until none is left. Calls are serialised.
+// The threads live until the process ends.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -13,8 +13,9 @@ const double CENTRES[] = {0.0,       1e-12,     -3e-6,        0.125,       -4.68
                           32.0,      -32.0,     32.000004,    -31.999996,  14140.23176190624, -1e6,
                           137438953472.0 /* 2^37 */, 2e11, -5e12, 9.9e12, 1e9 + 0.5, -2.5e-5};
 
-// Every identifier a window accepts must pass the filter and be listed as a
-// candidate of that window, in direct and in keyed form.
+// Every identifier a window accepts must pass the filter, whatever float the
+// kernels make of it (within FLOAT_ID_ERROR), and be listed as a candidate of
+// that window, in direct and in keyed form.
 TEST(IdFilter, NeverRejectsAnIdentifierInsideItsWindow) {
     std::vector<MatchWindow> windows;
     for (double c : CENTRES)
@@ -34,7 +35,8 @@ TEST(IdFilter, NeverRejectsAnIdentifierInsideItsWindow) {
             if (w.collapsed) inside.push_back(w.high);
             for (double id : inside) {
                 if (!InWindow(w, id)) continue;
-                EXPECT_TRUE(FilterAccepts(filter, id)) << "window " << s << " id " << id;
+                for (double error : {0.0, 2.99e-7, -2.99e-7})
+                    EXPECT_TRUE(FilterAccepts(filter, float(id * (1 + error)))) << "window " << s << " id " << id;
                 bool listed = false;
                 ForEachCandidate(index, id, [&](int32_t star) { listed |= star == int32_t(s); });
                 EXPECT_TRUE(listed) << "window " << s << " id " << id;
@@ -54,7 +56,7 @@ TEST(IdFilter, RejectsIdentifiersFarFromEveryWindow) {
     const WindowIndex index = BuildWindowIndex(windows, all, true);
     const IdFilter filter = FilterOf(index);
     int32_t passed = 0;
-    for (int32_t n = 0; n < 100000; ++n) passed += FilterAccepts(filter, 1000.001 + n * 0.0137) ? 1 : 0;
+    for (int32_t n = 0; n < 100000; ++n) passed += FilterAccepts(filter, float(1000.001 + n * 0.0137)) ? 1 : 0;
     EXPECT_LT(passed, 200);  // well under 1 in 500 by chance; a broken hash passes all
 }
 
