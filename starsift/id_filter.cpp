@@ -107,3 +107,10 @@ IdFilter FilterOf(const WindowIndex& index) {
     f.hash_shift = index.hash_shift;
     return f;
 }
+
+const WindowIndex& IndexForStars(const WindowIndex& all, size_t all_count, const std::vector<MatchWindow>& windows,
+                                 const std::vector<int32_t>& stars, WindowIndex& few) {
+    if (stars.size() > size_t(DIRECT_WINDOWS_MAX) || stars.size() >= all_count) return all;
+    few = BuildWindowIndex(windows, stars, false);
+    return few;
+}

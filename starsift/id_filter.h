@@ -84,6 +84,12 @@ WindowIndex BuildWindowIndex(const std::vector<MatchWindow>& windows, const std:
 
 IdFilter FilterOf(const WindowIndex& index);
 
+// The index a part of a pass uses for the stars still to be searched there: when
+// only a few of all are left, their windows compared directly (built into few);
+// otherwise `all`, the index of every star of the pass.
+const WindowIndex& IndexForStars(const WindowIndex& all, size_t all_count, const std::vector<MatchWindow>& windows,
+                                 const std::vector<int32_t>& stars, WindowIndex& few);
+
 // Calls visit(star) for every star whose window may hold the float64 identifier
 // id (a superset of the windows that do).
 template <typename Visit>

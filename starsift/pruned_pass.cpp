@@ -59,9 +59,7 @@ public:
         const std::vector<int32_t>& stars = listed != nullptr ? *listed : in_.stars;
         if (stars.empty()) return;
         WindowIndex few;
-        const bool use_few = stars.size() <= size_t(DIRECT_WINDOWS_MAX) && stars.size() < in_.stars.size();
-        if (use_few) few = BuildWindowIndex(*in_.windows, stars, false);
-        const WindowIndex& index = use_few ? few : index_;
+        const WindowIndex& index = IndexForStars(index_, in_.stars.size(), *in_.windows, stars, few);
         const IdFilter filter = FilterOf(index);
         LaneTarget whole{&b, in_.windows, &index, -1, &matches, in_.isa};
         std::vector<ProductBounds> q;

@@ -37,9 +37,7 @@ public:
         // Few stars left: compare their windows directly instead of the keys of all.
         const std::vector<int32_t>& stars = listed != nullptr ? *listed : in_.stars;
         WindowIndex few;
-        const bool use_few = stars.size() <= size_t(DIRECT_WINDOWS_MAX) && stars.size() < in_.stars.size();
-        if (use_few) few = BuildWindowIndex(*in_.windows, stars, false);
-        const WindowIndex& index = use_few ? few : index_;
+        const WindowIndex& index = IndexForStars(index_, in_.stars.size(), *in_.windows, stars, few);
         const IdFilter filter = FilterOf(index);
         LaneTarget target{&b, in_.windows, &index, -1, &matches, in_.isa};
         for (uint32_t k0 = 0; k0 < b.nz; k0 += KERNEL_LANES) ScanRowBlock(target, filter, i, j0, j1, k0);

@@ -30,6 +30,16 @@ namespace terminal {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// A new pseudo terminal: the controlling side (master) and the terminal itself.
+// False when the system gives none.
+inline bool OpenPseudoTerminal(int& master, int& terminal) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
+    const char* name = ::ptsname(master);
+    terminal = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    return terminal >= 0;
+}
+
 class TerminalProcess {
 public:
     TerminalProcess() = default;
@@ -50,12 +60,7 @@ public:
     // childproc (set or remove variables, the rest inherited). False with reason
     // when the terminal or the process could not be made.
     bool Start(const childproc::Options& options, std::string& reason) {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return Fail(reason, "posix_openpt");
-        const char* name = ::ptsname(master_);
-        if (!name) return Fail(reason, "ptsname");
-        terminal_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (terminal_ < 0) return Fail(reason, "open terminal");
+        if (!OpenPseudoTerminal(master_, terminal_)) return Fail(reason, "a pseudo terminal");
         const winsize size{24, 80, 0, 0};
         ::ioctl(terminal_, TIOCSWINSZ, &size);
         int err[2];

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "starsift/placement_column.h"
@@ -25,6 +26,24 @@ bool RowListed(const RowRanges& r, uint32_t j) {
     return false;
 }
 
+// Row j of a column whose row 0 has Y = y0, holding a star with identifier id:
+// the bound of every window among star_ids that holds id keeps the row. Returns
+// how many windows were checked.
+int32_t ExpectRowKept(const PlacementColumn& col, double inv_low, double inv_high, int32_t y0, uint32_t j,
+                      uint32_t rows, double id, std::initializer_list<double> star_ids, const std::string& where) {
+    const int32_t base = int32_t(uint32_t(y0) + uint32_t(col.py_offset));
+    int32_t checked = 0;
+    for (double star_id : star_ids) {
+        const MatchWindow w = MakeMatchWindow(star_id);
+        if (!InWindow(w, id)) continue;
+        const RowRanges r = CandidateRows(BoundsOf(w), 1.0 / double(col.px), inv_low, inv_high, base, rows);
+        EXPECT_TRUE(RowListed(r, j)) << where << " row " << j << " of " << rows << " id " << id << " window of "
+                                     << star_id;
+        ++checked;
+    }
+    return checked;
+}
+
 // For sectors anywhere in the 32-bit space, in columns of up to 32767 rows whose
 // py wraps or not, the row of the sector is a candidate for its own identifier's
 // window and for windows that hold it only at an edge (or collapsed to it). Near
@@ -44,14 +63,9 @@ TEST(ColumnBound, EveryMatchingRowIsACandidate) {
         StarPosition p;
         if (!PlaceInColumn(col, int32_t(uint32_t(y0) + j * uint32_t(SECTOR_SIZE)), p)) continue;
         const double id = StarIdentifier(p.px, p.py, p.pz);
-        const int32_t base = int32_t(uint32_t(y0) + uint32_t(col.py_offset));
-        for (double star_id : {id, std::nextafter(id + ID_SCALE, -INFINITY), id - ID_SCALE * 0.999999}) {
-            const MatchWindow w = MakeMatchWindow(star_id);
-            if (!InWindow(w, id)) continue;
-            const RowRanges r = CandidateRows(BoundsOf(w), 1.0 / double(col.px), inv_low, inv_high, base, rows);
-            EXPECT_TRUE(RowListed(r, j)) << X << " " << j << " " << Z << " rows " << rows << " id " << id;
-            ++checked;
-        }
+        checked += ExpectRowKept(col, inv_low, inv_high, y0, j, rows, id,
+                                 {id, std::nextafter(id + ID_SCALE, -INFINITY), id - ID_SCALE * 0.999999},
+                                 std::to_string(X) + " " + std::to_string(Z));
     }
     EXPECT_GT(checked, 20000);
 }
@@ -82,14 +96,8 @@ TEST(ColumnBound, TinyIdentifiersKeepTheirRows) {
         StarPosition p;
         if (!PlaceInColumn(col, Y, p)) continue;
         const double id = StarIdentifier(p.px, p.py, p.pz);
-        const int32_t base = int32_t(uint32_t(y0) + uint32_t(col.py_offset));
-        for (double star_id : {id, id + 0.9e-5, id - 0.9e-5, 0.0}) {
-            const MatchWindow w = MakeMatchWindow(star_id);
-            if (!InWindow(w, id)) continue;
-            const RowRanges r = CandidateRows(BoundsOf(w), 1.0 / double(col.px), inv_low, inv_high, base, rows);
-            EXPECT_TRUE(RowListed(r, j)) << X << " " << Y << " " << Z << " id " << id << " window of " << star_id;
-            ++checked;
-        }
+        checked += ExpectRowKept(col, inv_low, inv_high, y0, j, rows, id, {id, id + 0.9e-5, id - 0.9e-5, 0.0},
+                                 std::to_string(X) + " " + std::to_string(Y) + " " + std::to_string(Z));
     }
     EXPECT_GT(checked, 4000);
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "starsift/tests/scan_fixture.h"
+#include "testsupport/terminal_process.h"
 
 namespace {
 
@@ -68,12 +69,8 @@ TEST(TerminalProgress, DrawsOnlyOnATerminalAfterAQuarterSecondAndClearsOnce) {
     close(pipe_fds[0]);
     close(pipe_fds[1]);
 
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
+    int master = -1, terminal = -1;
+    ASSERT_TRUE(terminal::OpenPseudoTerminal(master, terminal));
     const ProgressHooks bar = TerminalProgress(terminal);
     ASSERT_TRUE(bar.show);
     ASSERT_TRUE(bar.clear);

@@ -13,6 +13,7 @@
 
 #include "starsift/host_file_services.h"
 #include "starsift/host_key_wait.h"
+#include "testsupport/terminal_process.h"
 #include "starsift/host_options.h"
 #include "starsift/tests/scan_fixture.h"
 
@@ -74,12 +75,8 @@ TEST(KeyWait, TakesOneByteOfInputOrItsEnd) {
 }
 
 TEST(KeyWait, OnATerminalReadsOneKeyWithoutEchoAndRestoresTheTerminal) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
+    int master = -1, terminal = -1;
+    ASSERT_TRUE(terminal::OpenPseudoTerminal(master, terminal));
     struct termios before;
     ASSERT_EQ(tcgetattr(terminal, &before), 0);
     ASSERT_TRUE(before.c_lflag & ECHO);
