@@ -28,7 +28,7 @@
 
 #include "private_x_server.h"
 #include "recording_progress.h"
-#include "rgb_png.h"
+#include "testsupport/rgb_png.h"
 
 namespace {
 
