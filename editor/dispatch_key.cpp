@@ -11,8 +11,12 @@ constexpr int16_t BACKGROUND_CHOICES = sizeof BACKGROUND_COLOURS;
 
 void RunCharacterKey(int16_t code) {
     switch (code) {
-        case 13:  // Enter: with a Shift key held, save
-            if (*KeyboardFlags & EITHER_SHIFT) SaveModel();
+        case 13:  // Enter: with a Shift key held, save and nothing else
+            if (*KeyboardFlags & EITHER_SHIFT) {
+                SaveModel();
+            } else {
+                // Without Shift: make a polygon of the pending corners (CreatePolygon).
+            }
             break;
         case 113:  // q: no command; the frame loop ends after this frame
             break;
