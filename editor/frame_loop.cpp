@@ -11,6 +11,7 @@
 #include "editor/model.h"
 #include "editor/model_file.h"
 #include "editor/mouse.h"
+#include "editor/readouts.h"
 #include "view3d/camera.h"
 
 bool (*HostBeforeFrame)() = nullptr;
@@ -65,7 +66,9 @@ bool RunFrame() {
     // 8. At most one key; further waiting keys stay for later frames.
     if (KeyWaiting()) DispatchKey();
 
-    // 9. Readouts and, when shown, the key list are drawn here.
+    // 9. Readouts, then the key list over them while it is shown.
+    DrawReadouts();
+    if (editor.keyListShown == 1) DrawKeyList();
 
     // 10. Show the frame.
     CopyFrame(VideoMemory, FrameBuffer);
