@@ -45,3 +45,10 @@ void SetPaletteRamp(const uint8_t* source, int16_t first, int16_t count,
     OutDacWriteIndex(0);
     for (int i = 0; i < 3 * (first + count); ++i) OutDacData(PaletteShadow[i]);
 }
+
+void LoadColourRamps() {
+    SetPaletteRamp(GreyRamp, 0, 64, 0, 63, 0);     // black to green
+    SetPaletteRamp(GreyRamp, 64, 64, 63, 0, 0);    // black to red
+    SetPaletteRamp(GreyRamp, 128, 64, 63, 63, 0);  // black to yellow
+    SetPaletteRamp(GreyRamp, 192, 64, 8, 16, 63);  // black to blue
+}

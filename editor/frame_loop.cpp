@@ -40,10 +40,7 @@ void StartEditor() {
     SetGraphicsMode();
     InitRowOffsets();
 
-    SetPaletteRamp(GreyRamp, 0, 64, 0, 63, 0);     // black to green
-    SetPaletteRamp(GreyRamp, 64, 64, 63, 0, 0);    // black to red
-    SetPaletteRamp(GreyRamp, 128, 64, 63, 63, 0);  // black to yellow
-    SetPaletteRamp(GreyRamp, 192, 64, 8, 16, 63);  // black to blue
+    LoadColourRamps();
 
     LoadModel();
     camera.nearDistance = 1.0f;
