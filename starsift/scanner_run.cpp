@@ -21,14 +21,11 @@ struct ResultFile {
     bool Holds(int64_t offset, int64_t size) const { return offset + size <= length; }
 };
 
-// Opens an existing file or creates a new one; `created` tells which.
-Handle OpenOrCreate(FileServices& files, const std::string& path, bool& created) {
-    created = false;
+// Opens an existing file or creates a new one; `created` (when given) tells which.
+Handle OpenOrCreate(FileServices& files, const std::string& path, bool* created = nullptr) {
     Handle handle = files.OpenReadWrite(path);
-    if (handle == FileServices::NO_FILE) {
-        handle = files.Create(path);
-        created = handle != FileServices::NO_FILE;
-    }
+    const bool made = handle == FileServices::NO_FILE && (handle = files.Create(path)) != FileServices::NO_FILE;
+    if (created) *created = made;
     return handle;
 }
 
@@ -171,15 +168,13 @@ int RunScanner(const std::vector<std::string>& args, const std::string& data_dir
     }
     const std::string mapped_path = DataFilePath(data_dir, MAPPED_NAME);
     bool mapped_created = false;
-    ResultFile mapped{OpenOrCreate(files, mapped_path, mapped_created), 0, CANNOT_WRITE_MAPPED};
+    ResultFile mapped{OpenOrCreate(files, mapped_path, &mapped_created), 0, CANNOT_WRITE_MAPPED};
     if (mapped.handle == FileServices::NO_FILE) {
         out << CANNOT_CREATE_MAPPED << std::flush;
         files.Close(map);
         return 1;
     }
-    bool text_created = false;
-    ResultFile text{OpenOrCreate(files, DataFilePath(data_dir, TEXT_NAME), text_created), 0,
-                    CANNOT_WRITE_TEXT};
+    ResultFile text{OpenOrCreate(files, DataFilePath(data_dir, TEXT_NAME)), 0, CANNOT_WRITE_TEXT};
     if (text.handle == FileServices::NO_FILE) {
         out << CANNOT_CREATE_TEXT << std::flush;
         files.Close(mapped.handle);

@@ -1,57 +1,39 @@
-// Helpers for the scanner's tests: a scratch data folder, whole-file reads and
-// writes, byte builders for the three file layouts written out independently of
-// the code under test, and a run driven in process.
+// Helpers for the scanner's tests: a scratch data folder, byte builders for the
+// three file layouts written out independently of the code under test, and a run
+// driven in process.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "starsift/host_file_services.h"
 #include "starsift/scanner_run.h"
+#include "testsupport/file_tree.h"
 
 namespace scan_fixture {
 
 using Bytes = std::string;
 
-// A fresh folder under the system's temporary folder, removed at the end.
+// A fresh data folder in the build tree, kept after a failing test.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "starsift-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a scratch folder";
-        path_ = pattern.c_str();
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-    std::filesystem::path operator/(const char* name) const { return path_ / name; }
+    TempDir() : folder_("starsift") {}
+    const std::filesystem::path& path() const { return folder_.root; }
+    std::string str() const { return folder_.root.string(); }
+    std::filesystem::path operator/(const char* name) const { return folder_.root / name; }
 
 private:
-    std::filesystem::path path_;
+    filetree::ScratchFolder folder_;
 };
 
-inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-inline Bytes ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using filetree::ReadFile;
+using filetree::WriteFile;
 
 inline Bytes Le32(int32_t value) {
     Bytes b(4, '\0');
@@ -101,6 +83,12 @@ inline Bytes ZeroSlot() {
 inline Bytes Line(const std::string& text) {
     EXPECT_LE(text.size(), 60u);
     return text + Bytes(60 - text.size(), ' ') + "\r\n";
+}
+
+// The arguments `args`, then `more`.
+inline std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
 }
 
 inline const char* const kUsage =
@@ -153,5 +141,53 @@ inline RunOutput RunIn(const TempDir& dir, const std::vector<std::string>& args,
     result.out = console.str();
     return result;
 }
+
+// Stars with the identifiers of known sectors. Around the origin (BOX_A) ABC and
+// Deneb Far are found; Vekel Prime only around its own sector (BOX_B); Nowhere
+// has an identifier no star of either box has.
+inline const double ABC_ID = -0.125;                 // sector (0, 0, 0)
+inline const double DENEB_ID = -4.68168955240896;    // sector (100000, -200000, 300000)
+inline const double VEKEL_ID = 14140.23176190624;    // sector (3700000, -4400000, -900000)
+inline const double NOWHERE_ID = 1e9;
+inline const std::vector<std::string> BOX_A = {"0", "0", "0", "10", "10", "10"};
+inline const std::vector<std::string> BOX_B = {"3700000", "4400000", "-900000", "10", "10", "10"};
+
+inline const Bytes ABC_RECORD = Record(ABC_ID, "ABC");
+inline const Bytes DENEB_RECORD = Record(DENEB_ID, "Deneb Far");
+inline const Bytes VEKEL_RECORD = Record(VEKEL_ID, "Vekel Prime");
+inline const Bytes NOWHERE_RECORD = Record(NOWHERE_ID, "Nowhere");
+
+inline const Bytes ABC_SLOT = Slot(-50000, -50000, -50000, "ABC");
+inline const Bytes DENEB_SLOT = Slot(56784, -247947, 332520, "Deneb Far");
+inline const Bytes VEKEL_SLOT = Slot(3697488, -4416870, -865835, "Vekel Prime");
+inline const Bytes ABC_LINE = Line("ABC,-50000,-50000,-50000");
+inline const Bytes DENEB_LINE = Line("Deneb Far,56784,-247947,332520");
+inline const Bytes VEKEL_LINE = Line("Vekel Prime,3697488,-4416870,-865835");
+
+// A test with its own data folder and the three files in it.
+class DataFolderTest : public testing::Test {
+protected:
+    void SetMap(const Bytes& bytes) { WriteFile(dir_ / "STARMAP.BIN", bytes); }
+    void SetResults(const Bytes& mapped, const Bytes& text) {
+        WriteFile(dir_ / "STARMAP2.BIN", mapped);
+        WriteFile(dir_ / "STARMAP.TXT", text);
+    }
+    void RemoveResults() {
+        std::filesystem::remove(dir_ / "STARMAP2.BIN");
+        std::filesystem::remove(dir_ / "STARMAP.TXT");
+    }
+    Bytes Mapped() const { return ReadFile(dir_ / "STARMAP2.BIN"); }
+    Bytes Text() const { return ReadFile(dir_ / "STARMAP.TXT"); }
+    bool Exists(const char* name) const { return std::filesystem::exists(dir_ / name); }
+
+    // The console of a run after the opening, which must be there.
+    static std::string AfterOpening(const RunOutput& r) {
+        EXPECT_EQ(r.keys_waited, 1);
+        EXPECT_EQ(r.out.substr(0, Opening().size()), Opening());
+        return r.out.substr(std::min(r.out.size(), Opening().size()));
+    }
+
+    TempDir dir_;
+};
 
 }  // namespace scan_fixture

@@ -7,60 +7,26 @@
 #include <cmath>
 
 #include "starsift/tests/scan_fixture.h"
+#include "tools/starmap_synth.h"
 
 namespace {
 
 using namespace scan_fixture;
 using Args = std::vector<std::string>;
 
-// Stars with the identifiers of known sectors. Around the origin (box A) ABC and
-// Deneb Far are found; Vekel Prime only around its own sector (box B); Nowhere
-// has an identifier no nearby star has.
-const double ABC_ID = -0.125;                    // sector (0, 0, 0)
-const double DENEB_ID = -4.68168955240896;       // sector (100000, -200000, 300000)
-const double VEKEL_ID = 14140.23176190624;       // sector (3700000, -4400000, -900000)
-const double NOWHERE_ID = 1e9;
-const Args BOX_A = {"0", "0", "0", "10", "10", "10"};
-const Args BOX_B = {"3700000", "4400000", "-900000", "10", "10", "10"};
-
-const Bytes ABC_SLOT = Slot(-50000, -50000, -50000, "ABC");
-const Bytes DENEB_SLOT = Slot(56784, -247947, 332520, "Deneb Far");
-const Bytes VEKEL_SLOT = Slot(3697488, -4416870, -865835, "Vekel Prime");
-const Bytes ABC_LINE = Line("ABC,-50000,-50000,-50000");
-const Bytes DENEB_LINE = Line("Deneb Far,56784,-247947,332520");
-const Bytes VEKEL_LINE = Line("Vekel Prime,3697488,-4416870,-865835");
-
-Args With(Args args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-class ScannerRunTest : public testing::Test {
+class ScannerRunTest : public DataFolderTest {
 protected:
-    void SetMap(const Bytes& bytes) { WriteFile(dir_ / "STARMAP.BIN", bytes); }
-    void SetResults(const Bytes& mapped, const Bytes& text) {
-        WriteFile(dir_ / "STARMAP2.BIN", mapped);
-        WriteFile(dir_ / "STARMAP.TXT", text);
-    }
-    Bytes Mapped() const { return ReadFile(dir_ / "STARMAP2.BIN"); }
-    Bytes Text() const { return ReadFile(dir_ / "STARMAP.TXT"); }
-    bool Exists(const char* name) const { return std::filesystem::exists(dir_ / name); }
-
     // A run that must end with the counts; its console after the opening.
     std::string RunOk(const Args& args) {
         const RunOutput r = RunIn(dir_, args);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.keys_waited, 1);
-        EXPECT_EQ(r.out.substr(0, Opening().size()), Opening());
-        return r.out.size() >= Opening().size() ? r.out.substr(Opening().size()) : r.out;
+        return AfterOpening(r);
     }
-
-    TempDir dir_;
 };
 
 TEST_F(ScannerRunTest, RepeatedRunsPickUpEarlierResults) {
-    SetMap(StarMap({Record(ABC_ID, "ABC"), Record(ABC_ID, "Outpost", 'P'), Record(DENEB_ID, "Deneb Far"),
-                    Record(VEKEL_ID, "Vekel Prime"), Record(NOWHERE_ID, "Nowhere")}));
+    SetMap(StarMap({ABC_RECORD, Record(ABC_ID, "Outpost", 'P'), DENEB_RECORD,
+                    VEKEL_RECORD, NOWHERE_RECORD}));
     struct Step {
         const char* what;
         Args args;
@@ -94,7 +60,7 @@ TEST_F(ScannerRunTest, RepeatedRunsPickUpEarlierResults) {
 }
 
 TEST_F(ScannerRunTest, NoArgumentsAreTheDefaultsLine) {
-    const Bytes map = StarMap({Record(VEKEL_ID, "Vekel Prime"), Record(NOWHERE_ID, "Nowhere")});
+    const Bytes map = StarMap({VEKEL_RECORD, NOWHERE_RECORD});
     const std::string console = "Vekel Prime (IN RANGE)\nNowhere (OUT OF RANGE)\n" + Counts(1, 1, 0, 0);
     for (const Args& args : {Args{}, Args{"3797120", "4352112", "-925018", "100", "100", "100"}}) {
         SetMap(map);
@@ -106,9 +72,6 @@ TEST_F(ScannerRunTest, NoArgumentsAreTheDefaultsLine) {
 }
 
 TEST_F(ScannerRunTest, RecordsEndAtDataEndOrAtAShortRecord) {
-    const Bytes abc = Record(ABC_ID, "ABC");
-    const Bytes deneb = Record(DENEB_ID, "Deneb Far");
-    const Bytes vekel = Record(VEKEL_ID, "Vekel Prime");
     struct Case {
         const char* what;
         Bytes map;
@@ -117,16 +80,16 @@ TEST_F(ScannerRunTest, RecordsEndAtDataEndOrAtAShortRecord) {
     };
     const std::string none = Counts(0, 0, 0, 0);
     const Case cases[] = {
-        {"data_end 4: nothing is read", Le32(4) + abc + deneb, none, "", ""},
-        {"records beyond data_end are not read", Le32(4 + 32) + abc + deneb,
+        {"data_end 4: nothing is read", Le32(4) + ABC_RECORD + DENEB_RECORD, none, "", ""},
+        {"records beyond data_end are not read", Le32(4 + 32) + ABC_RECORD + DENEB_RECORD,
          "ABC (IN RANGE)\n" + Counts(1, 0, 0, 0), ABC_SLOT, ABC_LINE},
-        {"data_end inside a record does not cut it", Le32(4 + 32 + 1) + abc + deneb + vekel,
+        {"data_end inside a record does not cut it", Le32(4 + 32 + 1) + ABC_RECORD + DENEB_RECORD + VEKEL_RECORD,
          "ABC (IN RANGE)\nDeneb Far (IN RANGE)\n" + Counts(2, 0, 0, 0), ABC_SLOT + DENEB_SLOT,
          ABC_LINE + DENEB_LINE},
-        {"data_end past the file: a short last record ends the map", Le32(100000) + abc + deneb.substr(0, 31),
+        {"data_end past the file: a short last record ends the map", Le32(100000) + ABC_RECORD + DENEB_RECORD.substr(0, 31),
          "ABC (IN RANGE)\n" + Counts(1, 0, 0, 0), ABC_SLOT, ABC_LINE},
-        {"negative data_end", Le32(-1) + abc, none, "", ""},
-        {"data_end 0", Le32(0) + abc, none, "", ""},
+        {"negative data_end", Le32(-1) + ABC_RECORD, none, "", ""},
+        {"data_end 0", Le32(0) + ABC_RECORD, none, "", ""},
         {"a file shorter than 4 bytes", Bytes("\x40\0", 2), none, "", ""},
         {"an empty file", "", none, "", ""},
         {"no star records", StarMap({Record(ABC_ID, "Base", 'B'), Record(ABC_ID, "Moon", 'M'),
@@ -135,8 +98,7 @@ TEST_F(ScannerRunTest, RecordsEndAtDataEndOrAtAShortRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(dir_ / "STARMAP2.BIN");
-        std::filesystem::remove(dir_ / "STARMAP.TXT");
+        RemoveResults();
         SetMap(c.map);
         EXPECT_EQ(RunOk(BOX_A), c.console);
         EXPECT_EQ(Mapped(), c.mapped);
@@ -145,7 +107,7 @@ TEST_F(ScannerRunTest, RecordsEndAtDataEndOrAtAShortRecord) {
 }
 
 TEST_F(ScannerRunTest, DataEndFourLeavesExistingResultsAlone) {
-    SetMap(Le32(4) + Record(VEKEL_ID, "Vekel Prime"));
+    SetMap(Le32(4) + VEKEL_RECORD);
     const Bytes mapped = ABC_SLOT + Bytes(20, 'x');
     const Bytes text = ABC_LINE + "partial";
     SetResults(mapped, text);
@@ -156,9 +118,9 @@ TEST_F(ScannerRunTest, DataEndFourLeavesExistingResultsAlone) {
 
 TEST_F(ScannerRunTest, OnlyStarRecordsOwnSlots) {
     // The third star owns slot 2 however many other records stand before it.
-    SetMap(StarMap({Record(ABC_ID, "Gate", 'G'), Record(ABC_ID, "ABC"), Record(ABC_ID, "Moon", 'M'),
-                    Record(NOWHERE_ID, "Nowhere"), Record(ABC_ID, "nokind", '\0'), Record(ABC_ID, "s", 's'),
-                    Record(VEKEL_ID, "Vekel Prime")}));
+    SetMap(StarMap({Record(ABC_ID, "Gate", 'G'), ABC_RECORD, Record(ABC_ID, "Moon", 'M'),
+                    NOWHERE_RECORD, Record(ABC_ID, "nokind", '\0'), Record(ABC_ID, "s", 's'),
+                    VEKEL_RECORD}));
     SetResults(ABC_SLOT + ZeroSlot() + VEKEL_SLOT, ABC_LINE + Line("Nowhere") + VEKEL_LINE);
     EXPECT_EQ(RunOk(BOX_A), "ABC (ALREADY MAPPED)\nNowhere (REPRISE) (OUT OF RANGE)\nVekel Prime (ALREADY MAPPED)\n" +
                                 Counts(0, 1, 2, 0));
@@ -168,7 +130,7 @@ TEST_F(ScannerRunTest, OnlyStarRecordsOwnSlots) {
 
 TEST_F(ScannerRunTest, SlotOfAnotherStarIsSearchedAgain) {
     // The star map changed order since the results were made.
-    SetMap(StarMap({Record(DENEB_ID, "Deneb Far"), Record(ABC_ID, "ABC"), Record(VEKEL_ID, "Vekel Prime")}));
+    SetMap(StarMap({DENEB_RECORD, ABC_RECORD, VEKEL_RECORD}));
     SetResults(ABC_SLOT + DENEB_SLOT + VEKEL_SLOT, ABC_LINE + DENEB_LINE + VEKEL_LINE);
     EXPECT_EQ(RunOk(BOX_A), "Deneb Far (REPRISE) (IN RANGE)\nABC (REPRISE) (IN RANGE)\nVekel Prime (ALREADY MAPPED)\n" +
                                 Counts(2, 0, 1, 0));
@@ -176,7 +138,7 @@ TEST_F(ScannerRunTest, SlotOfAnotherStarIsSearchedAgain) {
     EXPECT_EQ(Text(), DENEB_LINE + ABC_LINE + VEKEL_LINE);
 
     // Not found, another star's slot and line stay as they are.
-    SetMap(StarMap({Record(NOWHERE_ID, "Nowhere"), Record(VEKEL_ID, "Vekel Prime")}));
+    SetMap(StarMap({NOWHERE_RECORD, VEKEL_RECORD}));
     EXPECT_EQ(RunOk(BOX_A), "Nowhere (REPRISE) (OUT OF RANGE)\nVekel Prime (REPRISE) (OUT OF RANGE)\n" +
                                 Counts(0, 2, 0, 0));
     EXPECT_EQ(Mapped(), DENEB_SLOT + ABC_SLOT + VEKEL_SLOT);
@@ -198,7 +160,7 @@ TEST_F(ScannerRunTest, NamesWithoutNulAndWithPercent) {
 }
 
 TEST_F(ScannerRunTest, FilterPassesOverOtherNamesButKeepsTheirSlots) {
-    SetMap(StarMap({Record(ABC_ID, "ABC"), Record(DENEB_ID, "fenra"), Record(NOWHERE_ID, "Fenris"),
+    SetMap(StarMap({ABC_RECORD, Record(DENEB_ID, "fenra"), Record(NOWHERE_ID, "Fenris"),
                     Record(VEKEL_ID, "Alcor")}));
     EXPECT_EQ(RunOk(With(BOX_A, {"F"})), "fenra (IN RANGE)\nFenris (OUT OF RANGE)\n" + Counts(1, 1, 0, 2));
     EXPECT_EQ(Mapped(), ZeroSlot() + Slot(56784, -247947, 332520, "fenra") + ZeroSlot() + ZeroSlot());
@@ -218,7 +180,7 @@ TEST_F(ScannerRunTest, FilterPassesOverOtherNamesButKeepsTheirSlots) {
 }
 
 TEST_F(ScannerRunTest, MultiWordFilterMatchesNamesWithBlanks) {
-    SetMap(StarMap({Record(VEKEL_ID, "Vekel Prime"), Record(DENEB_ID, "Vekel"), Record(ABC_ID, "vekel primeval")}));
+    SetMap(StarMap({VEKEL_RECORD, Record(DENEB_ID, "Vekel"), Record(ABC_ID, "vekel primeval")}));
     EXPECT_EQ(RunOk(With(BOX_B, {"vekel", "PRIME"})),
               "Vekel Prime (IN RANGE)\nvekel primeval (OUT OF RANGE)\n" + Counts(1, 1, 0, 1));
 }
@@ -277,6 +239,32 @@ TEST_F(ScannerRunTest, RunSearchesThroughItsEngineOnlyForStarsThatNeedIt) {
     EXPECT_EQ(asked, (std::vector<double>{1.0, 3.0, 5.0}));
     EXPECT_EQ(Mapped(), ZeroSlot() + Slot(-1, INT32_MAX, INT32_MIN, "Three") + Slot(7, 8, 9, "Four") + ZeroSlot());
     EXPECT_EQ(Text(), Line("One") + Line("Three,-1,2147483647,-2147483648") + Line("Four,7,8,9") + Line("Skipped"));
+}
+
+TEST_F(ScannerRunTest, SyntheticMapPlacesExactlyTheStarsInsideTheBox) {
+    const Args args = {"1200000", "300000", "800000", "10", "12", "10"};
+    const ScanBox box{1200000, -300000, 800000, 10, 12, 10};
+    const SynthMap map = MakeSyntheticStarMap({box, 12, 12, 5, 5});
+    ASSERT_EQ(map.stars.size(), 24u);
+    SetMap(Bytes(map.bytes.begin(), map.bytes.end()));
+
+    std::string first, second;
+    Bytes mapped, text;
+    for (const SynthStar& s : map.stars) {
+        first += s.name + (s.inside ? " (IN RANGE)\n" : " (OUT OF RANGE)\n");
+        second += s.name + (s.inside ? " (ALREADY MAPPED)\n" : " (REPRISE) (OUT OF RANGE)\n");
+        const StarPosition& p = s.position;
+        mapped += s.inside ? Slot(p.px, p.py, p.pz, s.name) : ZeroSlot();
+        text += s.inside ? Line(s.name + "," + std::to_string(p.px) + "," + std::to_string(p.py) + "," +
+                                std::to_string(p.pz))
+                         : Line(s.name);
+    }
+    EXPECT_EQ(RunOk(args), first + Counts(12, 12, 0, 0));
+    EXPECT_EQ(Mapped(), mapped);
+    EXPECT_EQ(Text(), text);
+    EXPECT_EQ(RunOk(args), second + Counts(0, 12, 12, 0));
+    EXPECT_EQ(Mapped(), mapped);
+    EXPECT_EQ(Text(), text);
 }
 
 }  // namespace
