@@ -32,7 +32,8 @@ void Feed(const FrameInput& input) {
     }
 }
 
-// A recorded session is a script: its text says, frame by frame, what came in, and
+// A recorded session is a script: its text says, frame by frame, what came in (a
+// frame with input is written at once, frames without input as one run), and
 // replaying it headless gives the same screen and the same saved model.
 TEST_F(SessionRecorder, RecordingReplaysToTheSameFrameAndModel) {
     ClearModel();
@@ -57,6 +58,8 @@ TEST_F(SessionRecorder, RecordingReplaysToTheSameFrameAndModel) {
         {5, 0, 0, 0, 2, ""},
         {5, 0, 0, -9, 2, ""},
         {5, 0, 3, 3, 0, "Q"},
+        {5, 0, 0, 0, 0, ""},
+        {5, 0, 0, 0, 0, ""},
     };
     for (const FrameInput& f : frames) {
         Feed(f);
@@ -85,7 +88,8 @@ TEST_F(SessionRecorder, RecordingReplaysToTheSameFrameAndModel) {
         "mouse 0 -9 2\n"
         "frame\n"
         "mouse 3 3 0\nkey 81\n"
-        "frame\n";
+        "frame\n"
+        "frame 2\n";
     const std::string recorded = script_runner::ReadText("session.txt");
     EXPECT_EQ(recorded, expected);
 
