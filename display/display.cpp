@@ -1,5 +1,6 @@
 #include "display/display.h"
 
+#include <cfenv>
 #include <cstring>
 
 namespace {
@@ -14,8 +15,12 @@ uint16_t RowOffsets[SCREEN_HEIGHT];
 
 void InitRowOffsets() {
     for (int i = 0; i < SCREEN_HEIGHT; ++i) RowOffsets[i] = static_cast<uint16_t>(i * SCREEN_WIDTH);
-    // Floating-point exceptions are masked by default on the host: a division by
-    // zero gives an infinity and an invalid operation a quiet NaN, and nothing traps.
+    // Mask every floating-point exception: a division by zero gives an infinity and
+    // an invalid operation a quiet NaN, and nothing traps. That is the host's default;
+    // this undoes any trap a library may have enabled.
+#if defined(__GLIBC__)
+    fedisableexcept(FE_ALL_EXCEPT);
+#endif
 }
 
 static uint32_t Replicate(int16_t colour) {

@@ -4,13 +4,6 @@
 
 namespace {
 
-// Upper plus lower 32 bits of the signed 64-bit product a * b, modulo 2^32.
-inline uint32_t FoldProduct(int32_t a, int32_t b) {
-    const int64_t p = int64_t(a) * int64_t(b);
-    const uint64_t u = static_cast<uint64_t>(p);
-    return static_cast<uint32_t>(u >> 32) + static_cast<uint32_t>(u);
-}
-
 // Float to int32 as the x87 store does it: out-of-range and NaN give 0x80000000.
 inline int32_t TruncToInt32(double v) {
     if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;

@@ -1,6 +1,7 @@
 // Recovering a star's position from its identifier: the placement rule that puts
 // at most one star in every sector, the identifier of a position, the scan box
 // around a centre, and the literal search over the box. Pure: no I/O, no state.
+// Any faster engine must give exactly the results of SearchSectors.
 #pragma once
 #include <cstdint>
 
@@ -27,6 +28,13 @@ struct SearchResult {
     int32_t pos_x = 0, pos_y = 0, pos_z = 0;
 };
 
+// Upper plus lower 32 bits of the full signed 64-bit product a * b, modulo 2^32:
+// the mixing step of the placement rule.
+inline uint32_t FoldProduct(int32_t a, int32_t b) {
+    const uint64_t u = static_cast<uint64_t>(int64_t(a) * int64_t(b));
+    return static_cast<uint32_t>(u >> 32) + static_cast<uint32_t>(u);
+}
+
 // The star of sector (X, Y, Z), or false when the sector holds none.
 // All arithmetic wraps modulo 2^32; products are full signed 64-bit.
 bool PlaceStar(int32_t X, int32_t Y, int32_t Z, StarPosition& star);
@@ -38,5 +46,6 @@ double StarIdentifier(int32_t px, int32_t py, int32_t pz);
 int32_t BoxOrigin(double centre, int16_t range);
 
 // Visits the box X outer, Y middle, Z inner and returns the first sector whose
-// star's identifier lies in [star_id - 1e-5, star_id + 1e-5).
+// star's identifier lies in [star_id - 1e-5, star_id + 1e-5). Ranges are read as
+// unsigned 16-bit counts.
 SearchResult SearchSectors(const ScanBox& box, double star_id);

@@ -17,11 +17,13 @@ enum class CreateOutcome : uint8_t { CREATED, ALREADY_EXISTS, FAILED };
 
 struct MessageFileOps {
     // Creates the named file only if it does not exist, in one step, and writes
-    // bytes into it. ALREADY_EXISTS leaves the existing file as it is.
+    // bytes into it. ALREADY_EXISTS leaves the existing file as it is; FAILED
+    // means no file holding the bytes was left (it could not be created, or
+    // the bytes could not be written whole and the new file was removed).
     std::function<CreateOutcome(std::string_view name, std::string_view bytes)> createNew;
     // Opens the named file for appending, creating it when missing, and appends
     // bytes with a single write so that entries of runs at once never interleave.
-    // False when the file cannot be opened.
+    // False when the file cannot be opened or the bytes did not go out whole.
     std::function<bool(std::string_view name, std::string_view bytes)> appendOnce;
 };
 

@@ -1,0 +1,192 @@
+#include "display/host_sdl.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "display/display.h"
+#include "display/host_png.h"
+#include "display/host_sdl_keys.h"
+#include "display/platform.h"
+#include "display/window_geometry.h"
+
+namespace {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    WindowSettings settings;
+    MickeyCounter mickeys;
+    bool insertOn = false;
+    bool fullscreen = false;
+    uint64_t startMs = 0;
+    std::vector<uint8_t> rgb = std::vector<uint8_t>(size_t(FRAME_BYTES) * 3);
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(FRAME_BYTES);
+};
+
+Window host;
+
+ViewRect CurrentRect() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(host.renderer, &w, &h);
+    return FitFrame(w, h, host.settings.aspect);
+}
+
+void UpdateStatusByte() { HostSetStatusByte(StatusByteFor(static_cast<uint16_t>(SDL_GetModState()), host.insertOn)); }
+
+void SaveScreenshot() {
+    char name[32];
+    for (int n = 1; n <= 9999; ++n) {
+        std::snprintf(name, sizeof name, "FACETINE-%04d.png", n);
+        if (std::FILE* existing = std::fopen(name, "rb")) {
+            std::fclose(existing);
+            continue;
+        }
+        std::string reason;
+        if (!WriteScreenPng(name, reason)) std::fprintf(stderr, "facetine: screenshot not saved: %s\n", reason.c_str());
+        return;
+    }
+    std::fprintf(stderr, "facetine: screenshot not saved: FACETINE-0001.png to FACETINE-9999.png all exist\n");
+}
+
+void ToggleFullscreen() {
+    host.fullscreen = !host.fullscreen;
+    SDL_SetWindowFullscreen(host.window, host.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void OnKeyDown(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode symbol = key.keysym.sym;
+    const uint16_t modifiers = key.keysym.mod;
+    if ((symbol == SDLK_RETURN || symbol == SDLK_KP_ENTER) && (modifiers & KMOD_ALT)) {
+        if (!key.repeat) ToggleFullscreen();
+        return;
+    }
+    if (symbol == SDLK_PRINTSCREEN) {
+        if (!key.repeat) SaveScreenshot();
+        return;
+    }
+    if (symbol == SDLK_INSERT && !key.repeat) host.insertOn = !host.insertOn;
+    UpdateStatusByte();
+    const DosKey dos = MapKeyDown(symbol, modifiers);
+    if (dos.kind == DosKey::CHARACTER) HostPushKey(dos.code);
+    else if (dos.kind == DosKey::EXTENDED) HostPushExtendedKey(dos.code);
+}
+
+void OnTextInput(const char* text) {
+    // Left Alt with a letter types nothing on the DOS keyboard; AltGr (right Alt)
+    // is how many layouts type characters, so it stays.
+    if (SDL_GetModState() & KMOD_LALT) return;
+    for (uint8_t code : MapTextInput(text)) HostPushKey(code);
+}
+
+void OnMotion(const SDL_MouseMotionEvent& motion) {
+    int windowW = 1, windowH = 1, outputW = 1, outputH = 1;
+    SDL_GetWindowSize(host.window, &windowW, &windowH);
+    SDL_GetRendererOutputSize(host.renderer, &outputW, &outputH);
+    const ViewRect rect = CurrentRect();
+    // Motion comes in window points; the frame is drawn in output pixels.
+    const double pixelsPerPointX = double(outputW) / windowW;
+    const double pixelsPerPointY = double(outputH) / windowH;
+    int32_t dx = 0, dy = 0;
+    host.mickeys.Add(motion.xrel * pixelsPerPointX, motion.yrel * pixelsPerPointY,
+                     double(rect.w) / SCREEN_WIDTH, double(rect.h) / SCREEN_HEIGHT, dx, dy);
+    HostAddMouseMotion(dx, dy);
+}
+
+void UpdateButtons() {
+    const uint32_t state = SDL_GetMouseState(nullptr, nullptr);
+    int16_t buttons = 0;
+    if (state & SDL_BUTTON_LMASK) buttons |= 1;
+    if (state & SDL_BUTTON_RMASK) buttons |= 2;
+    if (state & SDL_BUTTON_MMASK) buttons |= 4;
+    HostSetMouseButtons(buttons);
+}
+
+void Present() {
+    ScreenToRgb(host.rgb.data());
+    for (int i = 0; i < FRAME_BYTES; ++i)
+        host.pixels[i] = 0xFF000000u | (uint32_t(host.rgb[3 * i]) << 16) | (uint32_t(host.rgb[3 * i + 1]) << 8) |
+                         host.rgb[3 * i + 2];
+    SDL_UpdateTexture(host.texture, nullptr, host.pixels.data(), SCREEN_WIDTH * 4);
+    SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(host.renderer);
+    const ViewRect rect = CurrentRect();
+    const SDL_Rect destination{rect.x, rect.y, rect.w, rect.h};
+    SDL_RenderCopy(host.renderer, host.texture, nullptr, &destination);
+    SDL_RenderPresent(host.renderer);
+}
+
+}  // namespace
+
+bool OpenWindow(const WindowSettings& settings, std::string& reason) {
+    host.settings = settings;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings.vsync ? "1" : "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        reason = SDL_GetError();
+        return false;
+    }
+    int width = 0, height = 0;
+    WindowSizeFor(settings.scale, settings.aspect, width, height);
+    uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    host.fullscreen = settings.fullscreen;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    host.window = SDL_CreateWindow("FACETINE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!host.window) {
+        reason = SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    const uint32_t rendererFlags = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    host.renderer = SDL_CreateRenderer(host.window, -1, rendererFlags);
+    if (!host.renderer) host.renderer = SDL_CreateRenderer(host.window, -1, SDL_RENDERER_SOFTWARE);
+    if (host.renderer)
+        host.texture = SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (!host.texture) {
+        reason = SDL_GetError();
+        CloseWindow();
+        return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    host.startMs = SDL_GetTicks64();
+    UpdateStatusByte();
+    return true;
+}
+
+bool PresentAndPoll() {
+    Present();
+    bool open = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_KEYDOWN: OnKeyDown(event.key); break;
+            case SDL_KEYUP: UpdateStatusByte(); break;
+            case SDL_TEXTINPUT: OnTextInput(event.text.text); break;
+            case SDL_MOUSEMOTION: OnMotion(event.motion); break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    HostSetStatusByte(static_cast<uint8_t>(KeyboardStatusByte & ~0x0F));
+                break;
+            default: break;
+        }
+    }
+    UpdateButtons();
+    // 18.2 ticks per second: 182 ticks every 10 seconds.
+    HostSetTicks(static_cast<uint32_t>((SDL_GetTicks64() - host.startMs) * 182 / 10000));
+    return open;
+}
+
+void CloseWindow() {
+    if (host.texture) SDL_DestroyTexture(host.texture);
+    if (host.renderer) SDL_DestroyRenderer(host.renderer);
+    if (host.window) SDL_DestroyWindow(host.window);
+    host.texture = nullptr;
+    host.renderer = nullptr;
+    host.window = nullptr;
+    SDL_Quit();
+}

@@ -1,0 +1,25 @@
+// The SDL2 window host: shows video memory through the DAC in a window titled
+// "FACETINE" and feeds the keyboard, mouse and timer of the platform layer.
+//
+// The frame is scaled to fit (whole multiples first) with optional 4:3 correction;
+// Alt+Enter toggles full screen and Print Screen writes the shown frame to the next
+// free "FACETINE-NNNN.png"; neither reaches the editor. The host pointer is hidden
+// over the window and one frame pixel of its motion is one mickey. Losing focus
+// releases Shift, Ctrl and Alt. Ticks run at 18.2 per second from the opening.
+#pragma once
+#include <string>
+
+struct WindowSettings {
+    int scale = 3;
+    bool aspect = true;
+    bool fullscreen = false;
+    bool vsync = true;
+};
+
+bool OpenWindow(const WindowSettings& settings, std::string& reason);
+
+// Shows what video memory holds now, takes every pending host event into the
+// platform and sets the tick count. False once the window was closed.
+bool PresentAndPoll();
+
+void CloseWindow();

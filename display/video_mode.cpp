@@ -1,0 +1,8 @@
+// The two video mode switches of the display layer, through the platform's BIOS
+// video service.
+#include "display/display.h"
+#include "display/platform.h"
+
+void SetGraphicsMode() { BiosSetVideoMode(VIDEO_MODE_GRAPHICS); }
+
+void SetTextMode() { BiosSetVideoMode(VIDEO_MODE_TEXT); }

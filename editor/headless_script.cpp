@@ -1,0 +1,127 @@
+#include "editor/headless_script.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// Decimal or 0x-prefixed hex with an optional sign; false on anything else or on a
+// value too large to matter.
+bool ParseNumber(std::string_view text, int64_t& value) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty()) return false;
+    int64_t v = 0;
+    for (char ch : text) {
+        int digit;
+        if (ch >= '0' && ch <= '9') digit = ch - '0';
+        else if (base == 16 && ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
+        else if (base == 16 && ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
+        else return false;
+        v = v * base + digit;
+        if (v > (int64_t(1) << 40)) return false;
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+struct Reader {
+    std::string_view name;
+    const std::vector<std::string_view>& words;
+    std::string& error;
+
+    bool Fail(const std::string& what) {
+        error = std::string(name) + ": expected " + what;
+        return false;
+    }
+
+    bool Number(size_t index, const char* what, int64_t low, int64_t high, int32_t& out) {
+        const std::string expected = std::string(what) + " " + std::to_string(low) + ".." + std::to_string(high);
+        if (index >= words.size()) return Fail(expected);
+        int64_t v = 0;
+        if (!ParseNumber(words[index], v) || v < low || v > high)
+            return Fail(expected + ", got \"" + std::string(words[index]) + "\"");
+        out = static_cast<int32_t>(v);
+        return true;
+    }
+
+    bool Word(size_t index, const char* what, std::string& out) {
+        if (index >= words.size()) return Fail(what);
+        out = std::string(words[index]);
+        return true;
+    }
+
+    bool NoMoreAfter(size_t count) {
+        if (words.size() <= count) return true;
+        return Fail("nothing after " + std::string(words[count - 1]) + ", got \"" +
+                    std::string(words[count]) + "\"");
+    }
+};
+
+constexpr int32_t MAX_COUNT = 2147483647;
+
+}  // namespace
+
+ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::string& error) {
+    if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::vector<std::string_view> words = Words(line);
+    if (words.empty()) return ScriptLine::Blank;
+
+    command = ScriptCommand{};
+    const std::string_view name = words[0];
+    Reader r{name, words, error};
+    bool ok;
+    if (name == "key") {
+        command.op = ScriptOp::Key;
+        ok = r.Number(1, "a character code", 1, 255, command.a) && r.NoMoreAfter(2);
+    } else if (name == "ext") {
+        command.op = ScriptOp::Ext;
+        ok = r.Number(1, "a scan code", 0, 255, command.a) && r.NoMoreAfter(2);
+    } else if (name == "text") {
+        command.op = ScriptOp::Text;
+        ok = r.Word(1, "a word", command.word) && r.NoMoreAfter(2);
+    } else if (name == "flags") {
+        command.op = ScriptOp::Flags;
+        ok = r.Number(1, "a status byte", 0, 255, command.a) && r.NoMoreAfter(2);
+    } else if (name == "mouse") {
+        command.op = ScriptOp::Mouse;
+        ok = r.Number(1, "a motion DX", -32768, 32767, command.a) &&
+             r.Number(2, "a motion DY", -32768, 32767, command.b) &&
+             (words.size() < 4 || r.Number(3, "a button state", 0, 7, command.c)) && r.NoMoreAfter(4);
+    } else if (name == "tick") {
+        command.op = ScriptOp::Tick;
+        ok = r.Number(1, "a tick count", 0, MAX_COUNT, command.a) && r.NoMoreAfter(2);
+    } else if (name == "frame") {
+        command.op = ScriptOp::Frame;
+        command.a = 1;
+        ok = (words.size() < 2 || r.Number(1, "a frame count", 0, MAX_COUNT, command.a)) && r.NoMoreAfter(2);
+    } else if (name == "dump" || name == "raw" || name == "palette") {
+        command.op = name == "dump" ? ScriptOp::Dump : (name == "raw" ? ScriptOp::Raw : ScriptOp::Palette);
+        ok = r.Word(1, "a file name", command.word) && r.NoMoreAfter(2);
+    } else {
+        error = "expected one of key, ext, text, flags, mouse, tick, frame, dump, raw, palette, got \"" +
+                std::string(name) + "\"";
+        ok = false;
+    }
+    return ok ? ScriptLine::Command : ScriptLine::Error;
+}

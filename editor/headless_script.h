@@ -1,0 +1,34 @@
+// One line of a headless script, read into a command. A line holds one command and
+// its arguments separated by blanks; "#" starts a comment; numbers are decimal or
+// 0x-prefixed hex, with an optional sign.
+//
+//   key N            character code N (1..255) into the keyboard buffer
+//   ext N            extended key, scan code N (0..255): read as 0, then N
+//   text WORD        each character of WORD as its code
+//   flags N          keyboard status byte := N (0..255)
+//   mouse DX DY [B]  motion counters grow by DX, DY (-32768..32767); buttons := B (0..7, default 0)
+//   tick N           timer ticks grow by N (0..2147483647)
+//   frame [N]        N frames (0..2147483647, default 1)
+//   dump FILE        the screen as a 320 x 200 RGB PNG
+//   raw FILE         the screen's 64000 palette indices
+//   palette FILE     the 768 DAC bytes
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class ScriptOp { Key, Ext, Text, Flags, Mouse, Tick, Frame, Dump, Raw, Palette };
+
+struct ScriptCommand {
+    ScriptOp op = ScriptOp::Frame;
+    int32_t a = 0;     // the first number (key, ext, flags, tick, frame count, mouse DX)
+    int32_t b = 0;     // mouse DY
+    int32_t c = 0;     // mouse buttons
+    std::string word;  // text WORD or a file name
+};
+
+enum class ScriptLine { Blank, Command, Error };
+
+// Reads one line (without its line break; a trailing carriage return is ignored).
+// On Error, error says what was expected.
+ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::string& error);

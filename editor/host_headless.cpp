@@ -1,0 +1,112 @@
+#include "editor/host_headless.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "display/display.h"
+#include "display/host_output_file.h"
+#include "display/host_png.h"
+#include "display/platform.h"
+#include "editor/frame_loop.h"
+#include "editor/headless_script.h"
+
+namespace {
+
+bool WriteBytes(const char* path, const uint8_t* data, size_t size, std::string& reason) {
+    return WriteOutputFile(
+        path, [&](std::FILE* file, std::string&) { return std::fwrite(data, 1, size, file) == size; }, reason);
+}
+
+enum class Outcome { Continue, LoopEnded, Failed };
+
+Outcome Run(const ScriptCommand& command, std::string& reason) {
+    switch (command.op) {
+        case ScriptOp::Key:
+            HostPushKey(static_cast<uint8_t>(command.a));
+            break;
+        case ScriptOp::Ext:
+            HostPushExtendedKey(static_cast<uint8_t>(command.a));
+            break;
+        case ScriptOp::Text:
+            for (char ch : command.word) HostPushKey(static_cast<uint8_t>(ch));
+            break;
+        case ScriptOp::Flags:
+            HostSetStatusByte(static_cast<uint8_t>(command.a));
+            break;
+        case ScriptOp::Mouse:
+            HostAddMouseMotion(command.a, command.b);
+            HostSetMouseButtons(static_cast<int16_t>(command.c));
+            break;
+        case ScriptOp::Tick:
+            HostAddTicks(static_cast<uint32_t>(command.a));
+            break;
+        case ScriptOp::Frame:
+            for (int32_t i = 0; i < command.a; ++i)
+                if (!RunFrame()) return Outcome::LoopEnded;
+            break;
+        case ScriptOp::Dump:
+            if (!WriteScreenPng(command.word.c_str(), reason)) return Outcome::Failed;
+            break;
+        case ScriptOp::Raw:
+            if (!WriteBytes(command.word.c_str(), VideoMemory, FRAME_BYTES, reason)) return Outcome::Failed;
+            break;
+        case ScriptOp::Palette:
+            if (!WriteBytes(command.word.c_str(), DacPalette, DAC_BYTES, reason)) return Outcome::Failed;
+            break;
+    }
+    return Outcome::Continue;
+}
+
+}  // namespace
+
+int RunHeadless(const char* scriptPath) {
+    std::ifstream file;
+    const bool fromStandardInput = std::strcmp(scriptPath, "-") == 0;
+    if (!fromStandardInput) {
+        file.open(scriptPath, std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "facetine: cannot open script %s: %s\n", scriptPath, std::strerror(errno));
+            return 1;
+        }
+        // A folder opens like a file but reads as nothing; it would pass for an
+        // empty script.
+        struct stat info;
+        if (::stat(scriptPath, &info) == 0 && S_ISDIR(info.st_mode)) {
+            std::fprintf(stderr, "facetine: cannot read script %s: %s\n", scriptPath, std::strerror(EISDIR));
+            return 1;
+        }
+    }
+    std::istream& in = fromStandardInput ? std::cin : file;
+
+    StartProgram();
+    StartEditor();
+    int status = 0;
+    std::string line;
+    for (long number = 1; std::getline(in, line); ++number) {
+        ScriptCommand command;
+        std::string reason;
+        const ScriptLine kind = ParseScriptLine(line, command, reason);
+        if (kind == ScriptLine::Blank) continue;
+        Outcome outcome = Outcome::Failed;
+        if (kind == ScriptLine::Command) outcome = Run(command, reason);
+        if (outcome == Outcome::Failed) {
+            std::fprintf(stderr, "facetine: script line %ld: %s\n", number, reason.c_str());
+            status = 1;
+            break;
+        }
+        if (outcome == Outcome::LoopEnded) break;
+    }
+    // A script that stops being readable part of the way is not taken as ended.
+    if (status == 0 && in.bad()) {
+        std::fprintf(stderr, "facetine: cannot read script %s: %s\n", scriptPath, std::strerror(errno));
+        status = 1;
+    }
+    StopEditor();
+    return status;
+}

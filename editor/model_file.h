@@ -1,0 +1,35 @@
+// The model file "FACETINE.ZMD": a direct image of the used part of the model's
+// arrays, 2 + 50 N bytes, little-endian, no header:
+//   N (int16), vertexCount[N], coordX[4N], coordY[4N], coordZ[4N] (float32), colour[N].
+// Reading: a negative count gives an empty model; a count above 1000 loads the first
+// 1000 polygons, each block taken from the offset the file's own count puts it at; a
+// short file loads the bytes it has and the announced count stands; bytes past
+// 2 + 50 N are ignored. Corner counts are kept as they are, whatever their value.
+// Writing goes to a new file beside the old one, which is flushed to the disk and
+// then renamed over it, so a failed save never harms the previous file. A
+// write-protected model file is not replaced.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr const char* MODEL_FILE_NAME = "FACETINE.ZMD";
+
+// Start-up: loads "FACETINE.ZMD" from the current folder; a missing file leaves the
+// model as it is. Nothing is reported.
+void LoadModel();
+
+// Save command: writes "FACETINE.ZMD" in the current folder. When that fails, the
+// old file stays as it was and one line "FACETINE.ZMD NOT SAVED: <reason>" goes to
+// standard error; the screen shows nothing.
+void SaveModel();
+
+// The same for any path. LoadModelFile returns false when the file cannot be opened
+// (the model is then unchanged); SaveModelFile returns false with the reason.
+bool LoadModelFile(const char* path);
+bool SaveModelFile(const char* path, std::string& reason);
+
+// The model in the file's layout, and the model read from such bytes.
+std::vector<uint8_t> EncodeModel();
+void DecodeModel(const uint8_t* bytes, size_t size);

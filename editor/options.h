@@ -1,0 +1,22 @@
+// The program's command line:
+//   facetine [--headless --script FILE|-] [--record FILE] [--scale N] [--no-aspect]
+//            [--fullscreen] [--no-vsync]
+// --headless and --script go together; --record belongs to window mode. The window
+// options are accepted and have no effect in headless mode.
+#pragma once
+#include <string>
+
+struct Options {
+    bool headless = false;
+    std::string script;   // "-" for standard input
+    std::string record;   // empty: no recording
+    int scale = 3;        // 1..16
+    bool aspect = true;   // 4:3 correction
+    bool fullscreen = false;
+    bool vsync = true;
+};
+
+// False with a one-line reason on a command line that cannot be used.
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+extern const char* const USAGE;

@@ -1,0 +1,15 @@
+// Records a window session as a headless script: before every frame, the ticks
+// that passed, a changed status byte, the mouse motion and buttons, and the keys
+// that entered the buffer, then "frame" (runs of idle frames as "frame N").
+// Replaying the script in a folder with the same starting model gives the same
+// frames and the same saved model.
+#pragma once
+#include <string>
+
+bool StartRecording(const char* path, std::string& reason);
+
+// Call once before every frame, after the host has taken in its input.
+void RecordFrame();
+
+// Writes what is still held back and closes the file; false when any write failed.
+bool StopRecording(std::string& reason);

@@ -1,0 +1,17 @@
+// The program's command line on the host: options beginning with -- may stand
+// anywhere (--data-dir DIR, --threads N; a lone -- ends them), everything else is
+// positional as the run reads it. The data folder is --data-dir, else the
+// environment's QUORIN_DATA_DIR, else the current directory.
+#pragma once
+#include <string>
+#include <vector>
+
+struct HostOptions {
+    std::string data_dir;                 // empty: the current directory
+    int threads = 0;                      // 0: all processors
+    std::vector<std::string> positional;
+    std::string error;                    // set when the command line cannot be read
+};
+
+// args excludes the program name; env_data_dir is QUORIN_DATA_DIR or nullptr.
+HostOptions ReadHostOptions(const std::vector<std::string>& args, const char* env_data_dir);

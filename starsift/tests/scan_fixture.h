@@ -1,0 +1,193 @@
+// Helpers for the scanner's tests: a scratch data folder, byte builders for the
+// three file layouts written out independently of the code under test, and a run
+// driven in process.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "starsift/host_file_services.h"
+#include "starsift/scanner_run.h"
+#include "testsupport/file_tree.h"
+
+namespace scan_fixture {
+
+using Bytes = std::string;
+
+// A fresh data folder in the build tree, kept after a failing test.
+class TempDir {
+public:
+    TempDir() : folder_("starsift") {}
+    const std::filesystem::path& path() const { return folder_.root; }
+    std::string str() const { return folder_.root.string(); }
+    std::filesystem::path operator/(const char* name) const { return folder_.root / name; }
+
+private:
+    filetree::ScratchFolder folder_;
+};
+
+using filetree::ReadFile;
+using filetree::WriteFile;
+
+inline Bytes Le32(int32_t value) {
+    Bytes b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[size_t(i)] = char(uint32_t(value) >> (8 * i));
+    return b;
+}
+
+inline Bytes Le64(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    Bytes b(8, '\0');
+    for (int i = 0; i < 8; ++i) b[size_t(i)] = char(bits >> (8 * i));
+    return b;
+}
+
+// A 24-byte name field: the name, zero bytes, and the kind letter at byte 21
+// (unless the name itself reaches that far).
+inline Bytes NameBytes(const std::string& name, char kind = 'S') {
+    Bytes field(24, '\0');
+    field.replace(0, name.size(), name);
+    if (name.size() < 22) field[21] = kind;
+    return field;
+}
+
+// A 32-byte star-map record.
+inline Bytes Record(double star_id, const std::string& name, char kind = 'S') {
+    return Le64(star_id) + NameBytes(name, kind);
+}
+
+// A whole STARMAP.BIN: data_end at the end of the records unless given.
+inline Bytes StarMap(const std::vector<Bytes>& records) {
+    Bytes body;
+    for (const Bytes& r : records) body += r;
+    return Le32(int32_t(4 + body.size())) + body;
+}
+
+// A found star's 44-byte slot.
+inline Bytes Slot(int32_t x, int32_t y, int32_t z, const std::string& name) {
+    return Le32(x) + Le32(y) + Le32(z) + Le32(0) + Bytes(4, '\0') + NameBytes(name);
+}
+
+inline Bytes ZeroSlot() {
+    return Bytes(44, '\0');
+}
+
+// A 62-byte line: the text, blanks up to 60 characters, CR LF.
+inline Bytes Line(const std::string& text) {
+    EXPECT_LE(text.size(), 60u);
+    return text + Bytes(60 - text.size(), ' ') + "\r\n";
+}
+
+// The arguments `args`, then `more`.
+inline std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+inline const char* const kUsage =
+    "USAGE:\n"
+    "STARSIFT x_origin y_origin z_origin x_range y_range z_range filter\n"
+    "\nwhere:"
+    "\n\tx_origin = Vekel X coordinate of the center of the area to scan"
+    "\n\ty_origin = Vekel Y coordinate of the center of the area to scan"
+    "\n\tz_origin = Vekel Z coordinate of the center of the area to scan"
+    "\n\tx_range  = Number of sectors to scan along the X (left-to-right) axis"
+    "\n\ty_range  = Number of sectors to scan along the Y (down-to-up) axis"
+    "\n\tz_range  = Number of sectors to scan along the Z (south-to-north) axis"
+    "\n\tfilter   = optional name filter (beginning of name), default = none\n"
+    "\ndefaults:"
+    "\n\tSTARSIFT 3797120 4352112 -925018 100 100 100\n"
+    "\nexamples:"
+    "\n\tSTARSIFT 3500000 4500000 -1000000 400 100 400"
+    "\n\tSTARSIFT 0 0 0 200 50 200 Tarvelomindrassa"
+    "\n\tSTARSIFT 3500000 4500000 -1000000 400 100 400 F\n"
+    "\nimplicit source file:      C:\\QUORIN\\DATA\\STARMAP.BIN"
+    "\nimplicit destination file: C:\\QUORIN\\DATA\\STARMAP2.BIN"
+    "\nimplicit text output file: C:\\QUORIN\\DATA\\STARMAP.TXT\n"
+    "\nAny key to start, CTRL+C to quit...";
+
+// What every run prints before its first record: the usage text, then the line
+// break after the key.
+inline std::string Opening() {
+    return std::string(kUsage) + "\n";
+}
+
+inline std::string Counts(int in_range, int out_of_range, int already_mapped, int ignored) {
+    return std::to_string(in_range) + " IN RANGE\n" + std::to_string(out_of_range) + " OUT OF RANGE\n" +
+           std::to_string(already_mapped) + " ALREADY MAPPED\n" + std::to_string(ignored) + " IGNORED\n";
+}
+
+struct RunOutput {
+    int status = -1;
+    std::string out;
+    int keys_waited = 0;
+};
+
+// One run in process over the files in `dir`.
+inline RunOutput RunIn(const TempDir& dir, const std::vector<std::string>& args, FileServices* files = nullptr,
+                       StarSearch search = {}) {
+    HostFileServices host;
+    std::ostringstream console;
+    RunOutput result;
+    ScannerIo io{files ? *files : host, console, [&] { ++result.keys_waited; }, std::move(search)};
+    result.status = RunScanner(args, dir.str(), io);
+    result.out = console.str();
+    return result;
+}
+
+// Stars with the identifiers of known sectors. Around the origin (BOX_A) ABC and
+// Deneb Far are found; Vekel Prime only around its own sector (BOX_B); Nowhere
+// has an identifier no star of either box has.
+inline const double ABC_ID = -0.125;                 // sector (0, 0, 0)
+inline const double DENEB_ID = -4.68168955240896;    // sector (100000, -200000, 300000)
+inline const double VEKEL_ID = 14140.23176190624;    // sector (3700000, -4400000, -900000)
+inline const double NOWHERE_ID = 1e9;
+inline const std::vector<std::string> BOX_A = {"0", "0", "0", "10", "10", "10"};
+inline const std::vector<std::string> BOX_B = {"3700000", "4400000", "-900000", "10", "10", "10"};
+
+inline const Bytes ABC_RECORD = Record(ABC_ID, "ABC");
+inline const Bytes DENEB_RECORD = Record(DENEB_ID, "Deneb Far");
+inline const Bytes VEKEL_RECORD = Record(VEKEL_ID, "Vekel Prime");
+inline const Bytes NOWHERE_RECORD = Record(NOWHERE_ID, "Nowhere");
+
+inline const Bytes ABC_SLOT = Slot(-50000, -50000, -50000, "ABC");
+inline const Bytes DENEB_SLOT = Slot(56784, -247947, 332520, "Deneb Far");
+inline const Bytes VEKEL_SLOT = Slot(3697488, -4416870, -865835, "Vekel Prime");
+inline const Bytes ABC_LINE = Line("ABC,-50000,-50000,-50000");
+inline const Bytes DENEB_LINE = Line("Deneb Far,56784,-247947,332520");
+inline const Bytes VEKEL_LINE = Line("Vekel Prime,3697488,-4416870,-865835");
+
+// A test with its own data folder and the three files in it.
+class DataFolderTest : public testing::Test {
+protected:
+    void SetMap(const Bytes& bytes) { WriteFile(dir_ / "STARMAP.BIN", bytes); }
+    void SetResults(const Bytes& mapped, const Bytes& text) {
+        WriteFile(dir_ / "STARMAP2.BIN", mapped);
+        WriteFile(dir_ / "STARMAP.TXT", text);
+    }
+    void RemoveResults() {
+        std::filesystem::remove(dir_ / "STARMAP2.BIN");
+        std::filesystem::remove(dir_ / "STARMAP.TXT");
+    }
+    Bytes Mapped() const { return ReadFile(dir_ / "STARMAP2.BIN"); }
+    Bytes Text() const { return ReadFile(dir_ / "STARMAP.TXT"); }
+    bool Exists(const char* name) const { return std::filesystem::exists(dir_ / name); }
+
+    // The console of a run after the opening, which must be there.
+    static std::string AfterOpening(const RunOutput& r) {
+        EXPECT_EQ(r.keys_waited, 1);
+        EXPECT_EQ(r.out.substr(0, Opening().size()), Opening());
+        return r.out.substr(std::min(r.out.size(), Opening().size()));
+    }
+
+    TempDir dir_;
+};
+
+}  // namespace scan_fixture

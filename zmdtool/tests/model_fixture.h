@@ -1,0 +1,40 @@
+// Filling the editor's model storage from a short list of polygons in a test.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "editor/model.h"
+
+struct TestCorner {
+    float x, y, z;
+};
+
+struct TestPolygon {
+    uint8_t count;                 // the stored corner count, any byte
+    uint8_t colour;
+    TestCorner slots[4];           // all four slots of the group
+};
+
+inline void FillModel(std::initializer_list<TestPolygon> polygons) {
+    ClearModel();
+    int i = 0;
+    for (const TestPolygon& p : polygons) {
+        vertexCount[i] = p.count;
+        colour[i] = p.colour;
+        for (int k = 0; k < SLOTS_PER_POLYGON; ++k) {
+            coordX[SLOTS_PER_POLYGON * i + k] = p.slots[k].x;
+            coordY[SLOTS_PER_POLYGON * i + k] = p.slots[k].y;
+            coordZ[SLOTS_PER_POLYGON * i + k] = p.slots[k].z;
+        }
+        ++i;
+    }
+    polygonCount = static_cast<int16_t>(i);
+}
+
+inline uint32_t FloatBits(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}

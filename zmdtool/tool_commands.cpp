@@ -1,0 +1,240 @@
+#include "zmdtool/tool_commands.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/host_png.h"
+#include "display/palette.h"
+#include "display/platform.h"
+#include "editor/model.h"
+#include "editor/model_file.h"
+#include "zmdtool/frame_pattern.h"
+#include "zmdtool/host_files.h"
+#include "zmdtool/model_report.h"
+#include "zmdtool/obj_export.h"
+#include "zmdtool/obj_import.h"
+#include "zmdtool/render_frame.h"
+
+namespace {
+
+// The largest model file a count field can announce; bytes past it are never read.
+constexpr size_t LARGEST_MODEL_FILE = 2 + 50 * size_t(32767);
+
+std::string Count(int64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void Complain(const std::string& message) { std::fprintf(stderr, "zmdtool: %s\n", message.c_str()); }
+
+void Warn(const std::string& message) { std::fprintf(stderr, "zmdtool: warning: %s\n", message.c_str()); }
+
+// Loads the model file at path into storage through the editor's own reader, on
+// cleared storage, so that what a short file does not hold reads as zero.
+bool LoadModelFacts(const std::string& path, ModelFileFacts* facts) {
+    std::string bytes;
+    std::string error;
+    if (!ReadFileBytes(path, LARGEST_MODEL_FILE, &bytes, &facts->fileLength, &error)) {
+        Complain(error);
+        return false;
+    }
+    facts->path = path;
+    if (bytes.size() >= 2) {
+        int16_t count = 0;
+        std::memcpy(&count, bytes.data(), 2);
+        facts->announcedCount = count;
+    }
+    ClearModel();
+    DecodeModel(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return true;
+}
+
+// Warns once for every way the file departs from the format.
+void WarnDepartures(const ModelFileFacts& facts) {
+    const std::string departures = DescribeDepartures(facts);
+    size_t start = 0;
+    while (start < departures.size()) {
+        const size_t end = departures.find('\n', start);
+        Warn(facts.path + ": " + departures.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// The material file beside OUT.obj: OUT.mtl (".MTL" for ".OBJ"), else OUT.obj.mtl.
+// Blanks in its name become '_', because OBJ readers split "mtllib" lines at blanks.
+std::string MaterialPathFor(const std::string& objPath) {
+    std::string path = objPath;
+    const size_t dot = path.size() >= 4 ? path.size() - 4 : std::string::npos;
+    if (dot != std::string::npos && path.compare(dot, 4, ".obj") == 0) {
+        path.replace(dot, 4, ".mtl");
+    } else if (dot != std::string::npos && path.compare(dot, 4, ".OBJ") == 0) {
+        path.replace(dot, 4, ".MTL");
+    } else {
+        path += ".mtl";
+    }
+    const size_t slash = path.find_last_of('/');
+    for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < path.size(); ++i) {
+        if (path[i] == ' ' || path[i] == '\t') path[i] = '_';
+    }
+    return path;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int RunInfo(const ToolCommand& command) {
+    ModelFileFacts facts;
+    if (!LoadModelFacts(command.input, &facts)) return 1;
+    std::fputs(DescribeModel(facts).c_str(), stdout);
+    return 0;
+}
+
+int RunExport(const ToolCommand& command) {
+    ModelFileFacts facts;
+    if (!LoadModelFacts(command.input, &facts)) return 1;
+    WarnDepartures(facts);
+    LoadColourRamps();
+    const std::string mtlPath = MaterialPathFor(command.output);
+    ObjExport result;
+    BuildObjExport(PaletteShadow, BaseName(mtlPath), BaseName(command.input), &result);
+    for (const std::string& warning : result.warnings) Warn(warning);
+
+    OutputSet output;
+    std::string error;
+    if (!output.Add(command.output, result.obj, &error) || !output.Add(mtlPath, result.mtl, &error)) {
+        Complain(error + "; nothing written");
+        return 1;
+    }
+    if (!output.Commit(&error)) {
+        Complain(error);
+        return 1;
+    }
+    std::printf("%s: %s, %s; %s: %s\n", command.output.c_str(), Count(result.faces, "face", "faces").c_str(),
+                Count(result.vertices, "vertex", "vertices").c_str(), mtlPath.c_str(),
+                Count(result.materials, "material", "materials").c_str());
+    return 0;
+}
+
+int RunImport(const ToolCommand& command) {
+    std::string text;
+    int64_t length = 0;
+    std::string error;
+    if (!ReadFileBytes(command.input, SIZE_MAX, &text, &length, &error)) {
+        Complain(error);
+        return 1;
+    }
+    LoadColourRamps();
+    ObjImport result;
+    const bool read = ImportObjText(text, command.input, command.import, PaletteShadow, &result, &error);
+    if (!read) {
+        Complain(error + "; nothing written");
+        return 1;
+    }
+    for (const std::string& warning : result.warnings) Warn(command.input + ": " + warning);
+    const size_t count = result.polygons.size();
+    std::string faces = Count(result.quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
+                        Count(result.triangles, "triangle", "triangles");
+    if (result.largerFaces > 0) {
+        faces += ", " + Count(result.largerFaces, "larger face", "larger faces") + " split into " +
+                 Count(result.splitTriangles, "triangle", "triangles");
+    }
+    if (!StoreImportedModel(result)) {
+        Complain(command.input + " gives " + std::to_string(count) + " polygons (" + faces +
+                 "); a model holds at most " + std::to_string(MAX_POLYGONS) + "; nothing written");
+        return 1;
+    }
+    if (result.uncoloured > 0) {
+        Warn(command.input + ": " + Count(result.uncoloured, "face has", "faces have") + " no material; " +
+             (result.uncoloured == 1 ? "it gets" : "they get") + " colour " + std::to_string(DEFAULT_IMPORT_COLOUR));
+    }
+    std::string reason;
+    if (!SaveModelFile(command.output.c_str(), reason)) {
+        Complain(reason + "; nothing written");
+        return 1;
+    }
+    std::printf("%s: %s\n%s: %zu polygons, %zu bytes\n", command.input.c_str(), faces.c_str(),
+                command.output.c_str(), count, 2 + 50 * count);
+    return 0;
+}
+
+// The frame in the FrameBuffer as the screen shows it, through the DAC, each pixel
+// a scale x scale block.
+std::vector<uint8_t> FrameToRgb(int32_t scale) {
+    CopyFrame(VideoMemory, FrameBuffer);
+    std::vector<uint8_t> screen(static_cast<size_t>(FRAME_BYTES) * 3);
+    ScreenToRgb(screen.data());
+    const size_t width = static_cast<size_t>(SCREEN_WIDTH) * scale;
+    std::vector<uint8_t> rgb(width * SCREEN_HEIGHT * scale * 3);
+    for (size_t y = 0; y < static_cast<size_t>(SCREEN_HEIGHT) * scale; ++y) {
+        for (size_t x = 0; x < width; ++x) {
+            std::memcpy(&rgb[(y * width + x) * 3], &screen[((y / scale) * SCREEN_WIDTH + x / scale) * 3], 3);
+        }
+    }
+    return rgb;
+}
+
+bool StageFrame(OutputSet* output, const std::string& path, const RenderSettings& settings, float yaw,
+                std::string* error) {
+    RenderModelFrame(settings, yaw);
+    const std::vector<uint8_t> rgb = FrameToRgb(settings.scale);
+    std::string temporary;
+    if (!output->Reserve(path, &temporary, error)) return false;
+    std::string reason;
+    if (!WriteRgbPng(temporary.c_str(), rgb.data(), SCREEN_WIDTH * settings.scale, SCREEN_HEIGHT * settings.scale,
+                     reason)) {
+        *error = "cannot write " + path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+int RunRender(const ToolCommand& command) {
+    ModelFileFacts facts;
+    if (!LoadModelFacts(command.input, &facts)) return 1;
+    WarnDepartures(facts);
+    // The palette reaches the picture through the DAC, as on the editor's screen.
+    ResetPlatform();
+    LoadColourRamps();
+    const RenderSettings& settings = command.render;
+    OutputSet output;
+    std::string error;
+    const int32_t frames = settings.turntableFrames > 0 ? settings.turntableFrames : 1;
+    for (int32_t k = 0; k < frames; ++k) {
+        const bool turntable = settings.turntableFrames > 0;
+        const std::string path = turntable ? ExpandFramePattern(command.output, k) : command.output;
+        if (!StageFrame(&output, path, settings, turntable ? TurntableYaw(settings, k) : settings.yaw, &error)) {
+            Complain(error + "; nothing written");
+            return 1;
+        }
+    }
+    if (!output.Commit(&error)) {
+        Complain(error);
+        return 1;
+    }
+    if (settings.turntableFrames > 0) {
+        std::printf("%d frames: %s .. %s\n", frames, ExpandFramePattern(command.output, 0).c_str(),
+                    ExpandFramePattern(command.output, frames - 1).c_str());
+    } else {
+        std::printf("%s: %d x %d\n", command.output.c_str(), SCREEN_WIDTH * settings.scale,
+                    SCREEN_HEIGHT * settings.scale);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunToolCommand(const ToolCommand& command) {
+    switch (command.verb) {
+        case ToolVerb::Info: return RunInfo(command);
+        case ToolVerb::Export: return RunExport(command);
+        case ToolVerb::Import: return RunImport(command);
+        case ToolVerb::Render: return RunRender(command);
+        case ToolVerb::Help: break;
+    }
+    return 0;
+}
