@@ -104,6 +104,7 @@ TEST(StarsiftEnvironment, FilesThatCannotBeHadGiveTheirTextAndChangeNothing) {
          "STARMAP.BIN NOT AVAILABLE\n"},
         {"a star map that cannot be read", {{"data/STARMAP.BIN", MAP}}, {{"data/STARMAP.BIN", 0}},
          "STARMAP.BIN NOT AVAILABLE\n"},
+        {"a folder named STARMAP.BIN", {{"data/STARMAP.BIN/", ""}}, {}, "STARMAP.BIN NOT AVAILABLE\n"},
         {"a folder named STARMAP2.BIN", {{"data/STARMAP.BIN", MAP}, {"data/STARMAP2.BIN/", ""}}, {},
          "CANNOT CREATE STARMAP2.BIN\n"},
         {"a folder named STARMAP.TXT", {{"data/STARMAP.BIN", MAP}, {"data/STARMAP.TXT/", ""}}, {},
