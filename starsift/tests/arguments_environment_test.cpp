@@ -116,16 +116,14 @@ TEST(StarsiftEnvironment, FilesThatCannotBeHadGiveTheirTextAndChangeNothing) {
         SCOPED_TRACE(c.label);
         TempDir work;
         filetree::WriteTree(work.path(), c.before);
+        const Tree before = ReadTree(work.path());
         for (const auto& [path, mode] : c.modes) ASSERT_EQ(::chmod((work.path() / path).c_str(), mode), 0);
         const childproc::Result r = childproc::Run(Starsift(With(BOX_A, {"--data-dir", "data"}), work.path()));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, Opening() + c.text);
         EXPECT_EQ(r.err, "");
         for (const auto& [path, mode] : c.modes) ::chmod((work.path() / path).c_str(), 0755);
-        Tree expected = c.before;
-        if (expected.count("data/STARMAP.BIN") || expected.count("data/STARMAP2.BIN/") || expected.count("data/STARMAP.TXT/"))
-            expected["data/"] = "";
-        EXPECT_EQ(ReadTree(work.path()), expected);
+        EXPECT_EQ(ReadTree(work.path()), before);
     }
 }
 
