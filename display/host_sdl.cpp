@@ -128,6 +128,18 @@ bool OpenWindow(const WindowSettings& settings, std::string& reason) {
         reason = SDL_GetError();
         return false;
     }
+    // Where no display works, SDL falls back on drivers that show nothing: the
+    // editor would run unseen and could not be reached. Those are used only when
+    // SDL_VIDEODRIVER asks for them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strstr(asked, driver))) {
+        reason = "no display found (DISPLAY and WAYLAND_DISPLAY name none that opens); "
+                 "run it in a desktop session, or headless: facetine --headless --script FILE";
+        SDL_Quit();
+        return false;
+    }
     int width = 0, height = 0;
     WindowSizeFor(settings.scale, settings.aspect, width, height);
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
