@@ -86,14 +86,15 @@ TEST(Program, FailuresGiveTheirTextAndStatusOne) {
 TEST(Program, WriteBeyondAFileSizeLimitEndsTheRun) {
     TempDir work;
     WriteFile(work / "STARMAP.BIN", StarMap({ABC_RECORD, DENEB_RECORD}));
-    // 62 bytes take the first slot and the first line; the second slot is cut short.
+    // 100 bytes take the first line and the first slot; the second line, written
+    // before its slot, is cut short.
     childproc::Options options = Program(BOX_A, work.path());
-    options.fileSizeLimit = 62;
+    options.fileSizeLimit = 100;
     const childproc::Result r = childproc::Run(options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, Opening() + "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n");
-    EXPECT_EQ(ReadFile(work / "STARMAP2.BIN"), ABC_SLOT + DENEB_SLOT.substr(0, 18));
-    EXPECT_EQ(ReadFile(work / "STARMAP.TXT"), ABC_LINE);
+    EXPECT_EQ(r.out, Opening() + "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nCANNOT WRITE STARMAP.TXT\n");
+    EXPECT_EQ(ReadFile(work / "STARMAP2.BIN"), ABC_SLOT);
+    EXPECT_EQ(ReadFile(work / "STARMAP.TXT"), ABC_LINE + DENEB_LINE.substr(0, 38));
 
     const childproc::Result again = childproc::Run(Program(BOX_A, work.path()));
     EXPECT_EQ(again.status, 0);
