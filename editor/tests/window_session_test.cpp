@@ -340,7 +340,9 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
     for (size_t s = 0; s < session.size(); ++s) {
         SCOPED_TRACE("replay up to step " + session[s].name);
         const fs::path folder = root_ / ("replay-" + session[s].name);
-        ASSERT_EQ(RunHeadless(folder, prefixes[s] + PhaseDumps(session[s].name)), 0);
+        // One more frame, without a tick, first: a key read by the last recorded
+        // frame shows in the scene only from the frame after it.
+        ASSERT_EQ(RunHeadless(folder, prefixes[s] + "frame\n" + PhaseDumps(session[s].name)), 0);
         const std::vector<Picture> replayed = ReadPhases(folder, session[s].name);
         EXPECT_TRUE(IsOneOf(shots[s], replayed))
             << FewestDifferences(shots[s], replayed) << " pixels differ from the replay";
