@@ -51,15 +51,19 @@ inline void MarkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     int32_t yStep = static_cast<int32_t>(static_cast<uint32_t>(ady) * 65536u / static_cast<uint32_t>(steps));
     if (dy < 0) yStep = -yStep;
 
-    // Both accumulators start on whole pixels and the shift truncates. With the
-    // endpoints limited to the screen the row stays between the two endpoint rows,
-    // so every mark lies in the frame.
-    uint32_t column = static_cast<uint32_t>(leftX) << 16;
-    int32_t row = leftY * 65536;
+    // Both accumulators start on whole pixels and the shift truncates. They share
+    // one 64-bit word, the row in the upper half and the column in the lower, so
+    // one addition steps both: the column stays below 2^25 and never carries into
+    // the row. With the endpoints limited to the screen the row stays between the
+    // two endpoint rows, so every mark lies in the frame.
+    const uint64_t step = (static_cast<uint64_t>(static_cast<uint32_t>(yStep)) << 32) + xStep;
+    uint64_t both = (static_cast<uint64_t>(static_cast<uint32_t>(leftY * 65536)) << 32) |
+                    (static_cast<uint32_t>(leftX) << 16);
     const uint32_t end = static_cast<uint32_t>(rightX) << 16;
     do {
+        const uint32_t column = static_cast<uint32_t>(both);
+        const int32_t row = static_cast<int32_t>(both >> 32);
         frame[RowOffsets[row >> 16] + (column >> 16)] = OUTLINE_COLOUR;
-        column += xStep;
-        row += yStep;
-    } while (column < end);
+        both += step;
+    } while (static_cast<uint32_t>(both) < end);
 }
