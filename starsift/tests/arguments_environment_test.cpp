@@ -17,13 +17,9 @@ using Args = std::vector<std::string>;
 using filetree::ReadTree;
 using filetree::Tree;
 
+// The program, with read-only files read-only even for root.
 childproc::Options Starsift(const Args& args, const std::filesystem::path& folder) {
-    childproc::Options options;
-    options.argv = {STARSIFT_PROGRAM};
-    options.argv.insert(options.argv.end(), args.begin(), args.end());
-    options.folder = folder;
-    options.input = "k";
-    options.environment = {{"QUORIN_DATA_DIR", std::nullopt}};
+    childproc::Options options = Program(args, folder);
     options.obeyFilePermissions = true;
     return options;
 }

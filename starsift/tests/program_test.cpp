@@ -15,16 +15,6 @@ using Args = std::vector<std::string>;
 using filetree::ReadTree;
 using filetree::Tree;
 
-childproc::Options Program(const Args& args, const std::filesystem::path& folder) {
-    childproc::Options options;
-    options.argv = {STARSIFT_PROGRAM};
-    options.argv.insert(options.argv.end(), args.begin(), args.end());
-    options.folder = folder;
-    options.input = "k";
-    options.environment = {{"QUORIN_DATA_DIR", std::nullopt}};
-    return options;
-}
-
 TEST(Program, FindsItsFilesByOptionEnvironmentOrCurrentFolder) {
     TempDir work;
     std::filesystem::create_directories(work / "flag");
