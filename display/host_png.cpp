@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/host_output_file.h"
 #include "display/platform.h"
 
 namespace {
@@ -49,19 +50,9 @@ bool WriteRgbPng(const char* path, const uint8_t* rgb, int width, int height, st
     for (int y = 0; y < height; ++y)
         rows[static_cast<size_t>(y)] = const_cast<png_bytep>(rgb + size_t(y) * size_t(width) * 3);
 
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        reason = std::string("cannot create ") + path + ": " + std::strerror(errno);
-        return false;
-    }
-    reason.clear();
-    bool ok = WritePngRows(file, rows.data(), width, height, &reason);
-    if (std::fclose(file) != 0 && ok) {
-        reason = std::string("cannot write ") + path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) std::remove(path);
-    return ok;
+    return WriteOutputFile(
+        path, [&](std::FILE* file, std::string& why) { return WritePngRows(file, rows.data(), width, height, &why); },
+        reason);
 }
 
 bool WriteScreenPng(const char* path, std::string& reason) {

@@ -14,6 +14,7 @@ struct FileOps {
     int (*remove)(const char* path);
     int (*syncFolder)(const char* path);  // flush the folder holding path (its new entry)
     int (*modeOf)(const char* path, unsigned* mode);  // permission bits of an existing file
+    int (*mayReplace)(const char* path);  // 0 when path is missing or may be written to, else -1
 };
 
 extern FileOps fileOps;

@@ -39,6 +39,13 @@ int ModeOf(const char* path, unsigned* mode) {
     return 0;
 }
 
+// A file that is write-protected is not replaced, as it could not be written over
+// in place either.
+int MayReplace(const char* path) {
+    if (::access(path, F_OK) != 0) return errno == ENOENT ? 0 : -1;
+    return ::access(path, W_OK);
+}
+
 }  // namespace
 
-FileOps fileOps = {CreateNew, Write, ::fsync, ::close, ::rename, ::unlink, SyncFolder, ModeOf};
+FileOps fileOps = {CreateNew, Write, ::fsync, ::close, ::rename, ::unlink, SyncFolder, ModeOf, MayReplace};

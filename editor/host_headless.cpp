@@ -1,5 +1,7 @@
 #include "editor/host_headless.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "display/host_output_file.h"
 #include "display/host_png.h"
 #include "display/platform.h"
 #include "editor/frame_loop.h"
@@ -16,20 +19,8 @@
 namespace {
 
 bool WriteBytes(const char* path, const uint8_t* data, size_t size, std::string& reason) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        reason = std::string("cannot create ") + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    const int savedErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        reason = std::string("cannot write ") + path + ": " + std::strerror(written ? errno : savedErrno);
-        std::remove(path);
-        return false;
-    }
-    return true;
+    return WriteOutputFile(
+        path, [&](std::FILE* file, std::string&) { return std::fwrite(data, 1, size, file) == size; }, reason);
 }
 
 enum class Outcome { Continue, LoopEnded, Failed };
@@ -83,6 +74,13 @@ int RunHeadless(const char* scriptPath) {
             std::fprintf(stderr, "facetine: cannot open script %s: %s\n", scriptPath, std::strerror(errno));
             return 1;
         }
+        // A folder opens like a file but reads as nothing; it would pass for an
+        // empty script.
+        struct stat info;
+        if (::stat(scriptPath, &info) == 0 && S_ISDIR(info.st_mode)) {
+            std::fprintf(stderr, "facetine: cannot read script %s: %s\n", scriptPath, std::strerror(EISDIR));
+            return 1;
+        }
     }
     std::istream& in = fromStandardInput ? std::cin : file;
 
@@ -103,6 +101,11 @@ int RunHeadless(const char* scriptPath) {
             break;
         }
         if (outcome == Outcome::LoopEnded) break;
+    }
+    // A script that stops being readable part of the way is not taken as ended.
+    if (status == 0 && in.bad()) {
+        std::fprintf(stderr, "facetine: cannot read script %s: %s\n", scriptPath, std::strerror(errno));
+        status = 1;
     }
     StopEditor();
     return status;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "editor/file_ops.h"
 #include "editor/model.h"
@@ -42,6 +43,16 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// "-" and six random letters and digits.
+std::string RandomSuffix() {
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> pick(0, int(sizeof LETTERS) - 2);
+    std::string suffix = "-";
+    for (int i = 0; i < 6; ++i) suffix += LETTERS[pick(random)];
+    return suffix;
 }
 
 }  // namespace
@@ -93,15 +104,24 @@ bool SaveModelFile(const char* path, std::string& reason) {
     const std::vector<uint8_t> bytes = EncodeModel();
     const std::string target(path);
 
+    // A write-protected model file stays as it is, as when it is written in place.
+    if (fileOps.mayReplace(path) != 0) {
+        reason = Failure("replace", target);
+        return false;
+    }
+
     unsigned mode = 0666;  // a new file gets the usual mode, less the umask
     unsigned oldMode = 0;
     if (fileOps.modeOf(path, &oldMode) == 0) mode = oldMode;
 
-    // A fresh name beside the target, so the rename stays within one folder.
+    // A fresh name beside the target, so the rename stays within one folder: NAME.tmp,
+    // or, while a file of that name is there (left by a save that was cut short, or
+    // another editor's save under way), NAME.tmp- with random letters, so that no
+    // number of leftovers can keep a save from going through.
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + ".tmp" + (attempt ? std::to_string(attempt) : std::string());
+        temporary = target + ".tmp" + (attempt ? RandomSuffix() : std::string());
         fd = fileOps.createNew(temporary.c_str(), mode);
         if (fd < 0 && errno != EEXIST) break;
     }

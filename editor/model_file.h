@@ -6,7 +6,8 @@
 // short file loads the bytes it has and the announced count stands; bytes past
 // 2 + 50 N are ignored. Corner counts are kept as they are, whatever their value.
 // Writing goes to a new file beside the old one, which is flushed to the disk and
-// then renamed over it, so a failed save never harms the previous file.
+// then renamed over it, so a failed save never harms the previous file. A
+// write-protected model file is not replaced.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -2,13 +2,17 @@
 // when a property of the program under test does not hold, and a private
 // scratch folder that a target works in and that is removed when the run ends.
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+
+#include <unistd.h>
 
 // Stops the run (libFuzzer keeps the input as a crash) when cond is false.
 #define FUZZ_CHECK(cond, what)                                                      \
@@ -22,11 +26,35 @@
 
 namespace fuzzsupport {
 
-// Creates an empty folder of its own under the system's temporary folder, makes
-// it the current folder and removes it at exit. Returns its path.
+// Takes values of any plain type off the front of the input; past its end
+// every value reads as zero bytes, so a short input is still a whole scene.
+struct ByteReader {
+    const uint8_t* data;
+    size_t left;
+
+    template <typename T>
+    T Take() {
+        T value{};
+        const size_t n = left < sizeof(T) ? left : sizeof(T);
+        if (n > 0) std::memcpy(&value, data, n);
+        data += n;
+        left -= n;
+        return value;
+    }
+    bool Empty() const { return left == 0; }
+};
+
+// Creates an empty folder of its own in memory (/dev/shm) where the host has it,
+// else under the system's temporary folder, makes it the current folder and
+// removes it at exit. Returns its path. Files there cost no disk writes, which
+// keeps renames and flushes from slowing the runs down.
 inline std::filesystem::path EnterScratchFolder(const char* label) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / (std::string("quorin-") + label + "-XXXXXX")).string();
+    std::error_code error;
+    const fs::path base = fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0
+                              ? fs::path("/dev/shm")
+                              : fs::temp_directory_path();
+    std::string pattern = (base / (std::string("quorin-") + label + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         std::abort();

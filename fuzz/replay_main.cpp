@@ -33,21 +33,22 @@ std::vector<std::filesystem::path> InputFiles(const char* argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Gathered first, as absolute paths: a target may change the current folder.
+    std::vector<std::filesystem::path> files;
+    for (int i = 1; i < argc; ++i)
+        for (const std::filesystem::path& file : InputFiles(argv[i])) files.push_back(std::filesystem::absolute(file));
     if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
     size_t count = 0;
-    for (int i = 1; i < argc; ++i) {
-        for (const std::filesystem::path& file : InputFiles(argv[i])) {
-            std::ifstream in(file, std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "replay: cannot read %s\n", file.c_str());
-                return 1;
-            }
-            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            // A copy of exactly the input's size, so a read past its end is caught.
-            std::vector<uint8_t> exact(bytes);
-            LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
-            ++count;
+    for (const std::filesystem::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "replay: cannot read %s\n", file.c_str());
+            return 1;
         }
+        // Exactly the input's size, so a read past its end is caught.
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        LLVMFuzzerTestOneInput(bytes.empty() ? nullptr : bytes.data(), bytes.size());
+        ++count;
     }
     std::printf("replay: %zu inputs passed\n", count);
     return count > 0 ? 0 : 1;

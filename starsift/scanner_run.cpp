@@ -88,11 +88,16 @@ private:
             }
         }
 
+        // The line goes first: a slot that holds the star's name makes every later
+        // run pass the star over as already mapped and keep its line as it is, so
+        // a run stopped between the two writes must not leave a written slot
+        // beside an old line. A written line beside an old slot is searched and
+        // written again by the next run.
         const SlotWrites writes = ApplySlotRules(outcome, result, slot_present, line_present);
-        if (writes.slot && !WriteSlot(files_, mapped_, slot_offset, writes.slot->data(), MAPPED_RECORD_SIZE))
-            return mapped_.cannot_write;
         if (writes.line && !WriteSlot(files_, text_, line_offset, writes.line->data(), MAP_LINE_SIZE))
             return text_.cannot_write;
+        if (writes.slot && !WriteSlot(files_, mapped_, slot_offset, writes.slot->data(), MAPPED_RECORD_SIZE))
+            return mapped_.cannot_write;
         return nullptr;
     }
 

@@ -85,6 +85,7 @@ inline void CloseFd(int& fd) {
 }
 
 // Starts the child; its output is read by Finish. pid is -1 when even fork failed.
+// SIGPIPE is ignored from here on, for a child that ends without reading its input.
 inline Started Start(const Options& options) {
     std::vector<std::string> args = options.argv;
     std::vector<std::string> env = ChildEnvironment(options);
@@ -96,8 +97,10 @@ inline Started Start(const Options& options) {
     if (::pipe2(in, O_CLOEXEC) != 0) return {};
     if (::pipe2(out, O_CLOEXEC) != 0) return {};
     if (::pipe2(err, O_CLOEXEC) != 0) return {};
+    ::signal(SIGPIPE, SIG_IGN);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
         // Only async-signal-safe calls between fork and exec.
         if (::dup2(in[0], 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0) ::_exit(SETUP_FAILED);
         if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(SETUP_FAILED);
@@ -125,6 +128,10 @@ inline Started Start(const Options& options) {
     }
     Started started{pid, in[1], out[0], err[0], options.input};
     ::fcntl(started.inFd, F_SETFL, O_NONBLOCK);
+    // As much input as the pipe takes goes in at once, so the child is at work
+    // from its start even before Finish is called; Finish feeds the rest.
+    const ssize_t put = ::write(started.inFd, started.pendingInput.data(), started.pendingInput.size());
+    if (put > 0) started.pendingInput.erase(0, static_cast<size_t>(put));
     if (started.pendingInput.empty()) CloseFd(started.inFd);
     return started;
 }
@@ -139,7 +146,6 @@ inline Result Finish(Started& started, std::chrono::milliseconds timeout = std::
     Result result;
     if (started.pid < 0) return result;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    ::signal(SIGPIPE, SIG_IGN);  // a child that ends without reading its input
     while (started.outFd >= 0 || started.errFd >= 0) {
         pollfd fds[3];
         int n = 0;

@@ -33,7 +33,7 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
 inline Tree ReadTree(const fs::path& root) {
     Tree tree;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).generic_string();
+        const std::string name = entry.path().lexically_relative(root).generic_string();  // links not followed
         if (entry.is_symlink()) tree[name] = "-> " + fs::read_symlink(entry.path()).string();
         else if (entry.is_directory()) tree[name + "/"] = "";
         else tree[name] = ReadFile(entry.path());

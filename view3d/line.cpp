@@ -12,8 +12,6 @@ int32_t LimitTo(int32_t value, uint32_t last) {
     return static_cast<uint32_t>(value) > last ? static_cast<int32_t>(last) : value;
 }
 
-inline void Mark(int32_t x, int32_t y) { FrameBuffer[RowOffsets[y] + x] = OUTLINE_COLOUR; }
-
 }  // namespace
 
 void DrawLine() {
@@ -22,17 +20,24 @@ void DrawLine() {
     lineX1 = LimitTo(lineX1, SCREEN_WIDTH - 1);
     lineY1 = LimitTo(lineY1, SCREEN_HEIGHT - 1);
 
+    // Pixel bytes may alias any global, so the frame is reached through a local.
+    uint8_t* const frame = FrameBuffer;
     if (lineX0 == lineX1) {
         const int32_t top = lineY0 < lineY1 ? lineY0 : lineY1;
         const int32_t bottom = lineY0 < lineY1 ? lineY1 : lineY0;
-        for (int32_t y = top; y <= bottom; ++y) Mark(lineX0, y);
+        uint8_t* p = frame + RowOffsets[top] + lineX0;
+        for (int32_t y = top; y <= bottom; ++y, p += SCREEN_WIDTH) *p = OUTLINE_COLOUR;
         return;
     }
 
-    if (lineX1 < lineX0) {
-        int32_t t = lineX0; lineX0 = lineX1; lineX1 = t;
-        t = lineY0; lineY0 = lineY1; lineY1 = t;
-    }
+    // Drawn from the left end.
+    const bool reversed = lineX1 < lineX0;
+    const int32_t leftX = reversed ? lineX1 : lineX0, leftY = reversed ? lineY1 : lineY0;
+    const int32_t rightX = reversed ? lineX0 : lineX1, rightY = reversed ? lineY0 : lineY1;
+    lineX0 = leftX;
+    lineY0 = leftY;
+    lineX1 = rightX;
+    lineY1 = rightY;
     const int32_t dx = lineX1 - lineX0;
     const int32_t dy = lineY1 - lineY0;
     const int32_t ady = dy < 0 ? -dy : dy;
@@ -49,7 +54,7 @@ void DrawLine() {
     lineX1 = lineX1 * 65536;
     const uint32_t end = static_cast<uint32_t>(lineX1);
     do {
-        Mark(static_cast<int32_t>(column >> 16), row >> 16);
+        frame[RowOffsets[row >> 16] + (column >> 16)] = OUTLINE_COLOUR;
         column += xStep;
         row += yStep;
     } while (column < end);
