@@ -115,6 +115,18 @@ inline bool NarrowSpan(uint64_t marks, int width, int& first, int& last) {
 inline uint64_t NarrowBits(int width) { return ~0ull >> (64 - width); }  // 1 <= width <= 63
 
 #if defined(__SSE2__)
+// Byte k of beforeMarks is 0xFF for k < 64, of afterMarks for k >= 64: 16 bytes
+// read from 64 - first + c (or 63 - last + c) mark the columns c .. c + 15 that lie
+// before first (after last). first and last are 0 .. 61, c is at most 48.
+struct ColumnMarks {
+    alignas(16) uint8_t bytes[128];
+    constexpr explicit ColumnMarks(bool before) : bytes{} {
+        for (int k = 0; k < 128; ++k) bytes[k] = (k < 64) == before ? 0xFF : 0;
+    }
+};
+constexpr ColumnMarks beforeMarks(true);
+constexpr ColumnMarks afterMarks(false);
+
 // A narrow row painted without branching on its span: the pixels of the scan
 // window, in Chunks groups of 16 from minX (all rows of a polygon have the same
 // number), are read once and written back with the span's pixels replaced by the
@@ -133,12 +145,11 @@ void FillNarrowRow(uint8_t* scan, int width, uint8_t colour) {
     int first, last;
     if (!NarrowSpan(marks & NarrowBits(width), width, first, last) || last < first) return;
     const __m128i fill = _mm_set1_epi8(static_cast<char>(colour));
-    const __m128i from = _mm_set1_epi8(static_cast<char>(first));
-    const __m128i to = _mm_set1_epi8(static_cast<char>(last));
-    __m128i column = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i sixteen = _mm_set1_epi8(16);
-    for (int g = 0; g < Chunks; ++g, column = _mm_add_epi8(column, sixteen)) {
-        const __m128i keep = _mm_or_si128(_mm_cmplt_epi8(column, from), _mm_cmpgt_epi8(column, to));
+    for (int g = 0; g < Chunks; ++g) {
+        // 0xFF for the columns before `first` and after `last`.
+        const __m128i keep = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(beforeMarks.bytes + 64 - first + 16 * g)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(afterMarks.bytes + 63 - last + 16 * g)));
         const __m128i out = _mm_or_si128(_mm_and_si128(keep, pixels[g]), _mm_andnot_si128(keep, fill));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(scan + 16 * g), out);
     }
