@@ -33,6 +33,11 @@ void FillFrame(uint8_t* frame, int16_t colour) {
     for (int i = 0; i < FrameDwords; ++i) std::memcpy(frame + 4 * i, &word, 4);
 }
 
+// Clipping, in this order: negative x0, y0 become 0; x1 >= 320 becomes 319 and
+// y1 >= 200 becomes 199; a far corner above 0 replaces the size (x1 - x0, y1 - y0;
+// the far corner is exclusive); a size reaching past the screen is cut to it; a
+// width or height below 1 draws nothing. So the corner form never reaches column
+// 319 or row 199, and with a negative x0 the size form keeps its width from column 0.
 void FillRect(uint8_t* frame, int16_t x0, int16_t y0, int16_t x1, int16_t y1,
               int16_t width, int16_t height, int16_t colour) {
     if (x0 < 0) x0 = 0;

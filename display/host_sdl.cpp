@@ -20,6 +20,7 @@ struct Window {
     WindowSettings settings;
     MickeyCounter mickeys;
     bool insertOn = false;
+    uint16_t modifiers = 0;  // modifier state as of the last key event handled
     bool fullscreen = false;
     uint64_t startMs = 0;
     std::vector<uint8_t> rgb = std::vector<uint8_t>(size_t(FRAME_BYTES) * 3);
@@ -34,7 +35,23 @@ ViewRect CurrentRect() {
     return FitFrame(w, h, host.settings.aspect);
 }
 
-void UpdateStatusByte() { HostSetStatusByte(StatusByteFor(static_cast<uint16_t>(SDL_GetModState()), host.insertOn)); }
+// The status byte follows the modifier state carried by each key event, so that a
+// key is paired with the modifiers that were down when it was typed, even when
+// several events arrive between two frames.
+void UpdateStatusByte(uint16_t modifiers) {
+    host.modifiers = modifiers;
+    HostSetStatusByte(StatusByteFor(modifiers, host.insertOn));
+}
+
+bool IsModifierRelease(const SDL_Event& event) {
+    if (event.type != SDL_KEYUP) return false;
+    switch (event.key.keysym.sym) {
+        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+            return true;
+        default:
+            return false;
+    }
+}
 
 void SaveScreenshot() {
     char name[32];
@@ -68,7 +85,7 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
         return;
     }
     if (symbol == SDLK_INSERT && !key.repeat) host.insertOn = !host.insertOn;
-    UpdateStatusByte();
+    UpdateStatusByte(modifiers);
     const DosKey dos = MapKeyDown(symbol, modifiers);
     if (dos.kind == DosKey::CHARACTER) HostPushKey(dos.code);
     else if (dos.kind == DosKey::EXTENDED) HostPushExtendedKey(dos.code);
@@ -77,7 +94,7 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
 void OnTextInput(const char* text) {
     // Left Alt with a letter types nothing on the DOS keyboard; AltGr (right Alt)
     // is how many layouts type characters, so it stays.
-    if (SDL_GetModState() & KMOD_LALT) return;
+    if (host.modifiers & KMOD_LALT) return;
     for (uint8_t code : MapTextInput(text)) HostPushKey(code);
 }
 
@@ -128,6 +145,18 @@ bool OpenWindow(const WindowSettings& settings, std::string& reason) {
         reason = SDL_GetError();
         return false;
     }
+    // Where no display works, SDL falls back on drivers that show nothing: the
+    // editor would run unseen and could not be reached. Those are used only when
+    // SDL_VIDEODRIVER asks for them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strstr(asked, driver))) {
+        reason = "no display found (DISPLAY and WAYLAND_DISPLAY name none that opens); "
+                 "run it in a desktop session, or headless: facetine --headless --script FILE";
+        SDL_Quit();
+        return false;
+    }
     int width = 0, height = 0;
     WindowSizeFor(settings.scale, settings.aspect, width, height);
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -153,24 +182,30 @@ bool OpenWindow(const WindowSettings& settings, std::string& reason) {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     host.startMs = SDL_GetTicks64();
-    UpdateStatusByte();
+    UpdateStatusByte(static_cast<uint16_t>(SDL_GetModState()));
     return true;
 }
 
 bool PresentAndPoll() {
     Present();
     bool open = true;
+    const int keysBefore = HostKeysBuffered();
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        // A quick Shift+Enter may bring the Enter and the Shift release together:
+        // the release waits for the next frame, so the key is read with Shift held.
+        if (IsModifierRelease(event) && HostKeysBuffered() > keysBefore) break;
+        SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         switch (event.type) {
             case SDL_QUIT: open = false; break;
             case SDL_KEYDOWN: OnKeyDown(event.key); break;
-            case SDL_KEYUP: UpdateStatusByte(); break;
+            case SDL_KEYUP: UpdateStatusByte(event.key.keysym.mod); break;
             case SDL_TEXTINPUT: OnTextInput(event.text.text); break;
             case SDL_MOUSEMOTION: OnMotion(event.motion); break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                    HostSetStatusByte(static_cast<uint8_t>(KeyboardStatusByte & ~0x0F));
+                    UpdateStatusByte(static_cast<uint16_t>(host.modifiers & ~(KMOD_SHIFT | KMOD_CTRL | KMOD_ALT)));
                 break;
             default: break;
         }

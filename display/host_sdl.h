@@ -6,6 +6,8 @@
 // free "FACETINE-NNNN.png"; neither reaches the editor. The host pointer is hidden
 // over the window and one frame pixel of its motion is one mickey. Losing focus
 // releases Shift, Ctrl and Alt. Ticks run at 18.2 per second from the opening.
+// Where no display opens, OpenWindow fails with a reason instead of running on
+// one of SDL's drivers that show nothing (those only when SDL_VIDEODRIVER names them).
 #pragma once
 #include <string>
 

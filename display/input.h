@@ -17,4 +17,6 @@ constexpr uint8_t KB_CAPS_LOCK = 0x40;
 
 int16_t KeyWaiting();   // 1 when a character can be read, else 0; consumes nothing
 int16_t ReadKey();      // next character code 0..255; 0 announces an extended key
+                        // (call it after KeyWaiting reported 1: with nothing
+                        // waiting the host has no key to wait for and gives 0)
 void PollMouse();       // updates MouseDeltaX/Y and, when a button is down, MouseButtons

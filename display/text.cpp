@@ -57,7 +57,9 @@ void DrawText(int32_t x, int32_t y, const char* text, int16_t colour, int16_t st
         uint8_t n = 0;  // an 8-bit counter, as the offsets of these styles expect
         for (const uint8_t* b = bytes; *b != 0; ++b) ++n;
         const int32_t spare = 319 - 6 * int32_t(n);
-        x += style == 4 ? spare : spare / 2;
+        // Added with wrap-around: only the low 16 bits reach the frame offset, and
+        // a position near the int32 limit must not overflow.
+        x = int32_t(uint32_t(x) + uint32_t(style == 4 ? spare : spare / 2));
     }
     const uint8_t c = static_cast<uint8_t>(colour);
     const uint16_t rowStep = style == 1 ? SCREEN_WIDTH - 1 : SCREEN_WIDTH;

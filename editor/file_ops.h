@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct FileOps {
     int (*createNew)(const char* path, unsigned mode);  // exclusive create for writing; fd or -1
@@ -15,6 +16,9 @@ struct FileOps {
     int (*syncFolder)(const char* path);  // flush the folder holding path (its new entry)
     int (*modeOf)(const char* path, unsigned* mode);  // permission bits of an existing file
     int (*mayReplace)(const char* path);  // 0 when path is missing or may be written to, else -1
+    // The file path leads to through symbolic links (path itself when it is none),
+    // whether that file exists or not; 0, or -1 for a link that cannot be followed.
+    int (*finalPath)(const char* path, std::string* target);
 };
 
 extern FileOps fileOps;

@@ -12,6 +12,7 @@
 #include "editor/model_file.h"
 #include "editor/mouse.h"
 #include "editor/readouts.h"
+#include "editor/scene.h"
 #include "view3d/camera.h"
 
 bool (*HostBeforeFrame)() = nullptr;
@@ -58,7 +59,8 @@ bool RunFrame() {
     MoveCameraAlongView(-editor.cameraDistance);
 
     // 4-7. Scene: the polygons in list order, the pending-corner markers, the
-    // selected-corner marker and the cursor figure are drawn here.
+    // selected-corner marker and the cursor figure; the markers flash with the timer.
+    DrawScene(static_cast<uint32_t>(ReadTimerTicks()));
 
     // 8. At most one key; further waiting keys stay for later frames.
     if (KeyWaiting()) DispatchKey();

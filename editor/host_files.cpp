@@ -46,6 +46,28 @@ int MayReplace(const char* path) {
     return ::access(path, W_OK);
 }
 
+// Follows a chain of links by hand, so that a link to a file not there yet leads
+// to that file's name too.
+int FinalPath(const char* path, std::string* target) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            *target = current;
+            return 0;
+        }
+        char buffer[4096];
+        const ssize_t n = ::readlink(current.c_str(), buffer, sizeof buffer);
+        if (n < 0 || size_t(n) == sizeof buffer) return -1;
+        std::string next(buffer, size_t(n));
+        const size_t slash = current.find_last_of('/');
+        if (next[0] != '/' && slash != std::string::npos) next = current.substr(0, slash + 1) + next;
+        current = next;
+    }
+    errno = ELOOP;
+    return -1;
+}
+
 }  // namespace
 
-FileOps fileOps = {CreateNew, Write, ::fsync, ::close, ::rename, ::unlink, SyncFolder, ModeOf, MayReplace};
+FileOps fileOps = {CreateNew, Write, ::fsync, ::close, ::rename, ::unlink, SyncFolder, ModeOf, MayReplace, FinalPath};

@@ -100,9 +100,16 @@ bool LoadModelFile(const char* path) {
     return true;
 }
 
-bool SaveModelFile(const char* path, std::string& reason) {
+bool SaveModelFile(const char* givenPath, std::string& reason) {
     const std::vector<uint8_t> bytes = EncodeModel();
-    const std::string target(path);
+    // Through a link, the file it leads to is replaced and the link stays, as a
+    // write into the file in place would do.
+    std::string target;
+    if (fileOps.finalPath(givenPath, &target) != 0) {
+        reason = Failure("replace", givenPath);
+        return false;
+    }
+    const char* path = target.c_str();
 
     // A write-protected model file stays as it is, as when it is written in place.
     if (fileOps.mayReplace(path) != 0) {

@@ -7,7 +7,8 @@
 // 2 + 50 N are ignored. Corner counts are kept as they are, whatever their value.
 // Writing goes to a new file beside the old one, which is flushed to the disk and
 // then renamed over it, so a failed save never harms the previous file. A
-// write-protected model file is not replaced.
+// write-protected model file is not replaced; a link to the model file stays, and
+// the file it leads to is replaced.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,7 @@ struct Recording {
     std::FILE* file = nullptr;
     std::string path;
     std::string lines;       // this frame's input lines
-    long idleFrames = 0;     // frames with no input, not yet written
+    long idleFrames = 0;     // frames without input, not yet written
     uint32_t ticks = 0;
     uint8_t flags = 0;
     int16_t buttons = 0;
@@ -87,6 +87,9 @@ void RecordFrame() {
     recording.buttons = buttons;
     recording.lines += keys;
 
+    // A frame with input is written at once, so that the file follows the session
+    // as it happens; frames without input are counted and written as one
+    // "frame N" line when the next input comes.
     if (recording.lines.empty()) {
         ++recording.idleFrames;
         return;

@@ -69,13 +69,13 @@ public:
 private:
     bool Stopping() const { return halt_ || (io_.stop != nullptr && io_.stop->load()); }
 
-    // The writes of a star found: slot and line in place. For the star whose first
-    // write failed only the slot, and only when that failure was in STARMAP.TXT:
-    // star by star the slot comes first.
+    // The writes of a star found: line and slot in place. For the star whose write
+    // failed before the search only the line, and only when the failure was in
+    // STARMAP2.BIN: star by star the line comes first.
     const char* WriteFound(size_t index, const WalkStar& star) {
         if (index != failed_star_) return WriteSlots(w_, star.k, StarOutcome::Found, star.decision.record, true, true);
-        if (!failed_text_file_) return nullptr;
-        return WriteFoundSlot(w_, star.k, star.decision.record);
+        if (failed_text_file_) return nullptr;
+        return WriteFoundLine(w_, star.k, star.decision.record);
     }
 
     // False when stopped before every star was settled.

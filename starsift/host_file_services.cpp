@@ -12,7 +12,16 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
-    return fd < 0 ? FileServices::NO_FILE : fd;
+    if (fd < 0) return FileServices::NO_FILE;
+    // A folder opens for reading like a file but reads as nothing: a folder named
+    // STARMAP.BIN would pass for an empty star map. It is no file of the run.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return FileServices::NO_FILE;
+    }
+    return fd;
 }
 
 }  // namespace

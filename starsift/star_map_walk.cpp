@@ -73,17 +73,21 @@ StarDecision DecideStar(WalkFiles& w, const StarRecord& record, int64_t k, const
 
 const char* WriteSlots(WalkFiles& w, int64_t k, StarOutcome outcome, const MappedRecord& record, bool slot_present,
                        bool line_present) {
+    // The line goes first: a slot that holds the star's name makes every later
+    // run pass the star over as already mapped and keep its line as it is, so a
+    // run stopped between the two writes must not leave a written slot beside an
+    // old line. A written line beside an old slot is searched and written again by
+    // the next run.
     const SlotWrites writes = ApplySlotRules(outcome, record, slot_present, line_present);
-    if (writes.slot && !WriteWhole(w.files, w.mapped, k * MAPPED_RECORD_SIZE, writes.slot->data(), MAPPED_RECORD_SIZE))
-        return w.mapped.cannot_write;
     if (writes.line && !WriteWhole(w.files, w.text, k * MAP_LINE_SIZE, writes.line->data(), MAP_LINE_SIZE))
         return w.text.cannot_write;
+    if (writes.slot && !WriteWhole(w.files, w.mapped, k * MAPPED_RECORD_SIZE, writes.slot->data(), MAPPED_RECORD_SIZE))
+        return w.mapped.cannot_write;
     return nullptr;
 }
 
-const char* WriteFoundSlot(WalkFiles& w, int64_t k, const MappedRecord& record) {
-    const SlotBytes slot = EncodeMappedRecord(record);
-    if (!WriteWhole(w.files, w.mapped, k * MAPPED_RECORD_SIZE, slot.data(), MAPPED_RECORD_SIZE))
-        return w.mapped.cannot_write;
+const char* WriteFoundLine(WalkFiles& w, int64_t k, const MappedRecord& record) {
+    const LineBytes line = FoundLine(record.name_field, record.pos_x, record.pos_y, record.pos_z);
+    if (!WriteWhole(w.files, w.text, k * MAP_LINE_SIZE, line.data(), MAP_LINE_SIZE)) return w.text.cannot_write;
     return nullptr;
 }

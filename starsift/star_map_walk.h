@@ -88,10 +88,10 @@ struct StarDecision {
 StarDecision DecideStar(WalkFiles& w, const StarRecord& record, int64_t k, const RunSettings& settings,
                         Counters& counts);
 
-// Writes what the slot rules give for star k; the CANNOT WRITE text of a failed
-// write, or nullptr.
+// Writes what the slot rules give for star k, its line before its slot; the
+// CANNOT WRITE text of a failed write, or nullptr.
 const char* WriteSlots(WalkFiles& w, int64_t k, StarOutcome outcome, const MappedRecord& record, bool slot_present,
                        bool line_present);
 
-// Writes star k's found record into its slot alone; CANNOT WRITE STARMAP2.BIN or nullptr.
-const char* WriteFoundSlot(WalkFiles& w, int64_t k, const MappedRecord& record);
+// Writes star k's found-star line alone; CANNOT WRITE STARMAP.TXT or nullptr.
+const char* WriteFoundLine(WalkFiles& w, int64_t k, const MappedRecord& record);

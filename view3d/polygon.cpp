@@ -1,12 +1,11 @@
 #include "view3d/polygon.h"
 
-#include <cstring>
-
 #include "display/display.h"
 #include "view3d/camera.h"
 #include "view3d/clip.h"
 #include "view3d/line.h"
 #include "view3d/rounding.h"
+#include "view3d/row_fill.h"
 
 namespace {
 
@@ -92,35 +91,16 @@ int RoundWindowPolygon(const ScreenPointF* in, int n) {
     return n;
 }
 
-void Paint(uint8_t* row, int32_t from, int32_t to, uint8_t colour) {
-    if (to >= from) std::memset(row + from, colour, static_cast<size_t>(to - from + 1));
-}
-
-// Fills one row between the first two runs of outline pixels in columns
-// minX .. maxX + 1; the last column is only read.
-void FillRow(uint8_t* row, int32_t minX, int32_t maxX, uint8_t colour) {
-    const int32_t last = maxX + 1;
-    const size_t width = static_cast<size_t>(last - minX + 1);
-    const void* found = std::memchr(row + minX, OUTLINE_COLOUR, width);
-    if (found == nullptr) return;
-    const int32_t a = static_cast<int32_t>(static_cast<const uint8_t*>(found) - row);
-    int32_t b = a;
-    while (b <= last && row[b] == OUTLINE_COLOUR) ++b;
-    if (b > last) {  // the first run reaches the last column
-        Paint(row, a, maxX, colour);
-        return;
+// Projects the camera-space list: r = 1 / depth, x = r * U + 160, y = r * V + 100,
+// kept as floats and rounded.
+void ProjectList(const CameraCorner* list, int count) {
+    for (int k = 0; k < count; ++k) {
+        const float r = 1.0f / list[k].depth;
+        const float x = r * list[k].u + SCREEN_CENTRE_X;
+        const float y = r * list[k].v + SCREEN_CENTRE_Y;
+        projected[k] = {x, y};
+        projectedRounded[k] = {RoundToInt32(x), RoundToInt32(y)};
     }
-    const int32_t searchFrom = b + 1;
-    const void* second = searchFrom <= last
-                             ? std::memchr(row + searchFrom, OUTLINE_COLOUR, static_cast<size_t>(last - searchFrom + 1))
-                             : nullptr;
-    if (second == nullptr) {
-        Paint(row, a, b - 1, colour);
-        return;
-    }
-    int32_t e = static_cast<int32_t>(static_cast<const uint8_t*>(second) - row);
-    while (e <= last && row[e] == OUTLINE_COLOUR) ++e;
-    Paint(row, a, (e > last ? maxX : e - 1), colour);
 }
 
 }  // namespace
@@ -135,22 +115,20 @@ void DrawPolygon(const float* xs, const float* ys, const float* zs, uint16_t cou
         if (corners[k].depth >= camera.nearDistance) ++inFront;
     }
     if (inFront == 0) return;
-    const CameraCorner* viewList = corners;
     int viewCount = n;
     if (inFront < n) {
         viewCount = ClipNear(corners, n);
-        viewList = nearClipped;
         if (viewCount < 3) return;
+        ProjectList(nearClipped, viewCount);
+    } else {
+        ProjectList(corners, n);
     }
 
+    // The box starts at the opposite window edges, so a clamp is counted for each
+    // edge the corners reach or pass (the right and bottom edges included).
     int32_t minX = ViewWindow.right, maxX = ViewWindow.left;
     int32_t minY = ViewWindow.bottom, maxY = ViewWindow.top;
     for (int k = 0; k < viewCount; ++k) {
-        const float r = 1.0f / viewList[k].depth;
-        const float x = r * viewList[k].u + SCREEN_CENTRE_X;
-        const float y = r * viewList[k].v + SCREEN_CENTRE_Y;
-        projected[k] = {x, y};
-        projectedRounded[k] = {RoundToInt32(x), RoundToInt32(y)};
         if (projectedRounded[k].x > maxX) maxX = projectedRounded[k].x;
         if (projectedRounded[k].y > maxY) maxY = projectedRounded[k].y;
         if (projectedRounded[k].x < minX) minX = projectedRounded[k].x;
@@ -178,19 +156,16 @@ void DrawPolygon(const float* xs, const float* ys, const float* zs, uint16_t cou
     }
 
     if (minY == maxY) {
-        Paint(FrameBuffer + RowOffsets[minY], minX, maxX, colour);
+        PaintRow(minY, minX, maxX, colour);
         return;
     }
 
+    // Edges 0-1, 1-2, ... and last the closing edge back to corner 0.
     for (int k = 0; k < outlineCount; ++k) {
         const ScreenPoint& from = outline[k];
-        const ScreenPoint& to = outline[k + 1 < outlineCount ? k + 1 : 0];
-        lineX0 = from.x;
-        lineY0 = from.y;
-        lineX1 = to.x;
-        lineY1 = to.y;
-        DrawLine();
+        const ScreenPoint& to = k + 1 < outlineCount ? outline[k + 1] : outline[0];
+        MarkLine(from.x, from.y, to.x, to.y);
     }
 
-    for (int32_t y = minY; y <= maxY; ++y) FillRow(FrameBuffer + RowOffsets[y], minX, maxX, colour);
+    FillRows(minY, maxY, minX, maxX, colour);
 }

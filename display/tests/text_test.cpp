@@ -296,3 +296,31 @@ TEST_F(TextTest, SecondSmallTextPassRestoresTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frame offsets are 16 bits wide, so a position 65536 columns further on draws the
+// same frame: also for the centred and right-aligned styles, whose shift would
+// carry such a position past the int32 range.
+TEST_F(TextTest, PositionsAMultipleOf65536ApartDrawTheSameFrame) {
+    struct Case {
+        int32_t x, y;
+        int16_t style;
+    };
+    const Case cases[] = {
+        {65435, 0, 4}, {65435, 0, 3}, {65535, 3, 4}, {-1, 190, 4}, {200, 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", style " + std::to_string(c.style));
+        Clear();
+        DrawText(c.x, c.y, "AB", 127, c.style);
+        const std::vector<uint8_t> near = frame;
+        Clear();
+        const int32_t far = int32_t(uint32_t(c.x) + 65536u * 32767u);  // beyond 2^31 - 320
+        DrawText(far, c.y, "AB", 127, c.style);
+        EXPECT_TRUE(near != Blank()) << "the text shows";
+        EXPECT_TRUE(frame == near);
+    }
+}
+
+}  // namespace

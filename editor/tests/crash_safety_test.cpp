@@ -1,7 +1,7 @@
-// build/facetine killed with SIGKILL at random moments while it saves the model
-// again and again: "FACETINE.ZMD" must always be either the file as it was before
-// or the complete new one, and a later save in the same folder, with whatever the
-// killed saves left behind, must go through.
+// build/facetine killed with SIGKILL at random moments while it grows the model
+// and saves it again and again: "FACETINE.ZMD" must always be the file as it was
+// before or the complete file of one of the saves, and a later save in the same
+// folder, with whatever the killed saves left behind, must go through.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -21,11 +22,9 @@ namespace fs = std::filesystem;
 
 const std::string FACETINE = QUORIN_BINARY_DIR "/facetine";
 
-// A model file that announces 1200 polygons and holds them all. The editor loads
-// the first 1000, each block from the offset the count 1200 puts it at, and saves
-// 1000: so the saved file differs from this one from its first byte on.
-std::string OversizedModelFile() {
-    constexpr int n = 1200;
+// A model file of n polygons with bytes after its end, which the editor ignores on
+// loading: so the first save already differs from this file.
+std::string ModelFileWithTrailer(int n) {
     std::string bytes = {char(n & 0xff), char(n >> 8)};
     for (int i = 0; i < n; ++i) bytes += char(3 + i % 2);
     for (int i = 0; i < 12 * n; ++i) {
@@ -33,7 +32,18 @@ std::string OversizedModelFile() {
         bytes.append(reinterpret_cast<const char*>(&value), 4);
     }
     for (int i = 0; i < n; ++i) bytes += char(i % 251);
-    return bytes;
+    return bytes + "TRAILING BYTES THAT NO SAVE WRITES";
+}
+
+// A session that grows the model by one triangle and saves it, `rounds` times:
+// each save writes a file of its own. Keys are read one a frame.
+std::string GrowAndSave(int rounds) {
+    std::string script;
+    for (int i = 0; i < rounds; ++i) {
+        script += "key 32\next 77\nkey 32\next 80\nkey 32\nkey 13\nframe 6\n";  // three corners, Enter
+        script += "flags 2\nkey 13\nframe\nflags 0\n";                         // Shift+Enter saves
+    }
+    return script;
 }
 
 std::string RepeatedSaves(int saves) {
@@ -51,19 +61,27 @@ childproc::Options Headless(const fs::path& folder, const std::string& script) {
 }
 
 TEST(SaveCrashSafety, KilledWhileSavingLeavesTheOldOrTheNewFile) {
-    const std::string before = OversizedModelFile();
-    const std::string script = RepeatedSaves(150);
+    constexpr int ROUNDS = 20;
+    const std::string before = ModelFileWithTrailer(900);
 
-    // The uninterrupted run: what the new file is, and how long the saves take.
+    // What each save writes: the file after the first i rounds, for every i.
+    std::set<std::string> saved;
     filetree::ScratchFolder reference("facetine-crash");
+    for (int i = 1; i <= ROUNDS; ++i) {
+        filetree::WriteFile(reference.root / "FACETINE.ZMD", before);
+        const childproc::Result run = childproc::Run(Headless(reference.root, GrowAndSave(i)));
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.err, "");
+        saved.insert(filetree::ReadFile(reference.root / "FACETINE.ZMD"));
+    }
+    ASSERT_EQ(saved.size(), size_t(ROUNDS)) << "every save writes a file of its own";
+    ASSERT_EQ(saved.count(before), 0u);
+    const std::string last = filetree::ReadFile(reference.root / "FACETINE.ZMD");
+    const std::string script = GrowAndSave(ROUNDS);
     filetree::WriteFile(reference.root / "FACETINE.ZMD", before);
     const auto start = std::chrono::steady_clock::now();
-    const childproc::Result whole = childproc::Run(Headless(reference.root, script));
+    ASSERT_EQ(childproc::Run(Headless(reference.root, script)).status, 0);
     const auto duration = std::chrono::steady_clock::now() - start;
-    ASSERT_EQ(whole.status, 0) << whole.err;
-    const std::string after = filetree::ReadFile(reference.root / "FACETINE.ZMD");
-    ASSERT_EQ(after.size(), 50002u);
-    ASSERT_NE(after, before);
 
     // Kills at random moments over the run; every trial in the same folder, so the
     // leftovers of all earlier kills are there for the later ones.
@@ -71,7 +89,7 @@ TEST(SaveCrashSafety, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     std::mt19937 random(20261220);
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(duration).count();
     std::uniform_int_distribution<long> moment(0, span + span / 10);
-    int killedWithNewFile = 0;
+    int killedAfterASave = 0;
     for (int trial = 0; trial < 40; ++trial) {
         filetree::WriteFile(box.root / "FACETINE.ZMD", before);
         childproc::Started started = childproc::Start(Headless(box.root, script));
@@ -80,36 +98,35 @@ TEST(SaveCrashSafety, KilledWhileSavingLeavesTheOldOrTheNewFile) {
         childproc::Kill(started);
         const childproc::Result run = childproc::Finish(started);
         const std::string now = filetree::ReadFile(box.root / "FACETINE.ZMD");
-        EXPECT_TRUE(now == before || now == after)
-            << "trial " << trial << ", killed after " << delay << " us: FACETINE.ZMD holds " << now.size() << " bytes";
-        if (run.signal == SIGKILL && now == after) ++killedWithNewFile;
+        EXPECT_TRUE(now == before || saved.count(now) == 1)
+            << "trial " << trial << ", killed after " << delay << " us: FACETINE.ZMD holds " << now.size()
+            << " bytes that no save wrote";
+        if (run.signal == SIGKILL && now != before && now != last) ++killedAfterASave;
     }
-    // Enough kills must have struck while the saves were going on for this test to
-    // say anything.
-    EXPECT_GE(killedWithNewFile, 10);
+    // Enough kills must have struck between the first and the last save for this
+    // test to say anything.
+    EXPECT_GE(killedAfterASave, 10);
 
     // Whatever the killed saves left, the next save goes through and says nothing.
     filetree::WriteFile(box.root / "FACETINE.ZMD", before);
-    const childproc::Result last = childproc::Run(Headless(box.root, RepeatedSaves(1)));
-    EXPECT_EQ(last.status, 0);
-    EXPECT_EQ(last.err, "");
-    EXPECT_EQ(filetree::ReadFile(box.root / "FACETINE.ZMD"), after);
+    const childproc::Result next = childproc::Run(Headless(box.root, GrowAndSave(ROUNDS)));
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.err, "");
+    EXPECT_EQ(filetree::ReadFile(box.root / "FACETINE.ZMD"), last);
 }
 
 // A hundred interrupted saves may each have left a temporary file beside the
 // model; none of them may keep the next save from going through.
 TEST(SaveCrashSafety, LeftoversOfManyInterruptedSavesDoNotBlockASave) {
     filetree::ScratchFolder box("facetine-crash");
-    const std::string before = OversizedModelFile();
+    const std::string before = ModelFileWithTrailer(900);
     filetree::WriteFile(box.root / "FACETINE.ZMD", before);
     filetree::WriteFile(box.root / "FACETINE.ZMD.tmp", "partial");
     for (int i = 1; i < 150; ++i) filetree::WriteFile(box.root / ("FACETINE.ZMD.tmp" + std::to_string(i)), "partial");
     const childproc::Result run = childproc::Run(Headless(box.root, RepeatedSaves(1)));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    const std::string saved = filetree::ReadFile(box.root / "FACETINE.ZMD");
-    EXPECT_EQ(saved.size(), 50002u);
-    EXPECT_EQ(saved.substr(0, 2), std::string("\xe8\x03", 2));
+    EXPECT_EQ(filetree::ReadFile(box.root / "FACETINE.ZMD"), before.substr(0, 2 + 50 * 900));
 }
 
 }  // namespace

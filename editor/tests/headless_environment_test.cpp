@@ -100,4 +100,47 @@ TEST(HeadlessEnvironment, DumpsReplacePlainFilesAndWriteThroughLinks) {
     EXPECT_EQ(std::filesystem::status(box.root / "kept.raw").permissions(), std::filesystem::perms(0640));
 }
 
+// "FACETINE.ZMD" may be a link to the model elsewhere, as a plain write into it
+// would go through: a save replaces the file the link leads to and keeps the link,
+// also when the link leads to a file that is not there yet.
+TEST(HeadlessEnvironment, ASaveGoesThroughALinkToTheModel) {
+    const std::string script = "flags 2\nkey 13\nframe\n";
+    const std::string longer = MODEL + "TRAILING";  // the save writes MODEL alone
+    struct Case {
+        const char* label;
+        Tree before;
+        const char* link;
+        Tree after;
+    };
+    const Case cases[] = {
+        {"a link into another folder", {{"models/ship.zmd", longer}}, "models/ship.zmd",
+         {{"models/", ""}, {"models/ship.zmd", MODEL}}},
+        {"a link to a link", {{"models/ship.zmd", longer}, {"models/current.zmd", ""}}, "models/current.zmd",
+         {{"models/", ""}, {"models/ship.zmd", MODEL}, {"models/current.zmd", "-> ship.zmd"}}},
+        {"a link to a file not there yet", {{"models/", ""}}, "models/new.zmd",
+         {{"models/", ""}, {"models/new.zmd", std::string("\0\0", 2)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        filetree::ScratchFolder box("facetine-environment");
+        filetree::WriteTree(box.root, c.before);
+        if (c.before.count("models/current.zmd")) {
+            std::filesystem::remove(box.root / "models/current.zmd");
+            std::filesystem::create_symlink("ship.zmd", box.root / "models/current.zmd");
+        }
+        std::filesystem::create_symlink(c.link, box.root / "FACETINE.ZMD");
+        filetree::WriteFile(box.root / "script.txt", script);
+        childproc::Options options;
+        options.argv = {QUORIN_BINARY_DIR "/facetine", "--headless", "--script", "script.txt"};
+        options.folder = box.root;
+        const childproc::Result run = childproc::Run(options);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+        Tree expected = c.after;
+        expected["script.txt"] = script;
+        expected["FACETINE.ZMD"] = std::string("-> ") + c.link;
+        EXPECT_EQ(filetree::ReadTree(box.root), expected);
+    }
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,7 +29,7 @@
 
 #include "private_x_server.h"
 #include "recording_progress.h"
-#include "rgb_png.h"
+#include "testsupport/rgb_png.h"
 
 namespace {
 
@@ -59,6 +60,34 @@ Action ButtonUp(int button, std::string lines) { return {Action::ButtonUp, {}, 0
 // frame, all motion arrived); headless, the frames that do the same.
 Action Settle() { return {Action::Settle, {}, 0, 0, 0, "frame 20\n"}; }
 
+// The keys the session presses (xdotool names) and what each gives the editor, as
+// the keyboard mapping has it.
+const std::map<std::string, std::string> DOS_KEYS = {
+    {"space", "key 32"},   {"Return", "key 13"},    {"plus", "key 43"},     {"minus", "key 45"},
+    {"period", "key 46"},  {"colon", "key 58"},     {"backslash", "key 92"}, {"n", "key 110"},
+    {"z", "key 122"},      {"F1", "ext 59"},        {"Up", "ext 72"},        {"Prior", "ext 73"},
+    {"Left", "ext 75"},    {"Right", "ext 77"},     {"Down", "ext 80"},      {"Next", "ext 81"},
+    {"ctrl+Up", "ext 141"}, {"ctrl+Down", "ext 145"},
+};
+
+// Keys pressed one after the other; name*N stands for N presses.
+Action Type(const std::vector<std::string>& presses) {
+    std::vector<std::string> names;
+    std::string lines;
+    for (const std::string& press : presses) {
+        const size_t star = press.find('*');
+        const std::string name = press.substr(0, star);
+        const int times = star == std::string::npos ? 1 : std::stoi(press.substr(star + 1));
+        const auto key = DOS_KEYS.find(name);
+        if (key == DOS_KEYS.end()) ADD_FAILURE() << "no code for key " << name;
+        for (int i = 0; i < times; ++i) {
+            names.push_back(name);
+            if (key != DOS_KEYS.end()) lines += key->second + "\n";
+        }
+    }
+    return Keys(names, lines);
+}
+
 // Each step ends with a screenshot named after it.
 struct Step {
     std::string name;
@@ -70,21 +99,25 @@ std::vector<Step> Session() {
     return {
         {"start", {}},
         {"pointer", {Move(25, -12, "mouse 25 -12\n")}},
-        // A square of four pending corners: (0,0,0) (10,0,0) (10,10,0) (0,10,0).
-        {"corners",
-         {Keys({"space", "Right", "Right", "space", "Down", "Down", "space", "Left", "Left", "space"},
-               "key 32\next 77\next 77\nkey 32\next 80\next 80\nkey 32\next 75\next 75\nkey 32\n")}},
+        // The right button brings the eye nearer: 300 - 150 - 50.
+        {"closer",
+         {ButtonDown(3, "mouse 0 0 2\n"), Move(-150, -50, "mouse -150 -50 2\n"), Settle(),
+          ButtonUp(3, "mouse 0 0 0\n")}},
+        // Pending corners of a square, 20 units a side: (0,0,0) (20,0,0) (20,20,0),
+        // then (0,20,0).
+        {"corners", {Type({"space", "Right*4", "space", "Down*4", "space"})}},
+        {"fourth", {Type({"Left*4", "space"})}},
         // Cursor colour 35, and the corners become polygon 0.
-        {"quad", {Keys({"plus", "plus", "plus", "Return"}, "key 43\nkey 43\nkey 43\nkey 13\n")}},
-        // A triangle hinged on the square's left edge, tilted back in depth.
-        {"hinge",
-         {Keys({"space", "Up", "Up", "space", "Left", "Left", "Prior", "Prior", "space", "Return"},
-               "key 32\next 72\next 72\nkey 32\next 75\next 75\next 73\next 73\nkey 32\nkey 13\n")}},
+        {"quad", {Type({"plus*3", "Return"})}},
+        // A triangle hinged on the square's left edge, tilted back in depth:
+        // (0,20,0) (0,0,0) (-20,0,20).
+        {"hinge-corners", {Type({"space", "Up*4", "space"})}},
+        {"hinge", {Type({"Left*4", "Prior*4", "space", "Return"})}},
         // Back to the origin, where both polygons have a corner: the nearest one
         // is selected and the readouts list both.
-        {"welded", {Keys({"Next", "Next", "Right", "Right", "backslash"}, "ext 81\next 81\next 77\next 77\nkey 92\n")}},
+        {"welded", {Type({"Next*4", "Right*4", "backslash"})}},
         // Step 5 -> 3 -> 4, then up: the welded corners move together.
-        {"dragged", {Keys({"ctrl+Down", "ctrl+Down", "ctrl+Up", "Up"}, "ext 145\next 145\next 141\next 72\n")}},
+        {"dragged", {Type({"ctrl+Down*2", "ctrl+Up", "Up"})}},
         // With Caps Lock on the selected corner comes loose, and z types "Z",
         // which has no command.
         {"loose",
@@ -92,22 +125,21 @@ std::vector<Step> Session() {
           Keys({"Caps_Lock"}, "flags 0\n")}},
         // Corner deselected; polygon 0 gets colour 30; polygon 1's colour 35 is
         // taken back into the cursor.
-        {"recoloured",
-         {Keys({"backslash", "n", "minus", "minus", "minus", "minus", "minus", "colon", "n", "period"},
-               "key 92\nkey 110\nkey 45\nkey 45\nkey 45\nkey 45\nkey 45\nkey 58\nkey 110\nkey 46\n")}},
+        {"recoloured", {Type({"backslash", "n", "minus*5", "colon", "n", "period"})}},
         // Page Up drags the selected polygon 1 back by 4, then n deselects it.
-        {"lifted", {Keys({"Prior", "n"}, "ext 73\nkey 110\n")}},
+        {"lifted", {Type({"Prior", "n"})}},
         // Shift+Enter saves; Shift is let go only after the editor has read Enter.
         {"saved",
-         {KeyDown("Shift_L", "flags 2\n"), Keys({"Return"}, "key 13\n"), Settle(), KeyUp("Shift_L", "flags 0\n")}},
-        {"keylist", {Keys({"z", "F1"}, "key 122\next 59\n")}},
+         {KeyDown("Shift_L", "flags 2\n"), Type({"Return"}), Settle(), KeyUp("Shift_L", "flags 0\n")}},
+        // Background 2, and the key list over the view.
+        {"keylist", {Type({"z*2", "F1"})}},
         // The left button turns the camera; the pointer stays.
         {"turned",
-         {Keys({"F1"}, "ext 59\n"), Settle(), ButtonDown(1, "mouse 0 0 1\n"), Move(30, 10, "mouse 30 10 1\n"),
-          Settle(), ButtonUp(1, "mouse 0 0 0\n")}},
-        // The right button changes the distance: 300 - 40 - 20.
-        {"zoomed",
-         {ButtonDown(3, "mouse 0 0 2\n"), Move(-40, -20, "mouse -40 -20 2\n"), Settle(), ButtonUp(3, "mouse 0 0 0\n")}},
+         {Type({"F1"}), Settle(), ButtonDown(1, "mouse 0 0 1\n"), Move(30, 10, "mouse 30 10 1\n"), Settle(),
+          ButtonUp(1, "mouse 0 0 0\n")}},
+        // The right button again, the other way: 100 + 60 + 40.
+        {"farther",
+         {ButtonDown(3, "mouse 0 0 2\n"), Move(60, 40, "mouse 60 40 2\n"), Settle(), ButtonUp(3, "mouse 0 0 0\n")}},
     };
 }
 
@@ -212,12 +244,16 @@ protected:
             bool motionDone = true;
             for (int b = 0; b < 8; ++b)
                 motionDone = motionDone && got.motionX[b] == want.motionX[b] && got.motionY[b] == want.motionY[b];
-            if (got.keysEntered == want.keysEntered && got.keysWaiting == 0 && motionDone) return true;
+            if (got.keysEntered == want.keysEntered && got.keysWaiting == 0 && motionDone) {
+                // The keyboard mapping: the codes that reached the buffer are the ones meant.
+                EXPECT_EQ(got.keys, want.keys);
+                return got.keys == want.keys;
+            }
             if (got.keysEntered > want.keysEntered || Clock::now() >= deadline) break;
             std::this_thread::sleep_for(milliseconds(20));
         }
-        ADD_FAILURE() << "the editor did not take in " << lines << "(keys entered " << got.keysEntered << " of "
-                      << want.keysEntered << ", " << got.keysWaiting << " not read yet)";
+        ADD_FAILURE() << "the editor did not take in " << lines << "(keys entered: " << got.keys << "; "
+                      << got.keysWaiting << " not read yet)";
         return false;
     }
 
@@ -340,7 +376,9 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
     for (size_t s = 0; s < session.size(); ++s) {
         SCOPED_TRACE("replay up to step " + session[s].name);
         const fs::path folder = root_ / ("replay-" + session[s].name);
-        ASSERT_EQ(RunHeadless(folder, prefixes[s] + PhaseDumps(session[s].name)), 0);
+        // One more frame, without a tick, first: a key read by the last recorded
+        // frame shows in the scene only from the frame after it.
+        ASSERT_EQ(RunHeadless(folder, prefixes[s] + "frame\n" + PhaseDumps(session[s].name)), 0);
         const std::vector<Picture> replayed = ReadPhases(folder, session[s].name);
         EXPECT_TRUE(IsOneOf(shots[s], replayed))
             << FewestDifferences(shots[s], replayed) << " pixels differ from the replay";

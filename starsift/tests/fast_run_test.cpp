@@ -163,9 +163,9 @@ struct Fixture {
     Bytes MapBytes() const { return Bytes(map.bytes.begin(), map.bytes.end()); }
 };
 
-// Before the first star found is written, every star's slot and line hold a
-// placeholder (fresh files); each star found is then written in place, slot and
-// line together, whole.
+// Before the first star found is written, every star's line and slot hold a
+// placeholder (fresh files); each star found is then written in place, line and
+// slot together (the line first), whole.
 TEST_F(FastRunTest, PlaceholdersFirstThenEachFoundStarInPlace) {
     const Fixture f;
     WriteFile(fast_ / "STARMAP.BIN", f.MapBytes());
@@ -176,8 +176,8 @@ TEST_F(FastRunTest, PlaceholdersFirstThenEachFoundStarInPlace) {
     const size_t n = f.map.stars.size();
     ASSERT_EQ(files.writes.size(), 2 * n + 2 * 24);
     for (size_t k = 0; k < n; ++k) {
-        const RecordingFiles::Write& slot = files.writes[2 * k];
-        const RecordingFiles::Write& line = files.writes[2 * k + 1];
+        const RecordingFiles::Write& line = files.writes[2 * k];
+        const RecordingFiles::Write& slot = files.writes[2 * k + 1];
         EXPECT_FALSE(slot.text);
         EXPECT_EQ(slot.offset, int64_t(44 * k));
         EXPECT_EQ(slot.bytes, ZeroSlot());
@@ -187,8 +187,8 @@ TEST_F(FastRunTest, PlaceholdersFirstThenEachFoundStarInPlace) {
     }
     std::vector<bool> written(n, false);
     for (size_t w = 2 * n; w < files.writes.size(); w += 2) {
-        const RecordingFiles::Write& slot = files.writes[w];
-        const RecordingFiles::Write& line = files.writes[w + 1];
+        const RecordingFiles::Write& line = files.writes[w];
+        const RecordingFiles::Write& slot = files.writes[w + 1];
         ASSERT_FALSE(slot.text);
         ASSERT_TRUE(line.text);
         const size_t k = size_t(slot.offset / 44);

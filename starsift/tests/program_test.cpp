@@ -15,16 +15,6 @@ using Args = std::vector<std::string>;
 using filetree::ReadTree;
 using filetree::Tree;
 
-childproc::Options Program(const Args& args, const std::filesystem::path& folder) {
-    childproc::Options options;
-    options.argv = {STARSIFT_PROGRAM};
-    options.argv.insert(options.argv.end(), args.begin(), args.end());
-    options.folder = folder;
-    options.input = "k";
-    options.environment = {{"QUORIN_DATA_DIR", std::nullopt}};
-    return options;
-}
-
 TEST(Program, FindsItsFilesByOptionEnvironmentOrCurrentFolder) {
     TempDir work;
     std::filesystem::create_directories(work / "flag");
@@ -86,16 +76,17 @@ TEST(Program, FailuresGiveTheirTextAndStatusOne) {
 TEST(Program, WriteBeyondAFileSizeLimitEndsTheRun) {
     TempDir work;
     WriteFile(work / "STARMAP.BIN", StarMap({ABC_RECORD, DENEB_RECORD}));
-    // 62 bytes take the first slot and the first line; the second slot is cut short.
-    // That is the placeholder the second star gets before the search; the stars up
-    // to it are still searched, shown, and the first written in place.
+    // 100 bytes take the first line and the first slot; the second line, written
+    // before its slot, is cut short. That is the placeholder line the second star
+    // gets before the search; the stars up to it are still searched and shown, and
+    // the first is written in place.
     childproc::Options options = Program(BOX_A, work.path());
-    options.fileSizeLimit = 62;
+    options.fileSizeLimit = 100;
     const childproc::Result r = childproc::Run(options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, Opening() + "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n");
-    EXPECT_EQ(ReadFile(work / "STARMAP2.BIN"), ABC_SLOT + ZeroSlot().substr(0, 18));
-    EXPECT_EQ(ReadFile(work / "STARMAP.TXT"), ABC_LINE);
+    EXPECT_EQ(r.out, Opening() + "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nCANNOT WRITE STARMAP.TXT\n");
+    EXPECT_EQ(ReadFile(work / "STARMAP2.BIN"), ABC_SLOT);
+    EXPECT_EQ(ReadFile(work / "STARMAP.TXT"), ABC_LINE + Line("Deneb Far").substr(0, 38));
 
     const childproc::Result again = childproc::Run(Program(BOX_A, work.path()));
     EXPECT_EQ(again.status, 0);

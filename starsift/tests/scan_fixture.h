@@ -14,6 +14,7 @@
 
 #include "starsift/host_file_services.h"
 #include "starsift/scanner_run.h"
+#include "testsupport/child_process.h"
 #include "testsupport/file_tree.h"
 
 namespace scan_fixture {
@@ -140,6 +141,18 @@ inline RunOutput RunIn(const TempDir& dir, const std::vector<std::string>& args,
     result.status = RunScanner(args, dir.str(), io);
     result.out = console.str();
     return result;
+}
+
+// build/starsift started in folder with args, a key on standard input and no
+// QUORIN_DATA_DIR.
+inline childproc::Options Program(const std::vector<std::string>& args, const std::filesystem::path& folder) {
+    childproc::Options options;
+    options.argv = {STARSIFT_PROGRAM};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.folder = folder;
+    options.input = "k";
+    options.environment = {{"QUORIN_DATA_DIR", std::nullopt}};
+    return options;
 }
 
 // Stars with the identifiers of known sectors. Around the origin (BOX_A) ABC and

@@ -89,19 +89,20 @@ TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
         std::optional<Bytes> fast_mapped = std::nullopt;
     };
     const Case cases[] = {
-        {"first slot refused", "STARMAP2.BIN", 0, -1, "ABC (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n", "", "", fresh},
+        // Each star's line is written before its slot.
+        {"first slot refused", "STARMAP2.BIN", 0, -1, "ABC (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n", "", ABC_LINE,
+         fresh},
         {"first slot cut short", "STARMAP2.BIN", 0, 10, "ABC (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n",
-         ABC_SLOT.substr(0, 10), "", fresh, ZeroSlot().substr(0, 10)},
+         ABC_SLOT.substr(0, 10), ABC_LINE, fresh, ZeroSlot().substr(0, 10)},
         {"second line refused", "STARMAP.TXT", 1, -1,
-         "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nCANNOT WRITE STARMAP.TXT\n", ABC_SLOT + DENEB_SLOT, ABC_LINE,
-         both_mapped},
+         "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nCANNOT WRITE STARMAP.TXT\n", ABC_SLOT, ABC_LINE,
+         "ABC (ALREADY MAPPED)\nDeneb Far (IN RANGE)\nNowhere (OUT OF RANGE)\n" + Counts(1, 1, 1, 0)},
         {"placeholder slot refused", "STARMAP2.BIN", 2, -1,
          "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nNowhere (OUT OF RANGE)\nCANNOT WRITE STARMAP2.BIN\n",
-         ABC_SLOT + DENEB_SLOT, ABC_LINE + DENEB_LINE, both_mapped},
+         ABC_SLOT + DENEB_SLOT, ABC_LINE + DENEB_LINE + Line("Nowhere"), both_mapped},
         {"placeholder line cut short", "STARMAP.TXT", 2, 61,
          "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nNowhere (OUT OF RANGE)\nCANNOT WRITE STARMAP.TXT\n",
-         ABC_SLOT + DENEB_SLOT + ZeroSlot(), ABC_LINE + DENEB_LINE + Line("Nowhere").substr(0, 61),
-         "ABC (ALREADY MAPPED)\nDeneb Far (ALREADY MAPPED)\nNowhere (REPRISE) (OUT OF RANGE)\n" + Counts(0, 1, 2, 0)},
+         ABC_SLOT + DENEB_SLOT, ABC_LINE + DENEB_LINE + Line("Nowhere").substr(0, 61), both_mapped},
     };
     for (const bool fast : {false, true}) {
         const StarSearch engine = fast ? StarSearch() : StarSearch(SearchSectors);

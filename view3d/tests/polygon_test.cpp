@@ -1,5 +1,6 @@
 #include "view3d/polygon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -266,33 +267,131 @@ TEST_F(DrawPolygonTest, LaterPolygonsCoverEarlierOnesAndRedrawingChangesNothing)
     EXPECT_EQ(Count(frame, 255), 0);
 }
 
+// Square sides chosen around the widths at which the row scan changes its stride
+// (scan windows of 16, 32, 48, 64 pixels and more).
+const int SIDES[] = {10, 14, 15, 30, 31, 46, 47, 61, 62, 63, 100, 200, 220};
+
 TEST_F(DrawPolygonTest, OutlinePixelsAlreadyInTheFrameStartOrStopTheFill) {
     // A marker inside the square on row 65 ends the fill there; the square's own
     // right edge then stays outline. A marker in the last, read-only column of the
-    // scan window (111) on row 62 is read as part of the right-hand run but kept.
-    Set(frame, {{105, 65}, {111, 62}}, 255);
-    DrawScreen({{100, 60}, {110, 60}, {110, 70}, {100, 70}}, 50);
-    for (int y = 60; y <= 70; ++y) SetRow(expected, y, 100, 110, 50);
-    SetRow(expected, 65, 106, 109, 0);
-    At(expected, 110, 65) = 255;
-    At(expected, 111, 62) = 255;
-    EXPECT_FRAME_EQ(expected, frame);
+    // scan window on row 62 is read as part of the right-hand run but kept.
+    const float left = 40;
+    for (int side : SIDES) {
+        SCOPED_TRACE(testing::Message() << "side " << side);
+        const int right = 40 + side, middle = 40 + side / 2;
+        frame.fill(0);
+        expected.fill(0);
+        Set(frame, {{middle, 65}, {right + 1, 62}}, 255);
+        DrawScreen({{left, 60}, {left + side, 60}, {left + side, 70}, {left, 70}}, 50);
+        for (int y = 60; y <= 70; ++y) SetRow(expected, y, 40, right, 50);
+        SetRow(expected, 65, middle + 1, right - 1, 0);
+        At(expected, right, 65) = 255;
+        At(expected, right + 1, 62) = 255;
+        EXPECT_FRAME_EQ(expected, frame);
+    }
 }
 
 TEST_F(DrawPolygonTest, PolygonOfTheOutlineColourActsAsOutlineForLaterOnes) {
-    DrawScreen({{100, 60}, {110, 60}, {110, 70}, {100, 70}}, 255);
-    for (int y = 60; y <= 70; ++y) SetRow(expected, y, 100, 110, 255);
-    EXPECT_FRAME_EQ(expected, frame);
-    // A wider rectangle over it: its edge rows are one run and fill completely;
-    // on the rows between, the square is the second run and the fill stops there.
-    DrawScreen({{90, 65}, {130, 65}, {130, 68}, {90, 68}}, 20);
-    SetRow(expected, 65, 90, 130, 20);
-    SetRow(expected, 68, 90, 130, 20);
-    for (int y : {66, 67}) {
-        SetRow(expected, y, 90, 110, 20);
-        At(expected, 130, y) = 255;
+    for (int side : SIDES) {
+        SCOPED_TRACE(testing::Message() << "side " << side);
+        frame.fill(0);
+        expected.fill(0);
+        const int leftColumn = 50, rightColumn = 50 + side;
+        const float left = static_cast<float>(leftColumn), right = static_cast<float>(rightColumn);
+        DrawScreen({{left, 60}, {right, 60}, {right, 70}, {left, 70}}, 255);
+        for (int y = 60; y <= 70; ++y) SetRow(expected, y, leftColumn, rightColumn, 255);
+        EXPECT_FRAME_EQ(expected, frame);
+        // A wider rectangle over it, from 10 columns further left to 10 further
+        // right: its edge rows are one run and fill completely; on the rows
+        // between, the square is the second run and the fill stops there.
+        DrawScreen({{left - 10, 65}, {right + 10, 65}, {right + 10, 68}, {left - 10, 68}}, 20);
+        SetRow(expected, 65, leftColumn - 10, rightColumn + 10, 20);
+        SetRow(expected, 68, leftColumn - 10, rightColumn + 10, 20);
+        for (int y : {66, 67}) {
+            SetRow(expected, y, leftColumn - 10, rightColumn, 20);
+            At(expected, rightColumn + 10, y) = 255;
+        }
+        EXPECT_FRAME_EQ(expected, frame);
     }
-    EXPECT_FRAME_EQ(expected, frame);
+}
+
+// The fill rule written out pixel by pixel, for polygons whose corners lie inside
+// the window (so nothing is clipped and the screen polygon is the corners): the
+// outline by DrawLine, then on each row the first two runs of 255 in the scan
+// window minX .. maxX + 1 and everything between them painted.
+void PlainDrawInsideWindow(Frame& f, const std::vector<Pixel>& corners, uint8_t colour) {
+    int minX = 285, maxX = 35, minY = 190, maxY = 10;
+    for (const Pixel& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    if (minY == maxY) {
+        for (int x = minX; x <= maxX; ++x) At(f, x, minY) = colour;
+        return;
+    }
+    uint8_t* const saved = FrameBuffer;
+    FrameBuffer = f.data();
+    for (size_t k = 0; k < corners.size(); ++k) {
+        lineX0 = corners[k].x;
+        lineY0 = corners[k].y;
+        lineX1 = corners[(k + 1) % corners.size()].x;
+        lineY1 = corners[(k + 1) % corners.size()].y;
+        DrawLine();
+    }
+    FrameBuffer = saved;
+    const int last = maxX + 1;
+    for (int y = minY; y <= maxY; ++y) {
+        auto is255 = [&](int x) { return At(f, x, y) == 255; };
+        int a = minX;
+        while (a <= last && !is255(a)) ++a;
+        if (a > last) continue;
+        int b = a;
+        while (b <= last && is255(b)) ++b;
+        int end = b - 1;
+        if (b <= last) {
+            int d = b + 1;
+            while (d <= last && !is255(d)) ++d;
+            if (d <= last) {
+                int e = d;
+                while (e <= last && is255(e)) ++e;
+                end = e - 1;
+            }
+        }
+        end = std::min(end, maxX);
+        for (int x = a; x <= end; ++x) At(f, x, y) = colour;
+    }
+}
+
+// Twisted and convex polygons of every size, over frames that already hold
+// outline pixels, drawn as the plain rule above says.
+TEST_F(DrawPolygonTest, FillFollowsThePlainRuleForAnyOutline) {
+    std::mt19937 random(5);
+    for (int n = 0; n < 600; ++n) {
+        const int size = 2 + n % 120;
+        std::uniform_int_distribution<int> cx(35 + size, 284 - size), cy(10 + size / 2, 189 - size / 2);
+        std::uniform_int_distribution<int> offset(-size, size), half(-size / 2, size / 2);
+        const int x = cx(random), y = cy(random);
+        const int count = 3 + n % 2;
+        std::vector<Pixel> corners;
+        std::vector<float> xs, ys, zs;
+        for (int k = 0; k < count; ++k) {
+            corners.push_back({x + offset(random), y + half(random)});
+            xs.push_back(static_cast<float>(corners.back().x) - 160.0f);
+            ys.push_back(static_cast<float>(corners.back().y) - 100.0f);
+            zs.push_back(-100.0f);
+        }
+        frame.fill(0);
+        std::uniform_int_distribution<int> anyX(0, SCREEN_WIDTH - 1), anyY(0, SCREEN_HEIGHT - 1);
+        for (int k = 0; k < n % 40; ++k) At(frame, anyX(random), anyY(random)) = 255;
+        expected = frame;
+        const uint8_t colour = static_cast<uint8_t>(1 + n % 250);
+        DrawPolygon(xs.data(), ys.data(), zs.data(), static_cast<uint16_t>(count), colour);
+        PlainDrawInsideWindow(expected, corners, colour);
+        EXPECT_FRAME_EQ(expected, frame) << "polygon " << n;
+        if (HasFailure()) break;
+    }
 }
 
 // Twisted polygons that weave across the window edges, partly behind the eye and

@@ -17,13 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/child_process.h"
+#include "testsupport/file_tree.h"
+
 extern char** environ;
 
 namespace zebtest {
 
 namespace fs = std::filesystem;
 
-using Tree = std::map<std::string, std::string>;
+using filetree::ReadFile;
+using filetree::ReadTree;
+using filetree::Tree;
+using filetree::WriteTree;
 
 class Sandbox {
 public:
@@ -44,34 +50,6 @@ public:
 
     fs::path root;
 };
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline Tree ReadTree(const fs::path& root) {
-    Tree tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).generic_string();
-        if (entry.is_directory()) tree[name + "/"] = "";
-        else tree[name] = ReadFile(entry.path());
-    }
-    return tree;
-}
-
-inline void WriteTree(const fs::path& root, const Tree& tree) {
-    for (const auto& [name, content] : tree) {
-        const fs::path path = root / name;
-        if (name.ends_with("/")) {
-            fs::create_directories(path);
-            continue;
-        }
-        fs::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    }
-}
 
 struct ZebRun {
     std::string console;
@@ -95,12 +73,7 @@ inline std::vector<std::string> ZebEnvironment(const char* setting) {
     return env;
 }
 
-inline std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& t : texts) pointers.push_back(t.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
+using childproc::Pointers;
 
 // Starts zeb in folder with words. With a gate, the child waits until every write
 // end of the gate is closed before it becomes zeb, so many can be let go at once.

@@ -125,7 +125,10 @@ TEST(ObjImport, MalformedFilesAreRefusedWithAMessage) {
     huge.scale = 1e30;
     // The reader counts the corners of a face in one byte.
     std::string manyCorners = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf";
-    for (int i = 0; i < 256; ++i) manyCorners += " " + std::to_string(1 + i % 3);
+    for (int i = 0; i < 256; ++i) {
+        manyCorners += ' ';
+        manyCorners += std::to_string(1 + i % 3);
+    }
     manyCorners += "\n";
     const Case cases[] = {
         {manyCorners.c_str(), {}, "in.obj: face 1 has more corners than the reader can hold"},

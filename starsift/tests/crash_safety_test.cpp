@@ -1,0 +1,202 @@
+// build/starsift killed with SIGKILL at random moments: STARMAP2.BIN and
+// STARMAP.TXT must hold slots and lines in step (at most the line of the star
+// being written ahead of its slot), each one as it was before the run, as the
+// uninterrupted run leaves it, or a placeholder (or torn between two of those where
+// it crosses a 4 KiB page, which a kill can do to a single write); and a following
+// run with the same arguments must complete them exactly as the uninterrupted run
+// would have.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "starsift/tests/scan_fixture.h"
+#include "testsupport/child_process.h"
+#include "tools/starmap_synth.h"
+
+namespace {
+
+using namespace scan_fixture;
+using Args = std::vector<std::string>;
+
+// A small box and many stars found in it: a run spends its time on writes more
+// than on searches, so that kills often fall between the two writes of a star.
+const Args BOX = {"0", "0", "0", "10", "10", "10"};
+const Args ELSEWHERE = {"5000000", "0", "0", "10", "10", "10"};  // finds none of the stars
+
+childproc::Options Starsift(const Args& args, const std::filesystem::path& folder) {
+    childproc::Options options;
+    options.argv = {STARSIFT_PROGRAM, "--data-dir", folder.string()};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.input = "k";
+    return options;
+}
+
+struct Results {
+    Bytes mapped, text;
+    bool operator==(const Results&) const = default;
+};
+
+Results Read(const TempDir& dir) {
+    return {ReadFile(dir / "STARMAP2.BIN"), ReadFile(dir / "STARMAP.TXT")};
+}
+
+void Put(const TempDir& dir, const std::optional<Results>& results) {
+    std::filesystem::remove(dir / "STARMAP2.BIN");
+    std::filesystem::remove(dir / "STARMAP.TXT");
+    if (!results) return;
+    WriteFile(dir / "STARMAP2.BIN", results->mapped);
+    WriteFile(dir / "STARMAP.TXT", results->text);
+}
+
+// Slot or line k of `file` (size bytes each): as much of it as the file holds.
+Bytes Piece(const Bytes& file, size_t k, size_t size) {
+    return k * size < file.size() ? file.substr(k * size, size) : Bytes();
+}
+
+// The kernel writes a file page by page and lets a SIGKILL end a write between two
+// pages, so a slot or line that crosses a 4 KiB boundary can be torn there: its
+// bytes up to the boundary from the write, the rest as they were (or missing, at
+// the end of the file). Such a piece is not whole, but the next run takes it for
+// a missing slot or another star's and writes it again.
+constexpr size_t PAGE = 4096;
+
+// piece, found at offset, is one of the wholes, or a torn mix of two of them (or
+// of one and the end of the file) split at a page boundary.
+bool WholeOrTornAtAPage(const Bytes& piece, size_t offset, size_t size, const std::vector<Bytes>& wholes) {
+    for (const Bytes& whole : wholes)
+        if (piece == whole) return true;
+    const size_t boundary = (offset / PAGE + 1) * PAGE;
+    if (boundary >= offset + size) return false;
+    const size_t cut = boundary - offset;
+    for (const Bytes& head : wholes) {
+        if (piece.size() == cut && piece == head.substr(0, cut)) return true;  // the end of the file
+        for (const Bytes& tail : wholes) {
+            if (piece == head.substr(0, cut) + tail.substr(std::min(cut, tail.size()))) return true;
+        }
+    }
+    return false;
+}
+
+// What a killed run may leave: slots and lines in step (at most the line of the
+// star being written ahead of its slot), each one as before, as after or a
+// placeholder, or torn at a page boundary between two of those. A run whose write
+// came up short (a file-size limit) may leave any part of one at the end.
+void ExpectWholeAndInStep(const Results& now, const std::optional<Results>& before, const Results& after,
+                          const std::vector<SynthStar>& stars, const std::string& trial, bool partialEnd = false) {
+    const size_t slots = now.mapped.size() / 44, lines = now.text.size() / 62;
+    EXPECT_TRUE(lines == slots || lines == slots + 1) << trial << ": " << slots << " slots, " << lines << " lines";
+    for (size_t k = 0; k < stars.size(); ++k) {
+        const Bytes slot = Piece(now.mapped, k, 44), line = Piece(now.text, k, 62);
+        std::vector<Bytes> slotWholes = {Piece(after.mapped, k, 44), ZeroSlot()};
+        std::vector<Bytes> lineWholes = {Piece(after.text, k, 62), Line(stars[k].name)};
+        if (before) {
+            slotWholes.push_back(Piece(before->mapped, k, 44));
+            lineWholes.push_back(Piece(before->text, k, 62));
+        }
+        const bool slotAtEnd = (k + 1) * 44 > now.mapped.size(), lineAtEnd = (k + 1) * 62 > now.text.size();
+        if (!slot.empty() && !(partialEnd && slotAtEnd)) {
+            EXPECT_TRUE(WholeOrTornAtAPage(slot, k * 44, 44, slotWholes)) << trial << ": slot " << k;
+        }
+        if (!line.empty() && !(partialEnd && lineAtEnd)) {
+            EXPECT_TRUE(WholeOrTornAtAPage(line, k * 62, 62, lineWholes)) << trial << ": line " << k;
+        }
+    }
+}
+
+TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
+    ScanBox box;
+    box.x_range = box.y_range = box.z_range = 10;
+    const SynthMap map = MakeSyntheticStarMap({box, 450, 150, 30, 7});
+    const Bytes mapBytes(map.bytes.begin(), map.bytes.end());
+
+    struct Case {
+        const char* label;
+        bool afterAnotherBox;  // the results of a run elsewhere are there: placeholders, replaced in place
+    };
+    std::mt19937 random(1220);
+    for (const Case& c : {Case{"no results yet", false}, Case{"placeholders of a run elsewhere", true}}) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        WriteFile(dir / "STARMAP.BIN", mapBytes);
+        std::optional<Results> before;
+        if (c.afterAnotherBox) {
+            ASSERT_EQ(childproc::Run(Starsift(ELSEWHERE, dir.path())).status, 0);
+            before = Read(dir);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const childproc::Result whole = childproc::Run(Starsift(BOX, dir.path()));
+        const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        ASSERT_EQ(whole.status, 0);
+        const Results after = Read(dir);
+        ASSERT_EQ(after.mapped.size(), 44u * map.stars.size());
+        ASSERT_NE(std::optional<Results>(after), before);
+
+        // The moments are drawn from a window that narrows onto the writing: a kill
+        // that came too late (the run had ended) lowers its end, one that came
+        // before the first write raises its start.
+        long earliest = 0, latest = span.count() + span.count() / 5;
+        int caughtHalfway = 0;
+        for (int trial = 0; trial < 30; ++trial) {
+            Put(dir, before);
+            childproc::Started started = childproc::Start(Starsift(BOX, dir.path()));
+            const long delay = std::uniform_int_distribution<long>(earliest, latest)(random);
+            std::this_thread::sleep_for(std::chrono::microseconds(delay));
+            childproc::Kill(started);
+            const childproc::Result killed = childproc::Finish(started);
+            const std::string label = "trial " + std::to_string(trial) + ", killed after " + std::to_string(delay) + " us";
+            const Results now = Read(dir);
+            ExpectWholeAndInStep(now, before, after, map.stars, label);
+            const bool untouched = before ? now == *before : now.mapped.empty() && now.text.empty();
+            if (killed.signal != SIGKILL) latest = std::max(earliest, delay);
+            else if (untouched) earliest = std::min(latest, delay);
+            else if (now != after) ++caughtHalfway;
+
+            const childproc::Result completion = childproc::Run(Starsift(BOX, dir.path()));
+            EXPECT_EQ(completion.status, 0) << label;
+            EXPECT_TRUE(Read(dir) == after) << label << ": the next run does not complete the files";
+        }
+        // Enough kills must strike while the files are being written for the test to
+        // say anything.
+        EXPECT_GE(caughtHalfway, 6);
+    }
+}
+
+// A run under a file-size limit (setrlimit): the write that crosses it comes up
+// short and the run ends with the CANNOT WRITE text of that file and status 1;
+// every slot and line before it is whole, and the next run completes the files.
+TEST(StarsiftCrashSafety, WriteBeyondAFileSizeLimitThenCompletedByTheNextRun) {
+    ScanBox box;
+    box.x_range = box.y_range = box.z_range = 10;
+    const SynthMap map = MakeSyntheticStarMap({box, 40, 20, 5, 11});
+    TempDir dir;
+    WriteFile(dir / "STARMAP.BIN", Bytes(map.bytes.begin(), map.bytes.end()));
+    ASSERT_EQ(childproc::Run(Starsift(BOX, dir.path())).status, 0);
+    const Results after = Read(dir);
+    const size_t stars = map.stars.size();
+
+    for (const int64_t limit : {int64_t(0), int64_t(1), int64_t(43), int64_t(62), int64_t(100), int64_t(44 * 20 + 7),
+                                int64_t(62 * stars - 1)}) {
+        const std::string label = "limit " + std::to_string(limit);
+        Put(dir, std::nullopt);
+        childproc::Options options = Starsift(BOX, dir.path());
+        options.fileSizeLimit = limit;
+        const childproc::Result r = childproc::Run(options);
+        EXPECT_EQ(r.status, 1) << label;
+        EXPECT_TRUE(r.out.ends_with("\nCANNOT WRITE STARMAP.TXT\n") || r.out.ends_with("\nCANNOT WRITE STARMAP2.BIN\n"))
+            << label;
+        const Results now = Read(dir);
+        EXPECT_LE(int64_t(now.text.size()), limit) << label;
+        EXPECT_LE(int64_t(now.mapped.size()), limit) << label;
+        ExpectWholeAndInStep(now, std::nullopt, after, map.stars, label, true);
+
+        EXPECT_EQ(childproc::Run(Starsift(BOX, dir.path())).status, 0) << label;
+        EXPECT_TRUE(Read(dir) == after) << label << ": the next run does not complete the files";
+    }
+}
+
+}  // namespace
