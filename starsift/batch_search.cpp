@@ -1,5 +1,6 @@
 #include "starsift/batch_search.h"
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -32,9 +33,10 @@ SearchMethod Choose(const PassInputs& in) {
 }  // namespace
 
 int32_t ResolveThreadCount(int32_t threads) {
-    if (threads > 0) return threads;
+    // More threads than processors only take turns on them.
     const unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? int32_t(n) : 1;
+    const int32_t processors = n > 0 ? int32_t(n) : 1;
+    return threads > 0 ? std::min(threads, processors) : processors;
 }
 
 SearchMethod ChooseSearchMethod(const ScanBox& box, const double* star_ids, int32_t count) {

@@ -22,7 +22,7 @@
 enum class SearchMethod : uint8_t { Automatic, Scan, Pruned };
 
 struct BatchOptions {
-    int32_t threads = 0;  // 0: every processor
+    int32_t threads = 0;  // 0: every processor; never more than there are processors
     SearchMethod method = SearchMethod::Automatic;
     bool portable_kernel = false;  // the portable kernel even where AVX2 runs
 };
@@ -39,5 +39,6 @@ bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t coun
 // The method Automatic picks for this box and these identifiers.
 SearchMethod ChooseSearchMethod(const ScanBox& box, const double* star_ids, int32_t count);
 
-// Number of threads the option value stands for (0: every processor).
+// Number of threads the option value stands for: at most one per processor
+// (0: every processor).
 int32_t ResolveThreadCount(int32_t threads);

@@ -23,11 +23,16 @@ Handle OpenOrCreate(FileServices& files, const std::string& path, bool* created 
 }
 
 // The walk star by star: each star's name is printed, the star searched, its
-// result printed and its slot and line written before the next star is read.
+// result printed and its line and slot written before the next star is read.
+// A stop ends it before the next star (`stopped`).
 const char* WalkLiterally(WalkFiles& w, std::ostream& out, const StarSearch& search, const RunSettings& settings,
-                          Counters& counts) {
+                          const std::atomic<bool>* stop, Counters& counts, bool& stopped) {
     const char* failure = nullptr;
     ForEachStar(w, [&](const StarRecord& record, int64_t k) {
+        if (stop != nullptr && stop->load()) {
+            stopped = true;
+            return false;
+        }
         StarDecision d = DecideStar(w, record, k, settings, counts);
         if (d.kind != StarClass::Filtered) out << NameText(record.name_field);
         if (d.kind == StarClass::AlreadyMapped) out << ALREADY_MAPPED_TEXT;
@@ -110,7 +115,7 @@ int RunScanner(const std::vector<std::string>& args, const std::string& data_dir
     } else {
         WalkFiles walk{files, map, mapped, text};
         if (io.search) {
-            failure = WalkLiterally(walk, out, io.search, settings, counts);
+            failure = WalkLiterally(walk, out, io.search, settings, io.stop, counts, stopped);
         } else {
             const BatchedWalk batched = WalkBatched(walk, io, settings, counts);
             failure = batched.failure;

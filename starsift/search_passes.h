@@ -22,9 +22,9 @@ std::unique_ptr<PassPlan> MakeScanPass(const PassInputs& inputs);
 std::unique_ptr<PassPlan> MakePrunedPass(const PassInputs& inputs);
 
 // Cost model, nanoseconds on one core, measured on the benchmark machine.
-constexpr double SCAN_NS_PER_SECTOR = 0.45;
+constexpr double SCAN_NS_PER_SECTOR = 0.5;
 constexpr double SCAN_NS_PER_EXTRA_WINDOW = 0.2;
-constexpr double SCAN_NS_PER_SECTOR_KEYED = 1.3;
+constexpr double SCAN_NS_PER_SECTOR_KEYED = 2.1;
 constexpr double PRUNED_NS_PER_COLUMN = 3.0;
 constexpr double PRUNED_NS_PER_STAR_COLUMN = 4.0;
 

@@ -1,6 +1,8 @@
 #include "starsift/worker_pool.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <system_error>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -46,9 +48,13 @@ void RunOnWorkers(int32_t helpers, const std::function<void()>& job) {
     std::lock_guard<std::mutex> call(p.call_mutex);
     if (helpers > 0) {
         std::lock_guard<std::mutex> lock(p.mutex);
-        while (int32_t(p.threads.size()) < helpers) p.threads.emplace_back([&p] { p.Loop(); });
+        // A thread the system refuses means fewer helpers, not a failed search.
+        try {
+            while (int32_t(p.threads.size()) < helpers) p.threads.emplace_back([&p] { p.Loop(); });
+        } catch (const std::system_error&) {
+        }
         p.job = &job;
-        p.open_slots = helpers;
+        p.open_slots = std::min(helpers, int32_t(p.threads.size()));
     }
     p.wake.notify_all();
     job();

@@ -10,6 +10,7 @@
 #include <limits>
 #include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "starsift/match_window.h"
@@ -243,6 +244,20 @@ TEST(BatchSearch, PrunedEqualsScanOnALargerBox) {
         found += scanned[s].search_status == 0 ? 1 : 0;
     }
     EXPECT_GE(found, 40);
+}
+
+}  // namespace
+
+namespace {
+
+// --threads N means at most N threads and never more than one per processor; 0
+// means one per processor.
+TEST(BatchSearch, ThreadCountIsAtMostOnePerProcessor) {
+    const int32_t processors = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    const struct {
+        int32_t asked, used;
+    } cases[] = {{0, processors}, {1, 1}, {processors, processors}, {processors + 1, processors}, {4096, processors}};
+    for (const auto& c : cases) EXPECT_EQ(ResolveThreadCount(c.asked), c.used) << c.asked;
 }
 
 }  // namespace

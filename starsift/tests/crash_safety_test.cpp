@@ -7,7 +7,9 @@
 // would have.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,8 +27,11 @@ using Args = std::vector<std::string>;
 
 // A small box and many stars found in it: a run spends its time on writes more
 // than on searches, so that kills often fall between the two writes of a star.
-const Args BOX = {"0", "0", "0", "10", "10", "10"};
-const Args ELSEWHERE = {"5000000", "0", "0", "10", "10", "10"};  // finds none of the stars
+// All stars are searched in one pass that takes next to no time, and the stars
+// found are written as a burst after it; there are enough of them for that burst
+// to outlast the unevenness of a run.
+const Args BOX = {"0", "0", "0", "14", "14", "14"};
+const Args ELSEWHERE = {"5000000", "0", "0", "14", "14", "14"};  // finds none of the stars
 
 childproc::Options Starsift(const Args& args, const std::filesystem::path& folder) {
     childproc::Options options;
@@ -40,6 +45,23 @@ struct Results {
     Bytes mapped, text;
     bool operator==(const Results&) const = default;
 };
+
+// Reads the program's output until its usage text is complete: it shows it
+// before it waits for the key, so the run proper begins about now. Timing kills
+// from here rather than from the start of the process leaves out the start-up,
+// whose length varies far more than the run's own writing takes.
+void WaitForUsage(childproc::Started& started) {
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!shown.ends_with("CTRL+C to quit...") && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{started.outFd, POLLIN, 0};
+        if (::poll(&fd, 1, 100) <= 0) continue;
+        char chunk[4096];
+        const ssize_t got = ::read(started.outFd, chunk, sizeof chunk);
+        if (got <= 0) return;
+        shown.append(chunk, size_t(got));
+    }
+}
 
 Results Read(const TempDir& dir) {
     return {ReadFile(dir / "STARMAP2.BIN"), ReadFile(dir / "STARMAP.TXT")};
@@ -110,8 +132,8 @@ void ExpectWholeAndInStep(const Results& now, const std::optional<Results>& befo
 
 TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
     ScanBox box;
-    box.x_range = box.y_range = box.z_range = 10;
-    const SynthMap map = MakeSyntheticStarMap({box, 450, 150, 30, 7});
+    box.x_range = box.y_range = box.z_range = 14;
+    const SynthMap map = MakeSyntheticStarMap({box, 900, 300, 30, 7});
     const Bytes mapBytes(map.bytes.begin(), map.bytes.end());
 
     struct Case {
@@ -128,8 +150,10 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
             ASSERT_EQ(childproc::Run(Starsift(ELSEWHERE, dir.path())).status, 0);
             before = Read(dir);
         }
+        childproc::Started first = childproc::Start(Starsift(BOX, dir.path()));
+        WaitForUsage(first);
         const auto start = std::chrono::steady_clock::now();
-        const childproc::Result whole = childproc::Run(Starsift(BOX, dir.path()));
+        const childproc::Result whole = childproc::Finish(first);
         const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         ASSERT_EQ(whole.status, 0);
         const Results after = Read(dir);
@@ -137,22 +161,24 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
         ASSERT_NE(std::optional<Results>(after), before);
 
         // The moments are drawn from a window that narrows onto the writing: a kill
-        // that came too late (the run had ended) lowers its end, one that came
-        // before the first write raises its start.
+        // that came too late (the run had ended, or its files were already final)
+        // lowers its end, one that came before the first write raises its start.
         long earliest = 0, latest = span.count() + span.count() / 5;
         int caughtHalfway = 0;
         for (int trial = 0; trial < 30; ++trial) {
             Put(dir, before);
             childproc::Started started = childproc::Start(Starsift(BOX, dir.path()));
+            WaitForUsage(started);
             const long delay = std::uniform_int_distribution<long>(earliest, latest)(random);
             std::this_thread::sleep_for(std::chrono::microseconds(delay));
             childproc::Kill(started);
             const childproc::Result killed = childproc::Finish(started);
-            const std::string label = "trial " + std::to_string(trial) + ", killed after " + std::to_string(delay) + " us";
+            const std::string label =
+                "trial " + std::to_string(trial) + ", killed " + std::to_string(delay) + " us after the usage text";
             const Results now = Read(dir);
             ExpectWholeAndInStep(now, before, after, map.stars, label);
             const bool untouched = before ? now == *before : now.mapped.empty() && now.text.empty();
-            if (killed.signal != SIGKILL) latest = std::max(earliest, delay);
+            if (killed.signal != SIGKILL || now == after) latest = std::max(earliest, delay);
             else if (untouched) earliest = std::min(latest, delay);
             else if (now != after) ++caughtHalfway;
 
@@ -171,7 +197,7 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
 // every slot and line before it is whole, and the next run completes the files.
 TEST(StarsiftCrashSafety, WriteBeyondAFileSizeLimitThenCompletedByTheNextRun) {
     ScanBox box;
-    box.x_range = box.y_range = box.z_range = 10;
+    box.x_range = box.y_range = box.z_range = 14;
     const SynthMap map = MakeSyntheticStarMap({box, 40, 20, 5, 11});
     TempDir dir;
     WriteFile(dir / "STARMAP.BIN", Bytes(map.bytes.begin(), map.bytes.end()));

@@ -208,7 +208,8 @@ TEST_F(FastRunTest, PlaceholdersFirstThenEachFoundStarInPlace) {
 // Stopped after any write, the run ends without counts, both files hold whole
 // slots and lines in step, each either what the run started from or the star's
 // final result, and the console holds whole lines of the full run's, in order.
-// A later run completes the files to exactly those of a run never stopped.
+// A later run completes the files to exactly those of a run never stopped. Star by
+// star, the run stops before the next star.
 TEST_F(FastRunTest, StoppedAtAnyWriteLeavesWholeSlotsInStepAndALaterRunCompletes) {
     const Fixture f;
     WriteFile(literal_ / "STARMAP.BIN", f.MapBytes());
@@ -217,20 +218,22 @@ TEST_F(FastRunTest, StoppedAtAnyWriteLeavesWholeSlotsInStepAndALaterRunCompletes
     const size_t n = f.map.stars.size();
     const std::string counts = Counts(24, 24, 0, 0);
     ASSERT_EQ(whole.out.substr(whole.out.size() - counts.size()), counts);
+    for (const bool fast : {true, false})
     for (size_t stop_after : {size_t(1), size_t(2), size_t(17), n, 2 * n - 1, 2 * n, 2 * n + 1, 2 * n + 6}) {
-        SCOPED_TRACE("stopped after write " + std::to_string(stop_after));
+        SCOPED_TRACE("stopped after write " + std::to_string(stop_after) + (fast ? "" : ", star by star"));
+        if (!fast && stop_after >= 2 * n - 1) continue;  // star by star, 2n writes in all: nothing left to stop
         std::filesystem::remove(fast_ / "STARMAP2.BIN");
         std::filesystem::remove(fast_ / "STARMAP.TXT");
         WriteFile(fast_ / "STARMAP.BIN", f.MapBytes());
         RecordingFiles files;
         files.stop_after = stop_after;
         std::ostringstream console;
-        ScannerIo io{files, console, [] {}, {}};
+        ScannerIo io{files, console, [] {}, fast ? StarSearch() : StarSearch(SearchSectors)};
         io.stop = &files.stop;
         io.threads = 2;
         ASSERT_EQ(RunScanner(f.args, fast_.str(), io), RUN_STOPPED);
         // Before the search the stop comes after the slot and line in hand.
-        if (stop_after < 2 * n) {
+        if (fast && stop_after < 2 * n) {
             EXPECT_EQ(files.writes.size(), (stop_after + 1) / 2 * 2);
         }
         const std::string out = console.str();
