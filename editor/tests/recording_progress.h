@@ -13,6 +13,7 @@ namespace recording_progress {
 struct Progress {
     int keysEntered = 0;
     int keysWaiting = 0;  // entered but not read by a frame yet
+    std::string keys;     // the key and ext lines, in order
     long frames = 0;
     int32_t motionX[8] = {};  // motion that arrived while the buttons were b
     int32_t motionY[8] = {};
@@ -30,6 +31,7 @@ inline Progress Follow(const std::string& recording) {
         std::string command;
         words >> command;
         if (command == "key" || command == "ext") {
+            progress.keys += line + "\n";
             ++progress.keysEntered;
             ++progress.keysWaiting;
         } else if (command == "mouse") {

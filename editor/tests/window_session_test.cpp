@@ -244,12 +244,16 @@ protected:
             bool motionDone = true;
             for (int b = 0; b < 8; ++b)
                 motionDone = motionDone && got.motionX[b] == want.motionX[b] && got.motionY[b] == want.motionY[b];
-            if (got.keysEntered == want.keysEntered && got.keysWaiting == 0 && motionDone) return true;
+            if (got.keysEntered == want.keysEntered && got.keysWaiting == 0 && motionDone) {
+                // The keyboard mapping: the codes that reached the buffer are the ones meant.
+                EXPECT_EQ(got.keys, want.keys);
+                return got.keys == want.keys;
+            }
             if (got.keysEntered > want.keysEntered || Clock::now() >= deadline) break;
             std::this_thread::sleep_for(milliseconds(20));
         }
-        ADD_FAILURE() << "the editor did not take in " << lines << "(keys entered " << got.keysEntered << " of "
-                      << want.keysEntered << ", " << got.keysWaiting << " not read yet)";
+        ADD_FAILURE() << "the editor did not take in " << lines << "(keys entered: " << got.keys << "; "
+                      << got.keysWaiting << " not read yet)";
         return false;
     }
 
