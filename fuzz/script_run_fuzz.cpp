@@ -1,5 +1,5 @@
-// The headless runner on arbitrary scripts, in a scratch folder holding a small
-// model. Every "/" of the input becomes "_", so no file name leaves the folder.
+// The headless runner on arbitrary scripts, in a scratch folder holding a model
+// of 0, 12, 999 or 1000 polygons. Every "/" of the input becomes "_", so no file name leaves the folder.
 // Scripts that ask for more than a few hundred frames or PNG dumps are passed
 // over (they are only slow). Besides the sanitizers: the run ends with status 0
 // or 1, and afterwards the folder holds the script, the model (a whole model
@@ -23,15 +23,15 @@ namespace fs = std::filesystem;
 constexpr int64_t MAX_FRAMES = 300;
 constexpr int MAX_DUMPS = 4;
 
-// Twelve triangles in a row, in the file's layout.
-std::string SmallModel() {
-    constexpr int n = 12;
-    std::string bytes = {char(n), 0};
-    bytes.append(n, char(3));
+// n polygons in a row (triangles and quadrilaterals), in the file's layout.
+std::string ModelOf(int n) {
+    std::string bytes = {char(n & 0xff), char(n >> 8)};
+    for (int i = 0; i < n; ++i) bytes += char(3 + (i % 3 == 0));
     for (int axis = 0; axis < 3; ++axis)
         for (int i = 0; i < n; ++i)
             for (int k = 0; k < 4; ++k) {
-                const float value = axis == 0 ? float(i * 10 - 60 + k * 5) : (axis == 1 ? float(k * 7 - 10) : float(k));
+                const float value = axis == 0 ? float(i % 40 * 10 - 60 + k * 5)
+                                              : (axis == 1 ? float(i / 40 * 6 + k * 7 - 10) : float(k));
                 bytes.append(reinterpret_cast<const char*>(&value), 4);
             }
     for (int i = 0; i < n; ++i) bytes += char(i * 20 + 3);
@@ -75,7 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (frames > MAX_FRAMES || dumps > MAX_DUMPS) return -1;
 
     for (const auto& entry : fs::directory_iterator(fs::current_path())) fs::remove_all(entry.path());
-    fuzzsupport::WriteWholeFile("FACETINE.ZMD", SmallModel());
+    // The starting model by the script's length: mostly a small one, at times none
+    // or one of 999 or 1000 polygons, where the commands that add polygons reach
+    // the limit (these cost more time).
+    const int sizes[] = {12, 0, 12, 12, 999, 12, 12, 1000};
+    fuzzsupport::WriteWholeFile("FACETINE.ZMD", ModelOf(sizes[size % 8]));
     fuzzsupport::WriteWholeFile("script.txt", script);
 
     const int status = RunHeadless("script.txt");

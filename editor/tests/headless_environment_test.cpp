@@ -19,6 +19,14 @@ using filetree::Tree;
 
 const std::string MODEL = std::string("\x01\x00\x03", 3) + std::string(48, '\0') + "\x07";  // one triangle
 
+// build/facetine running "script.txt" headless in folder.
+childproc::Options ScriptIn(const std::filesystem::path& folder) {
+    childproc::Options options;
+    options.argv = {QUORIN_BINARY_DIR "/facetine", "--headless", "--script", "script.txt"};
+    options.folder = folder;
+    return options;
+}
+
 struct EnvironmentCase {
     const char* label;
     Tree before;                        // the folder the editor runs in
@@ -63,9 +71,7 @@ TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) 
         filetree::ScratchFolder box("facetine-environment");
         filetree::WriteTree(box.root, c.before);
         for (const auto& [path, mode] : c.modes) ASSERT_EQ(::chmod((box.root / path).c_str(), mode), 0);
-        childproc::Options options;
-        options.argv = {QUORIN_BINARY_DIR "/facetine", "--headless", "--script", "script.txt"};
-        options.folder = box.root;
+        childproc::Options options = ScriptIn(box.root);
         options.fileSizeLimit = c.fileSizeLimit;
         options.obeyFilePermissions = true;
         const childproc::Result run = childproc::Run(options);
@@ -84,10 +90,7 @@ TEST(HeadlessEnvironment, DumpsReplacePlainFilesAndWriteThroughLinks) {
     filetree::WriteTree(box.root, {{"script.txt", script}, {"kept.raw", "OLD"}, {"target.raw", "OLD"}});
     std::filesystem::create_symlink("target.raw", box.root / "linked.raw");
     ASSERT_EQ(::chmod((box.root / "kept.raw").c_str(), 0640), 0);
-    childproc::Options options;
-    options.argv = {QUORIN_BINARY_DIR "/facetine", "--headless", "--script", "script.txt"};
-    options.folder = box.root;
-    const childproc::Result run = childproc::Run(options);
+    const childproc::Result run = childproc::Run(ScriptIn(box.root));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
     const std::string screen = filetree::ReadFile(box.root / "fresh.raw");
@@ -130,10 +133,7 @@ TEST(HeadlessEnvironment, ASaveGoesThroughALinkToTheModel) {
         }
         std::filesystem::create_symlink(c.link, box.root / "FACETINE.ZMD");
         filetree::WriteFile(box.root / "script.txt", script);
-        childproc::Options options;
-        options.argv = {QUORIN_BINARY_DIR "/facetine", "--headless", "--script", "script.txt"};
-        options.folder = box.root;
-        const childproc::Result run = childproc::Run(options);
+        const childproc::Result run = childproc::Run(ScriptIn(box.root));
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, 0);
         Tree expected = c.after;
