@@ -9,6 +9,8 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,18 +52,44 @@ struct Results {
 // before it waits for the key, so the run proper begins about now. Timing kills
 // from here rather than from the start of the process leaves out the start-up,
 // whose length varies far more than the run's own writing takes.
-void WaitForUsage(childproc::Started& started) {
-    std::string shown;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!shown.ends_with("CTRL+C to quit...") && std::chrono::steady_clock::now() < deadline) {
-        pollfd fd{started.outFd, POLLIN, 0};
-        if (::poll(&fd, 1, 100) <= 0) continue;
-        char chunk[4096];
-        const ssize_t got = ::read(started.outFd, chunk, sizeof chunk);
-        if (got <= 0) return;
-        shown.append(chunk, size_t(got));
+// Watches a folder for changes to the bytes of the files in it: when a run begins
+// to write its results, however long its start took, and when it writes last.
+class WriteWatch {
+public:
+    explicit WriteWatch(const std::filesystem::path& folder) : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_MODIFY) < 0) ADD_FAILURE() << "inotify";
     }
-}
+    ~WriteWatch() { ::close(fd_); }
+    WriteWatch(const WriteWatch&) = delete;
+    WriteWatch& operator=(const WriteWatch&) = delete;
+
+    // True once a file was changed, false when none was within the time.
+    bool Wait(std::chrono::milliseconds timeout) const {
+        pollfd fd{fd_, POLLIN, 0};
+        return ::poll(&fd, 1, int(timeout.count())) > 0;
+    }
+
+    // The time from now to the last change while the child pid runs.
+    std::chrono::microseconds UntilLastChange(pid_t pid) const {
+        const auto start = std::chrono::steady_clock::now();
+        auto last = start;
+        for (;;) {
+            // Read often: changes to a file that come before the last are read
+            // merge into one event.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            char events[4096];
+            bool changed = false;
+            while (::read(fd_, events, sizeof events) > 0) changed = true;
+            if (changed) last = std::chrono::steady_clock::now();
+            siginfo_t info{};
+            if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+        }
+        return std::chrono::duration_cast<std::chrono::microseconds>(last - start);
+    }
+
+private:
+    int fd_;
+};
 
 Results Read(const TempDir& dir) {
     return {ReadFile(dir / "STARMAP2.BIN"), ReadFile(dir / "STARMAP.TXT")};
@@ -150,37 +178,38 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
             ASSERT_EQ(childproc::Run(Starsift(ELSEWHERE, dir.path())).status, 0);
             before = Read(dir);
         }
-        childproc::Started first = childproc::Start(Starsift(BOX, dir.path()));
-        WaitForUsage(first);
-        const auto start = std::chrono::steady_clock::now();
-        const childproc::Result whole = childproc::Finish(first);
-        const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-        ASSERT_EQ(whole.status, 0);
+        // The uninterrupted run: how long it writes, from its first write to its last.
+        std::chrono::microseconds writing;
+        {
+            const WriteWatch watch(dir.path());
+            childproc::Started first = childproc::Start(Starsift(BOX, dir.path()));
+            ASSERT_TRUE(watch.Wait(std::chrono::seconds(20)));
+            writing = watch.UntilLastChange(first.pid);
+            ASSERT_EQ(childproc::Finish(first).status, 0);
+        }
         const Results after = Read(dir);
         ASSERT_EQ(after.mapped.size(), 44u * map.stars.size());
         ASSERT_NE(std::optional<Results>(after), before);
 
-        // The moments are drawn from a window that narrows onto the writing: a kill
-        // that came too late (the run had ended, or its files were already final)
-        // lowers its end, one that came before the first write raises its start.
-        long earliest = 0, latest = span.count() + span.count() / 5;
+        // Each kill comes at a random moment of the writing, counted from the run's
+        // first write to its last.
+        std::uniform_int_distribution<long> moment(0, writing.count());
         int caughtHalfway = 0;
         for (int trial = 0; trial < 30; ++trial) {
             Put(dir, before);
+            const WriteWatch watch(dir.path());
             childproc::Started started = childproc::Start(Starsift(BOX, dir.path()));
-            WaitForUsage(started);
-            const long delay = std::uniform_int_distribution<long>(earliest, latest)(random);
+            const bool wrote = watch.Wait(std::chrono::seconds(20));
+            const long delay = moment(random);
             std::this_thread::sleep_for(std::chrono::microseconds(delay));
             childproc::Kill(started);
             const childproc::Result killed = childproc::Finish(started);
             const std::string label =
-                "trial " + std::to_string(trial) + ", killed " + std::to_string(delay) + " us after the usage text";
+                "trial " + std::to_string(trial) + ", killed " + std::to_string(delay) + " us after its first write";
+            EXPECT_TRUE(wrote) << label;
             const Results now = Read(dir);
             ExpectWholeAndInStep(now, before, after, map.stars, label);
-            const bool untouched = before ? now == *before : now.mapped.empty() && now.text.empty();
-            if (killed.signal != SIGKILL || now == after) latest = std::max(earliest, delay);
-            else if (untouched) earliest = std::min(latest, delay);
-            else if (now != after) ++caughtHalfway;
+            if (killed.signal == SIGKILL && now != after) ++caughtHalfway;
 
             const childproc::Result completion = childproc::Run(Starsift(BOX, dir.path()));
             EXPECT_EQ(completion.status, 0) << label;
@@ -188,7 +217,7 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
         }
         // Enough kills must strike while the files are being written for the test to
         // say anything.
-        EXPECT_GE(caughtHalfway, 6);
+        EXPECT_GE(caughtHalfway, 10);
     }
 }
 
