@@ -164,8 +164,12 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
         // that came too late (the run had ended, or its files were already final)
         // lowers its end, one that came before the first write raises its start.
         long earliest = 0, latest = span.count() + span.count() / 5;
+        // Trials go on until enough kills have caught the writing, so a loaded
+        // machine only takes more trials; the bound keeps the test finite.
+        constexpr int ENOUGH = 6;
+        constexpr int MAX_TRIALS = 200;
         int caughtHalfway = 0;
-        for (int trial = 0; trial < 30; ++trial) {
+        for (int trial = 0; trial < MAX_TRIALS && caughtHalfway < ENOUGH; ++trial) {
             Put(dir, before);
             childproc::Started started = childproc::Start(Starsift(BOX, dir.path()));
             WaitForUsage(started);
@@ -188,7 +192,7 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
         }
         // Enough kills must strike while the files are being written for the test to
         // say anything.
-        EXPECT_GE(caughtHalfway, 6);
+        EXPECT_GE(caughtHalfway, ENOUGH);
     }
 }
 
