@@ -1,5 +1,6 @@
 #include "starsift/host_progress.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -58,8 +59,11 @@ std::string Duration(double seconds) {
 
 std::string ProgressLine(const SearchProgress& p, double seconds) {
     const double share = p.sectors_total > 0 ? double(p.sectors_done) / double(p.sectors_total) : 1.0;
-    const int filled = int(share * BAR_WIDTH);
-    std::string line = "[" + std::string(size_t(filled), '#') + std::string(size_t(BAR_WIDTH - filled), '.') + "] ";
+    const int filled = std::clamp(int(share * BAR_WIDTH), 0, int(BAR_WIDTH));
+    std::string line = "[";
+    line.append(size_t(filled), '#');
+    line.append(size_t(BAR_WIDTH - filled), '.');
+    line += "] ";
     char percent[8];
     std::snprintf(percent, sizeof percent, "%3d%%", int(share * 100.0));
     line += percent;

@@ -89,8 +89,13 @@ TEST(SaveCrashSafety, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     std::mt19937 random(20261220);
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(duration).count();
     std::uniform_int_distribution<long> moment(0, span + span / 10);
+    // Trials go on until enough kills have struck between the first and the last
+    // save, so a loaded machine that stretches or squeezes the run only takes more
+    // trials; the bound keeps the test finite.
+    constexpr int ENOUGH = 10;
+    constexpr int MAX_TRIALS = 400;
     int killedAfterASave = 0;
-    for (int trial = 0; trial < 40; ++trial) {
+    for (int trial = 0; trial < MAX_TRIALS && killedAfterASave < ENOUGH; ++trial) {
         filetree::WriteFile(box.root / "FACETINE.ZMD", before);
         childproc::Started started = childproc::Start(Headless(box.root, script));
         const long delay = moment(random);
@@ -105,7 +110,7 @@ TEST(SaveCrashSafety, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     }
     // Enough kills must have struck between the first and the last save for this
     // test to say anything.
-    EXPECT_GE(killedAfterASave, 10);
+    EXPECT_GE(killedAfterASave, ENOUGH);
 
     // Whatever the killed saves left, the next save goes through and says nothing.
     filetree::WriteFile(box.root / "FACETINE.ZMD", before);

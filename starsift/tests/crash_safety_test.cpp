@@ -194,8 +194,14 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
         // Each kill comes at a random moment of the writing, counted from the run's
         // first write to its last.
         std::uniform_int_distribution<long> moment(0, writing.count());
+        // Trials go on until enough kills have caught the writing, so a loaded
+        // machine only takes more trials; the bound keeps the test finite. Many
+        // are needed: a kill between the two writes of one star is what shows a
+        // wrong order of the writes.
+        constexpr int ENOUGH = 20;
+        constexpr int MAX_TRIALS = 80;
         int caughtHalfway = 0;
-        for (int trial = 0; trial < 30; ++trial) {
+        for (int trial = 0; trial < MAX_TRIALS && caughtHalfway < ENOUGH; ++trial) {
             Put(dir, before);
             const WriteWatch watch(dir.path());
             childproc::Started started = childproc::Start(Starsift(BOX, dir.path()));
@@ -217,7 +223,7 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
         }
         // Enough kills must strike while the files are being written for the test to
         // say anything.
-        EXPECT_GE(caughtHalfway, 10);
+        EXPECT_GE(caughtHalfway, ENOUGH);
     }
 }
 
