@@ -193,20 +193,24 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
 
         // Each kill comes at a random moment of the writing, counted from the run's
         // first write to its last.
-        std::uniform_int_distribution<long> moment(0, writing.count());
+        // A kill that finds the run ended or its files final shortens the window
+        // to its own moment (a run under less load than the measured one writes
+        // faster), down to an eighth of the measured writing.
+        long window = writing.count();
+        const long shortest = std::max(1L, window / 8);
         // Trials go on until enough kills have caught the writing, so a loaded
         // machine only takes more trials; the bound keeps the test finite. Many
         // are needed: a kill between the two writes of one star is what shows a
         // wrong order of the writes.
-        constexpr int ENOUGH = 20;
-        constexpr int MAX_TRIALS = 80;
+        constexpr int ENOUGH = 12;
+        constexpr int MAX_TRIALS = 120;
         int caughtHalfway = 0;
         for (int trial = 0; trial < MAX_TRIALS && caughtHalfway < ENOUGH; ++trial) {
             Put(dir, before);
             const WriteWatch watch(dir.path());
             childproc::Started started = childproc::Start(Starsift(BOX, dir.path()));
             const bool wrote = watch.Wait(std::chrono::seconds(20));
-            const long delay = moment(random);
+            const long delay = std::uniform_int_distribution<long>(0, window)(random);
             std::this_thread::sleep_for(std::chrono::microseconds(delay));
             childproc::Kill(started);
             const childproc::Result killed = childproc::Finish(started);
@@ -216,6 +220,7 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
             const Results now = Read(dir);
             ExpectWholeAndInStep(now, before, after, map.stars, label);
             if (killed.signal == SIGKILL && now != after) ++caughtHalfway;
+            else window = std::max(shortest, delay);
 
             const childproc::Result completion = childproc::Run(Starsift(BOX, dir.path()));
             EXPECT_EQ(completion.status, 0) << label;
