@@ -88,7 +88,10 @@ ProgressHooks TerminalProgress(int fd) {
         const double seconds = std::chrono::duration<double>(now - bar->start).count();
         if (seconds < FIRST_DRAW_SECONDS) return;
         if (bar->drawn && std::chrono::duration<double>(now - bar->last).count() < REDRAW_SECONDS) return;
-        bar->Write("\r" + ProgressLine(p, seconds) + "\x1b[K");
+        std::string line = "\r";
+        line += ProgressLine(p, seconds);
+        line += "\x1b[K";
+        bar->Write(line);
         bar->drawn = true;
         bar->last = now;
     };

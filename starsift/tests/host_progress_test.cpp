@@ -81,7 +81,10 @@ TEST(TerminalProgress, DrawsOnlyOnATerminalAfterAQuarterSecondAndClearsOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     bar.show(p);
     bar.show(p);  // again at once: not redrawn
-    EXPECT_EQ(Drain(master), "\r" + ProgressLine(p, 0.0) + "\x1b[K");
+    std::string drawn = "\r";
+    drawn += ProgressLine(p, 0.0);
+    drawn += "\x1b[K";
+    EXPECT_EQ(Drain(master), drawn);
     bar.clear();
     bar.clear();
     EXPECT_EQ(Drain(master), "\r\x1b[K");
