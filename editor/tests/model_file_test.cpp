@@ -10,6 +10,7 @@
 
 #include "editor/file_ops.h"
 #include "editor/model.h"
+#include "editor_fixture.h"
 #include "script_runner.h"
 
 namespace {
@@ -67,22 +68,19 @@ Bytes ExpectedFileOfModel() {
     return out;
 }
 
-class ModelFileTest : public ::testing::Test {
+// The editor fixture's fresh folder, with an empty model and the file operations
+// restored after each test.
+class ModelFileTest : public EditorFixture {
 protected:
     void SetUp() override {
-        folder_ = script_runner::FreshFolder();
-        ASSERT_FALSE(folder_.empty());
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        EditorFixture::SetUp();
         savedOps_ = fileOps;
         ClearModel();
     }
     void TearDown() override {
         fileOps = savedOps_;
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
+        EditorFixture::TearDown();
     }
-    std::filesystem::path folder_, previous_;
     FileOps savedOps_{};
 };
 
