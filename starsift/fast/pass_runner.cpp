@@ -36,7 +36,8 @@ void Settle(PassState& s, int32_t star) {
     if (s.hooks.settled) s.hooks.settled(star, s.best[star] != NO_MATCH, s.best[star]);
 }
 
-// Under the lock: records a finished chunk and settles what it makes final.
+// Under the lock: records a finished chunk and settles what it makes final (the
+// first rule of pass_runner.h: a best match below the done prefix's end).
 void FinishChunk(PassState& s, uint64_t c, const std::vector<ChunkMatch>& matches) {
     for (const ChunkMatch& m : matches) {
         uint64_t& b = s.best[m.star];
@@ -131,7 +132,8 @@ bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t
     RunOnWorkers(int32_t(workers - 1), [&s] { Work(s); });
 
     if (s.stopped) return false;
-    // Every chunk that could hold an earlier match is done: the rest is final.
+    // Every chunk that could hold an earlier match is done: the rest is final (the
+    // second rule of pass_runner.h).
     for (int32_t star : s.pending) Settle(s, star);
     for (int32_t star : stars)
         if (!s.settled[star]) Settle(s, star);

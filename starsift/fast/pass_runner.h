@@ -2,9 +2,20 @@
 // follow the visit order (chunk c covers the visit orders ChunkStart(c) up to
 // ChunkStart(c + 1)); worker threads take chunks in that order, each chunk reports
 // the matches it saw, and the merge keeps for every star the match with the lowest
-// visit order. A star is settled once every chunk before its match is done; the
-// pass stops handing out chunks as soon as every star has a match that no earlier
-// chunk can beat, or when a stop is requested.
+// visit order.
+//
+// When a star's result is final (PassHooks::settled is called for it):
+//   - a star with a match at visit order m, once every chunk up to the one holding
+//     m is done: the done chunks from chunk 0 on form the done prefix, and a star
+//     is final once its best match lies below the prefix's end (the frontier),
+//     since any earlier match would lie in a chunk already merged;
+//   - every star not yet final when the pass ends without a stop: a matched one
+//     because chunks are left out only once every star has a match and only when
+//     they start after the latest of them, so none left out could hold an earlier
+//     one; a star without a match as not found, the whole box having been covered.
+// A stop (PassHooks::stop) hands out no further chunk; stars not final by then are
+// never settled. The fast engine adds one case before the pass (batch_search.h):
+// an identifier no sector can match is final at once, not found.
 #pragma once
 #include <cstdint>
 #include <functional>
