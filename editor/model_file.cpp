@@ -7,6 +7,7 @@
 #include <random>
 
 #include "editor/file_ops.h"
+#include "editor/history.h"
 #include "editor/model.h"
 
 // The file is the arrays' own bytes; the host must store them as the file does.
@@ -166,6 +167,8 @@ void LoadModel() { LoadModelFile(MODEL_FILE_NAME); }
 
 void SaveModel() {
     std::string reason;
-    if (!SaveModelFile(MODEL_FILE_NAME, reason))
+    if (SaveModelFile(MODEL_FILE_NAME, reason))
+        NoteModelSaved();
+    else
         std::fprintf(stderr, "%s NOT SAVED: %s\n", MODEL_FILE_NAME, reason.c_str());
 }
