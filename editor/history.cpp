@@ -288,8 +288,9 @@ void SwapSelection(HistoryStep& step) {
     std::swap(step.selectedPolygon, editor.selectedPolygon);
     std::swap(step.selectedVertexPolygon, editor.selectedVertexPolygon);
     std::swap(step.selectedVertexIndex, editor.selectedVertexIndex);
-    // Nothing selected that is not there; a corner only while it sits on the cursor.
-    if (editor.selectedPolygon >= polygonCount) editor.selectedPolygon = -1;
+    // The selection comes from a moment the model was as it is now, so it names
+    // nothing that is not there; but a corner stays selected only while it sits on
+    // the cursor, which the undo does not move.
     const int p = editor.selectedVertexPolygon, k = editor.selectedVertexIndex;
     bool keepCorner = p >= 0 && p < polygonCount && k >= 0 && k < SLOTS_PER_POLYGON;
     if (keepCorner) {

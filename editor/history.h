@@ -12,11 +12,10 @@
 // arrays, the spare group and the slots that carry no meaning included), the
 // polygon count and the pending count, bit for bit, so that what a later save or
 // a later command does is the same as if the change had never been made. It also
-// brings back the selection of that moment, as far as it is still consistent: a
-// polygon index beyond the list is cleared, and a corner selection is cleared
-// unless the corner sits exactly on the cursor (the cursor is not moved by an
-// undo, and a selected corner away from it would be pulled onto it by the next
-// key). The cursor, its step and colour, the camera, the background and the key
+// brings back the selection of that moment (before the change on undo, the one
+// the undo found on redo), except that a corner selection is cleared unless the
+// corner sits exactly on the cursor: the cursor is not moved by an undo, and a
+// selected corner away from it would be pulled onto it by the next key. The cursor, its step and colour, the camera, the background and the key
 // list are not part of a step.
 //
 // A step keeps only the values the change replaced, in runs of neighbouring

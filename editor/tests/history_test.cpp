@@ -1,65 +1,12 @@
 // Undo and redo through the keys: Ctrl+Z (26), Ctrl+Y (25), Ctrl+Shift+Z.
-#include <cmath>
-#include <cstring>
-#include <limits>
 #include <random>
 #include <vector>
 
-#include "display/input.h"
-#include "display/platform.h"
-#include "editor/corners.h"
-#include "editor/dispatch_key.h"
-#include "editor/history.h"
-#include "editor/model_file.h"
-#include "editor/tests/command_fixture.h"
+#include "editor/tests/history_support.h"
 
 namespace {
 
-// Everything a step restores: the whole storage, the count and the pending corners.
-struct Saved {
-    ModelSnapshot storage;
-    int16_t pending;
-    std::vector<uint8_t> file;  // the bytes a save would write
-    bool operator==(const Saved& o) const {
-        return storage == o.storage && pending == o.pending && file == o.file;
-    }
-};
-
-Saved Now() { return Saved{ModelSnapshot::Take(), editor.pendingCount, EncodeModel()}; }
-
-void Key(int code) {
-    ASSERT_TRUE(HostPushKey(static_cast<uint8_t>(code)));
-    DispatchKey();
-}
-
-void Ext(int scanCode) {
-    ASSERT_TRUE(HostPushExtendedKey(static_cast<uint8_t>(scanCode)));
-    DispatchKey();
-}
-
-void Undo() { Key(26); }
-void Redo() { Key(25); }
-void ShiftRedo() {
-    const uint8_t flags = KeyboardStatusByte;
-    HostSetStatusByte(static_cast<uint8_t>(flags | KB_LEFT_SHIFT));
-    Key(26);
-    HostSetStatusByte(flags);
-}
-
-constexpr int RIGHT = 77, LEFT = 75, UP = 72, DOWN = 80, PAGE_UP = 73, PAGE_DOWN = 81;
-
-// Nothing selected that is not there, and a selected corner only on the cursor.
-void ExpectSelectionConsistent(const char* when) {
-    EXPECT_LT(editor.selectedPolygon, polygonCount) << when;
-    EXPECT_GE(editor.selectedPolygon, -1) << when;
-    if (editor.selectedVertexPolygon < 0) {
-        EXPECT_EQ(editor.selectedVertexIndex, -1) << when;
-        return;
-    }
-    EXPECT_LT(editor.selectedVertexPolygon, polygonCount) << when;
-    const int slot = SlotOf(editor.selectedVertexPolygon, editor.selectedVertexIndex);
-    EXPECT_TRUE(SameBits(CornerAt(slot), editor.cursorPos)) << when << ": the selected corner is off the cursor";
-}
+using namespace history_support;
 
 class HistoryTest : public EditorTest {
 protected:
