@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editor/tests/history_support.h"
+#include "editor/tests/script_runner.h"
 
 namespace {
 
@@ -272,6 +273,43 @@ TEST_F(HistoryTest, TheOldestStepsGiveWayToTheBudget) {
     }
     EXPECT_TRUE(Now() == states[15]);
     history.budgetBytes = HISTORY_BUDGET_BYTES;
+}
+
+}  // namespace
+
+namespace {
+
+// Headless scripts reach undo and redo through the same keys: a session that
+// undoes and redoes saves what the keys left, and saves along the way see each
+// step.
+TEST(HistoryScript, UndoAndRedoKeysInAScriptSaveWhatTheyLeave) {
+    const char* script =
+        "key 32\nframe\next 77\nframe\nkey 32\nframe\next 80\nframe\nkey 32\nframe\n"
+        "key 13\nframe\n"              // a triangle (0,0,0) (5,0,0) (5,5,0) in colour 32
+        "key 76\nframe\n"              // L: colour 33
+        "key 8\nframe\n"               // Backspace: the triangle goes
+        "flags 1\nkey 13\nframe\nflags 0\n"  // saved empty
+        "key 26\nframe\n"              // back: the triangle in colour 33
+        "key 26\nframe\n"              // back: colour 32
+        "flags 2\nkey 26\nframe\nflags 0\n"  // Ctrl+Shift+Z: colour 33 again
+        "key 25\nframe\n"              // Ctrl+Y: the triangle gone again
+        "key 26\nframe\n"              // and back
+        "flags 2\nkey 13\nframe\nflags 0\n";
+    const script_runner::ScriptRun run = script_runner::RunScript(script);
+    ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(run.errorOutput, "");
+
+    ClearModel();
+    const Vec3f corners[3] = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}};
+    for (int k = 0; k < 3; ++k) {
+        coordX[k] = corners[k].x;
+        coordY[k] = corners[k].y;
+        coordZ[k] = corners[k].z;
+    }
+    vertexCount[0] = 3;
+    colour[0] = 33;
+    polygonCount = 1;
+    EXPECT_EQ(script_runner::ReadBytes(run.File("FACETINE.ZMD")), EncodeModel());
 }
 
 }  // namespace
