@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/host_headless.h"
+#include "editor/host_settings_file.h"
 #include "editor/host_window.h"
 #include "editor/options.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.headless) return RunHeadless(options.script.c_str());
+    ApplyWindowSettings(LoadWindowSettings(SettingsFilePath()), options);
     return RunWindow(options);
 }

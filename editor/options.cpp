@@ -45,12 +45,16 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!hasValue || !ParseScale(argv[i + 1], options.scale))
                 return Fail(error, "--scale needs a whole number from 1 to 16");
             ++i;
-        } else if (std::strcmp(arg, "--no-aspect") == 0) {
-            options.aspect = false;
-        } else if (std::strcmp(arg, "--fullscreen") == 0) {
-            options.fullscreen = true;
-        } else if (std::strcmp(arg, "--no-vsync") == 0) {
-            options.vsync = false;
+            options.scaleGiven = true;
+        } else if (std::strcmp(arg, "--no-aspect") == 0 || std::strcmp(arg, "--aspect") == 0) {
+            options.aspect = arg[2] != 'n';
+            options.aspectGiven = true;
+        } else if (std::strcmp(arg, "--fullscreen") == 0 || std::strcmp(arg, "--windowed") == 0) {
+            options.fullscreen = arg[2] == 'f';
+            options.fullscreenGiven = true;
+        } else if (std::strcmp(arg, "--no-vsync") == 0 || std::strcmp(arg, "--vsync") == 0) {
+            options.vsync = arg[2] != 'n';
+            options.vsyncGiven = true;
         } else {
             return Fail(error, std::string("unknown option ") + arg);
         }
