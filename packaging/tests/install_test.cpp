@@ -120,6 +120,37 @@ TEST_F(Installed, EditorRunsHeadlessOnTheInstalledSample) {
     EXPECT_EQ(frames[0], frames[1]);
 }
 
+// facetine finds the sample relative to itself, so a prefix moved as a whole keeps
+// working; --sample starts a model that is not there yet as the sample, and a save
+// writes it under the model's own name.
+TEST_F(Installed, EditorFindsTheSampleWhereverThePrefixIsMoved) {
+    ScratchFolder work("moved-prefix");
+    const fs::path moved = work.root / "elsewhere";
+    fs::copy(prefix_, moved, fs::copy_options::recursive);
+    const auto path = RunTool({(moved / "bin/facetine").string(), "--sample-path"}, work.root);
+    EXPECT_EQ(path.status, 0) << Describe(path);
+    EXPECT_EQ(path.out, (moved / "share/quorin-tools/VOIDSKIFF.ZMD").string() + "\n");
+
+    const auto saved = RunTool({(moved / "bin/facetine").string(), "--headless", "--script", "-", "--sample",
+                                "my ship.zmd"},
+                               work.root, "frame\nflags 2\nkey 13\nframe\n");
+    EXPECT_EQ(saved.status, 0) << Describe(saved);
+    EXPECT_EQ(ReadFile(work.root / "my ship.zmd"), ReadFile(SOURCE / "samples/VOIDSKIFF.ZMD"));
+    // A model file that is there is edited as it is.
+    filetree::WriteFile(work.root / "empty.zmd", std::string(2, '\0'));
+    const auto kept = RunTool({(moved / "bin/facetine").string(), "--headless", "--script", "-", "--sample",
+                               "empty.zmd"},
+                              work.root, "frame\nflags 2\nkey 13\nframe\n");
+    EXPECT_EQ(kept.status, 0) << Describe(kept);
+    EXPECT_EQ(ReadFile(work.root / "empty.zmd"), std::string(2, '\0'));
+
+    fs::remove(moved / "share/quorin-tools/VOIDSKIFF.ZMD");
+    const auto gone = RunTool({(moved / "bin/facetine").string(), "--sample-path"}, work.root);
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.out, "");
+    EXPECT_NE(gone.err.find("sample model"), std::string::npos) << gone.err;
+}
+
 // Every other installed program answers as the built one does.
 TEST_F(Installed, EveryProgramRunsFromThePrefix) {
     ScratchFolder work("installed-programs");
