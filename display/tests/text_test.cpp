@@ -44,6 +44,7 @@ struct PlainCase {
 };
 
 TEST_F(TextTest, PlainTextSetsOnlyTheGlyphBits) {
+    // clang-format off
     const PlainCase cases[] = {
         {"cursor readout", 5, 5, "CRH 0; 0; 0", 127, "CRH 0; 0; 0", 127},
         {"asymmetric shapes and column 5", 40, 100, "F4J7,!@[_]", 127, "F4J7,!@[_]", 127},
@@ -53,6 +54,7 @@ TEST_F(TextTest, PlainTextSetsOnlyTheGlyphBits) {
         {"a first byte below 32 draws nothing", 20, 20, "\x1F" "AB", 127, "", 127},
         {"a byte above 127 ends the text", 20, 20, "A\x80" "B", 127, "A", 127},
     };
+    // clang-format on
     for (const PlainCase& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
@@ -82,6 +84,7 @@ struct StyleCase {
 
 TEST_F(TextTest, StylesPlaceTheGlyphs) {
     const std::string ten(10, '4');
+    // clang-format off
     const StyleCase cases[] = {
         {"plain", 0, 10, 20, "4J", "4J", 10},
         {"centred, 10 characters", 3, 0, 50, ten, ten, 129},
@@ -96,6 +99,7 @@ TEST_F(TextTest, StylesPlaceTheGlyphs) {
         {"an unknown style is plain", 5, 10, 20, "4J", "4J", 10},
         {"a negative style is plain", -1, 10, 20, "4J", "4J", 10},
     };
+    // clang-format on
     for (const StyleCase& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
@@ -161,6 +165,7 @@ std::map<int, uint8_t> Merge(std::initializer_list<std::map<int, uint8_t>> parts
 
 TEST_F(TextTest, PixelsBeyondTheFrameAreLeftOut) {
     const uint8_t sub = 191 - BACKGROUND;
+    // clang-format off
     const EdgeCase cases[] = {
         // Rows 1 to 4 of these cells lie beyond the frame; row 5 wraps to the top row.
         {"blocks at the last pixels of the frame", false, 316, 199, "@@", 0,
@@ -185,6 +190,7 @@ TEST_F(TextTest, PixelsBeyondTheFrameAreLeftOut) {
         {"small glyph wrapped to the top", true, 0, 205, "1", 0,
          Merge({Span(64, 65, sub), {{385, sub}}, {{705, sub}}, {{1025, sub}}, Span(1344, 1346, sub)})},
     };
+    // clang-format on
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();

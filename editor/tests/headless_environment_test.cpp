@@ -38,6 +38,7 @@ struct EnvironmentCase {
 };
 
 TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) {
+    // clang-format off
     const EnvironmentCase cases[] = {
         {"the script is a folder", {{"script.txt/", ""}}, {}, -1,
          "facetine: cannot read script script.txt: Is a directory\n", 1, {{"script.txt/", ""}}},
@@ -66,6 +67,7 @@ TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) 
          "FACETINE.ZMD NOT SAVED: cannot replace FACETINE.ZMD: Permission denied\n", 0,
          {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}},
     };
+    // clang-format on
     for (const EnvironmentCase& c : cases) {
         SCOPED_TRACE(c.label);
         filetree::ScratchFolder box("facetine-environment");
@@ -115,6 +117,7 @@ TEST(HeadlessEnvironment, ASaveGoesThroughALinkToTheModel) {
         const char* link;
         Tree after;
     };
+    // clang-format off
     const Case cases[] = {
         {"a link into another folder", {{"models/ship.zmd", longer}}, "models/ship.zmd",
          {{"models/", ""}, {"models/ship.zmd", MODEL}}},
@@ -123,6 +126,7 @@ TEST(HeadlessEnvironment, ASaveGoesThroughALinkToTheModel) {
         {"a link to a file not there yet", {{"models/", ""}}, "models/new.zmd",
          {{"models/", ""}, {"models/new.zmd", std::string("\0\0", 2)}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         filetree::ScratchFolder box("facetine-environment");

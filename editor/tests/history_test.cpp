@@ -31,6 +31,7 @@ TEST_F(HistoryTest, EachChangingKeyIsOneStepThatUndoAndBothRedoKeysTake) {
         const char* key;
         void (*press)();
     };
+    // clang-format off
     const Case cases[] = {
         {"Space", [] { Key(32); }},
         {"Enter", [] { Key(32); Key(32); Key(32); Key(13); }},  // three corners, then the step of Enter
@@ -48,6 +49,7 @@ TEST_F(HistoryTest, EachChangingKeyIsOneStepThatUndoAndBothRedoKeysTake) {
         {"moves of a polygon", [] { editor.selectedPolygon = 1; Ext(RIGHT); Ext(RIGHT); Ext(UP); }},
         {"moves of a corner", [] { Key(92); Ext(LEFT); Ext(PAGE_UP); Ext(DOWN); }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         Reset();

@@ -33,6 +33,7 @@ struct CornerCase {
 
 TEST_F(SelectionTest, BackslashSelectsTheCornerNearestTheCursor) {
     const Vec3f a{0, 0, 0}, b{10, 0, 0}, c{0, 10, 0}, d{10, 10, 5};
+    // clang-format off
     const CornerCase cases[] = {
         {"nearest corner", {Triangle(a, b, c), Triangle(b, d, c)}, {9, 9, 4}, 1, 1},
         {"equal distances keep the earlier corner", {Triangle(a, b, c)}, {6, 6, 0}, 0, 1},
@@ -45,6 +46,7 @@ TEST_F(SelectionTest, BackslashSelectsTheCornerNearestTheCursor) {
         {"only NaN corners: nothing", {Triangle(Vec3f{NaN, 0, 0}, Vec3f{0, NaN, 0}, Vec3f{0, 0, NaN})}, {0, 0, 0}, -1, -1},
         {"empty model: nothing", {}, {3, 4, 5}, -1, -1},
     };
+    // clang-format on
     for (const CornerCase& t : cases) {
         SCOPED_TRACE(t.what);
         Reset();
@@ -153,6 +155,7 @@ struct PolygonCase {
 
 TEST_F(SelectionTest, SSelectsThePolygonWithTheNearestCentroid) {
     // The cursor stays at the origin.
+    // clang-format off
     const PolygonCase cases[] = {
         {"centroid, not corner",
          {Triangle({0, 0, 0}, {90, 0, 0}, {0, 90, 0}), Triangle({20, 0, 0}, {21, 0, 0}, {20, 1, 0})}, 1},
@@ -170,6 +173,7 @@ TEST_F(SelectionTest, SSelectsThePolygonWithTheNearestCentroid) {
          0},
         {"empty model", {}, -1},
     };
+    // clang-format on
     for (const PolygonCase& t : cases) {
         SCOPED_TRACE(t.what);
         Reset();

@@ -62,6 +62,7 @@ Action Settle() { return {Action::Settle, {}, 0, 0, 0, "frame 20\n"}; }
 
 // The keys the session presses (xdotool names) and what each gives the editor, as
 // the keyboard mapping has it.
+// clang-format off
 const std::map<std::string, std::string> DOS_KEYS = {
     {"space", "key 32"},   {"Return", "key 13"},    {"plus", "key 43"},     {"minus", "key 45"},
     {"period", "key 46"},  {"colon", "key 58"},     {"backslash", "key 92"}, {"n", "key 110"},
@@ -69,6 +70,7 @@ const std::map<std::string, std::string> DOS_KEYS = {
     {"Left", "ext 75"},    {"Right", "ext 77"},     {"Down", "ext 80"},      {"Next", "ext 81"},
     {"ctrl+Up", "ext 141"}, {"ctrl+Down", "ext 145"},
 };
+// clang-format on
 
 // Keys pressed one after the other; name*N stands for N presses.
 Action Type(const std::vector<std::string>& presses) {
