@@ -31,8 +31,7 @@ bool Finish(std::FILE* file, bool written, const char* path, std::string& reason
     return written;
 }
 
-bool WriteThrough(const char* path, const std::function<bool(std::FILE*, std::string&)>& writeTo,
-                  std::string& reason) {
+bool WriteThrough(const char* path, const std::function<bool(std::FILE*, std::string&)>& writeTo, std::string& reason) {
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         reason = Reason("create", path, errno);

@@ -183,8 +183,6 @@ void LoadModel() {
 
 void SaveModel() {
     std::string reason;
-    if (SaveModelFile(modelPath.c_str(), reason))
-        NoteModelSaved();
-    else
-        std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
+    if (SaveModelFile(modelPath.c_str(), reason)) NoteModelSaved();
+    else std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
 }

@@ -13,27 +13,27 @@
 enum class ToolVerb { Help, Version, Info, Export, Import, Render };
 
 struct ImportSettings {
-    double scale = 1.0;     // every coordinate is multiplied by it, > 0
-    bool centre = false;    // move the centre of the bounding box to the origin first
-    bool flipY = false;     // negate Y (general tools have +Y up, the editor +Y down)
-    int16_t colour = -1;    // 0..255 for every polygon; -1 takes colours from the materials
+    double scale = 1.0;   // every coordinate is multiplied by it, > 0
+    bool centre = false;  // move the centre of the bounding box to the origin first
+    bool flipY = false;   // negate Y (general tools have +Y up, the editor +Y down)
+    int16_t colour = -1;  // 0..255 for every polygon; -1 takes colours from the materials
 };
 
 // The camera of a render, with the editor's start-up values as defaults.
 struct RenderSettings {
-    float yaw = 0.0f;               // degrees
-    float pitch = 0.0f;             // degrees
-    float distance = 300.0f;        // eye to origin, >= 0
-    Vec3f origin;                   // the point the camera looks at
-    int16_t backgroundIndex = 0;    // the editor's background choice, 0..4
-    int32_t scale = 1;              // pixels of the PNG per frame pixel, 1..16
-    int32_t turntableFrames = 0;    // 0: one frame; N: N frames around the model
+    float yaw = 0.0f;             // degrees
+    float pitch = 0.0f;           // degrees
+    float distance = 300.0f;      // eye to origin, >= 0
+    Vec3f origin;                 // the point the camera looks at
+    int16_t backgroundIndex = 0;  // the editor's background choice, 0..4
+    int32_t scale = 1;            // pixels of the PNG per frame pixel, 1..16
+    int32_t turntableFrames = 0;  // 0: one frame; N: N frames around the model
 };
 
 struct ToolCommand {
     ToolVerb verb = ToolVerb::Help;
     std::string input;
-    std::string output;             // for a turntable, the frame-name pattern
+    std::string output;  // for a turntable, the frame-name pattern
     ImportSettings import;
     RenderSettings render;
 };

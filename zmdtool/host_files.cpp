@@ -54,8 +54,7 @@ void SyncFolder(const std::string& path) {
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string* bytes, int64_t* length,
-                   std::string* error) {
+bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string* bytes, int64_t* length, std::string* error) {
     bytes->clear();
     *length = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -12,8 +12,7 @@
 
 // Reads the file at path: its first maxBytes bytes into bytes and its whole length
 // into length. False with a message for a missing or unreadable file or a folder.
-bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string* bytes, int64_t* length,
-                   std::string* error);
+bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string* bytes, int64_t* length, std::string* error);
 
 class OutputSet {
 public:

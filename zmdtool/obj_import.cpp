@@ -157,15 +157,17 @@ bool ImportObjText(const std::string& objText, const std::string& objPath, const
             ++faceNumber;
             const size_t count = mesh.num_face_vertices[f];
             if (count < 3 || next + count > mesh.indices.size()) {
-                *error = objPath + ": face " + std::to_string(faceNumber) + " has more corners than the reader can hold";
+                *error =
+                    objPath + ": face " + std::to_string(faceNumber) + " has more corners than the reader can hold";
                 return false;
             }
             FaceRead face;
             for (size_t k = 0; k < count; ++k) {
                 const int v = mesh.indices[next + k].vertex_index;
                 if (v < 0 || v >= vertexTotal) {
-                    *error = objPath + ": face " + std::to_string(faceNumber) + " names a vertex that does not exist (" +
-                             std::to_string(vertexTotal) + " vertices in the file)";
+                    *error = objPath + ": face " + std::to_string(faceNumber) +
+                             " names a vertex that does not exist (" + std::to_string(vertexTotal) +
+                             " vertices in the file)";
                     return false;
                 }
                 face.corners.push_back(v);

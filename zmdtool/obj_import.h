@@ -30,11 +30,11 @@ struct ImportedPolygon {
 struct ObjImport {
     std::vector<ImportedPolygon> polygons;
     std::vector<std::string> warnings;
-    int32_t triangles = 0;      // faces of 3 corners
-    int32_t quadrilaterals = 0; // faces of 4 corners
-    int32_t largerFaces = 0;    // faces of 5 or more corners
-    int32_t splitTriangles = 0; // triangles those gave
-    int32_t uncoloured = 0;     // faces without a material, given colour 32
+    int32_t triangles = 0;       // faces of 3 corners
+    int32_t quadrilaterals = 0;  // faces of 4 corners
+    int32_t largerFaces = 0;     // faces of 5 or more corners
+    int32_t splitTriangles = 0;  // triangles those gave
+    int32_t uncoloured = 0;      // faces without a material, given colour 32
 };
 
 // Parses objText (the content of the file at objPath; material files are looked

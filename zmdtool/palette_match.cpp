@@ -18,8 +18,7 @@ DiffuseColour PaletteEntryColour(const uint8_t* palette, uint8_t index) {
 }
 
 uint8_t NearestPaletteEntry(const uint8_t* palette, DiffuseColour colour, int16_t preferred) {
-    const double target[3] = {ToSixBitScale(colour.red), ToSixBitScale(colour.green),
-                              ToSixBitScale(colour.blue)};
+    const double target[3] = {ToSixBitScale(colour.red), ToSixBitScale(colour.green), ToSixBitScale(colour.blue)};
     double best = INFINITY;
     int bestIndex = 0;
     bool preferredIsBest = false;

@@ -153,8 +153,8 @@ int RunImport(const ToolCommand& command) {
         Complain(reason + "; nothing written");
         return 1;
     }
-    std::printf("%s: %s\n%s: %zu polygons, %zu bytes\n", command.input.c_str(), faces.c_str(),
-                command.output.c_str(), count, 2 + 50 * count);
+    std::printf("%s: %s\n%s: %zu polygons, %zu bytes\n", command.input.c_str(), faces.c_str(), command.output.c_str(),
+                count, 2 + 50 * count);
     return 0;
 }
 

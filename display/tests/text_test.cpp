@@ -66,7 +66,11 @@ TEST_F(TextTest, PlainTextSetsOnlyTheGlyphBits) {
 }
 
 TEST_F(TextTest, CodesWithoutAGlyphKeepTheirCellBlank) {
-    DrawText(10, 10, "A\x7F" "a" "C", 127, 0);
+    DrawText(10, 10,
+             "A\x7F"
+             "a"
+             "C",
+             127, 0);
     std::vector<uint8_t> expected = Blank();
     Paint(expected, 10, 10, LargeLine("A"), Solid(127));
     Paint(expected, 28, 10, LargeLine("C"), Solid(127));
@@ -134,9 +138,8 @@ TEST_F(TextTest, DollarSignPaintsTheShadedBar) {
     DrawText(100, 0, "$", 127, 0);
     std::vector<uint8_t> expected = Blank();
     // Rows 0..2 lie below offset 1024, rows 3..6 between 1024 and 2047.
-    const uint8_t shades[7][3] = {{249, 251, 253}, {249, 251, 253}, {249, 251, 253},
-                                  {248, 250, 252}, {248, 250, 252}, {248, 250, 252},
-                                  {248, 250, 252}};
+    const uint8_t shades[7][3] = {{249, 251, 253}, {249, 251, 253}, {249, 251, 253}, {248, 250, 252},
+                                  {248, 250, 252}, {248, 250, 252}, {248, 250, 252}};
     for (int r = 0; r < 7; ++r)
         for (int p = 0; p < 3; ++p) expected[r * 320 + 101 + p] = shades[r][p];
     EXPECT_TRUE(SameFrame(expected, frame));
@@ -194,10 +197,8 @@ TEST_F(TextTest, PixelsBeyondTheFrameAreLeftOut) {
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
-        if (c.small)
-            DrawSmallText(int16_t(c.x), int16_t(c.y), 0, c.text, 191);
-        else
-            DrawText(c.x, c.y, c.text, 127, c.style);
+        if (c.small) DrawSmallText(int16_t(c.x), int16_t(c.y), 0, c.text, 191);
+        else DrawText(c.x, c.y, c.text, 127, c.style);
         std::vector<uint8_t> expected = Blank();
         for (const auto& [offset, value] : c.pixels) expected[offset] = value;
         EXPECT_TRUE(SameFrame(expected, frame));
@@ -213,7 +214,8 @@ TEST(TextBounds, NothingIsWrittenOutsideTheFrame) {
     FrameBuffer = memory.data() + GUARD;
 
     std::string every;  // every byte value but the terminating zero, from 32 on
-    for (int b = 32; b < 256 + 32; ++b) if (b % 256 != 0) every += char(b % 256);
+    for (int b = 32; b < 256 + 32; ++b)
+        if (b % 256 != 0) every += char(b % 256);
     const std::string texts[] = {every, std::string(60, '@'), "$$$$$$", std::string(257, '_')};
 
     for (int32_t y = -1000; y <= 1000; y += 61) {
@@ -266,7 +268,11 @@ TEST_F(TextTest, SmallTextDrawsGlyphsFourPixelsApart) {
 }
 
 TEST_F(TextTest, SmallTextGoesOnPastBytesBelow32) {
-    DrawSmallText(10, 10, 0, "A\x01" "B\x1F" "C", 191);
+    DrawSmallText(10, 10, 0,
+                  "A\x01"
+                  "B\x1F"
+                  "C",
+                  191);
     std::vector<uint8_t> expected = Blank();
     Paint(expected, 10, 10, SmallLine("A B C"), Subtracted(191));
     EXPECT_TRUE(SameFrame(expected, frame));

@@ -29,12 +29,12 @@ childproc::Options ScriptIn(const std::filesystem::path& folder) {
 
 struct EnvironmentCase {
     const char* label;
-    Tree before;                        // the folder the editor runs in
+    Tree before;                                        // the folder the editor runs in
     std::vector<std::pair<std::string, mode_t>> modes;  // permissions set before the run ("." is the folder)
-    int64_t fileSizeLimit;              // -1 for none
-    std::string error;                  // all of standard error
+    int64_t fileSizeLimit;                              // -1 for none
+    std::string error;                                  // all of standard error
     int status;
-    Tree after;                         // the folder afterwards
+    Tree after;  // the folder afterwards
 };
 
 TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) {

@@ -16,9 +16,7 @@ protected:
 };
 
 // The fourth slot holds a point no search may take for a corner.
-TestPolygon Triangle(Vec3f a, Vec3f b, Vec3f c) {
-    return TestPolygon{{a, b, c, Vec3f{99, 99, 99}}, 3, 10};
-}
+TestPolygon Triangle(Vec3f a, Vec3f b, Vec3f c) { return TestPolygon{{a, b, c, Vec3f{99, 99, 99}}, 3, 10}; }
 
 TestPolygon Quad(Vec3f a, Vec3f b, Vec3f c, Vec3f d) { return TestPolygon{{a, b, c, d}, 4, 10}; }
 

@@ -50,9 +50,15 @@ struct Action {
     std::string lines;
 };
 
-Action Keys(std::vector<std::string> names, std::string lines) { return {Action::Keys, std::move(names), 0, 0, 0, std::move(lines)}; }
-Action KeyDown(std::string name, std::string lines) { return {Action::KeyDown, {std::move(name)}, 0, 0, 0, std::move(lines)}; }
-Action KeyUp(std::string name, std::string lines) { return {Action::KeyUp, {std::move(name)}, 0, 0, 0, std::move(lines)}; }
+Action Keys(std::vector<std::string> names, std::string lines) {
+    return {Action::Keys, std::move(names), 0, 0, 0, std::move(lines)};
+}
+Action KeyDown(std::string name, std::string lines) {
+    return {Action::KeyDown, {std::move(name)}, 0, 0, 0, std::move(lines)};
+}
+Action KeyUp(std::string name, std::string lines) {
+    return {Action::KeyUp, {std::move(name)}, 0, 0, 0, std::move(lines)};
+}
 Action Move(int dx, int dy, std::string lines) { return {Action::Move, {}, dx, dy, 0, std::move(lines)}; }
 Action ButtonDown(int button, std::string lines) { return {Action::ButtonDown, {}, 0, 0, button, std::move(lines)}; }
 Action ButtonUp(int button, std::string lines) { return {Action::ButtonUp, {}, 0, 0, button, std::move(lines)}; }
@@ -131,8 +137,7 @@ std::vector<Step> Session() {
         // Page Up drags the selected polygon 1 back by 4, then n deselects it.
         {"lifted", {Type({"Prior", "n"})}},
         // Shift+Enter saves; Shift is let go only after the editor has read Enter.
-        {"saved",
-         {KeyDown("Shift_L", "flags 2\n"), Type({"Return"}), Settle(), KeyUp("Shift_L", "flags 0\n")}},
+        {"saved", {KeyDown("Shift_L", "flags 2\n"), Type({"Return"}), Settle(), KeyUp("Shift_L", "flags 0\n")}},
         // Background 2, and the key list over the view.
         {"keylist", {Type({"z*2", "F1"})}},
         // The left button turns the camera; the pointer stays.
@@ -150,9 +155,7 @@ std::string ReadText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string PhaseName(const std::string& step, int phase) { return step + "-" + std::to_string(phase) + ".png"; }
 
@@ -327,12 +330,11 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
     // the leak check would report. Every other check stays on; the headless runs
     // check the program's own code for leaks.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    options.environment.push_back(
-        {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + (sanitizer && *sanitizer ? ":" : "") + "detect_leaks=0"});
+    options.environment.push_back({"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") +
+                                                       (sanitizer && *sanitizer ? ":" : "") + "detect_leaks=0"});
     editor_ = childproc::Start(options);
     ASSERT_GT(editor_.pid, 0);
-    const childproc::Result search =
-        server_.Run("xdotool", {"search", "--sync", "--name", "^FACETINE$"}, WAIT_LIMIT);
+    const childproc::Result search = server_.Run("xdotool", {"search", "--sync", "--name", "^FACETINE$"}, WAIT_LIMIT);
     ASSERT_EQ(search.status, 0) << "no window titled FACETINE: " << ReadText(root_ / "window" / "stderr.txt");
     windowId_ = search.out.substr(0, search.out.find('\n'));
 

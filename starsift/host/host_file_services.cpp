@@ -26,13 +26,9 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
 
 }  // namespace
 
-FileServices::Handle HostFileServices::OpenReadOnly(const std::string& path) {
-    return OpenRetrying(path, O_RDONLY);
-}
+FileServices::Handle HostFileServices::OpenReadOnly(const std::string& path) { return OpenRetrying(path, O_RDONLY); }
 
-FileServices::Handle HostFileServices::OpenReadWrite(const std::string& path) {
-    return OpenRetrying(path, O_RDWR);
-}
+FileServices::Handle HostFileServices::OpenReadWrite(const std::string& path) { return OpenRetrying(path, O_RDWR); }
 
 FileServices::Handle HostFileServices::Create(const std::string& path) {
     return OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL, 0666);
@@ -69,6 +65,4 @@ bool HostFileServices::Close(Handle file) {
     return ::close(file) == 0 || errno == EINTR;
 }
 
-bool HostFileServices::Remove(const std::string& path) {
-    return ::unlink(path.c_str()) == 0;
-}
+bool HostFileServices::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -29,8 +29,8 @@ enum class Phase : uint8_t { Deciding, Searching, Done, Stopped };
 struct WriteFailure {
     const char* text = nullptr;  // its CANNOT WRITE text; null: no write failed
     Phase phase = Phase::Deciding;
-    size_t star = SIZE_MAX;      // while Deciding: the star whose writes failed
-    bool text_file = false;      // and whether in STARMAP.TXT
+    size_t star = SIZE_MAX;  // while Deciding: the star whose writes failed
+    bool text_file = false;  // and whether in STARMAP.TXT
 };
 
 // A star's console line, printed once it and every star before it are no longer
@@ -137,8 +137,8 @@ private:
             }
             PrintSettled();
         };
-        const bool all = SearchSectorsBatch(settings_.box, ids_.data(), int32_t(ids_.size()), results.data(), options,
-                                            hooks);
+        const bool all =
+            SearchSectorsBatch(settings_.box, ids_.data(), int32_t(ids_.size()), results.data(), options, hooks);
         phase_ = all ? Phase::Done : Phase::Stopped;
     }
 

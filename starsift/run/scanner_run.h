@@ -29,10 +29,10 @@ struct ProgressHooks {
 
 struct ScannerIo {
     FileServices& files;
-    std::ostream& out;                 // the console: exactly the run's texts
-    std::function<void()> wait_key;    // returns after one key press
-    StarSearch search;                 // star by star with this engine; empty: the fast engine
-    int threads = 0;                   // the fast engine's threads; 0: every processor
+    std::ostream& out;               // the console: exactly the run's texts
+    std::function<void()> wait_key;  // returns after one key press
+    StarSearch search;               // star by star with this engine; empty: the fast engine
+    int threads = 0;                 // the fast engine's threads; 0: every processor
     const std::atomic<bool>* stop = nullptr;
     ProgressHooks progress = {};
 };

@@ -21,8 +21,7 @@ const double CENTRES[] = {0.0,       1e-12,     -3e-6,        0.125,       -4.68
 TEST(IdFilter, NeverRejectsAnIdentifierInsideItsWindow) {
     std::vector<MatchWindow> windows;
     for (double c : CENTRES)
-        for (double d : {0.0, 0.7e-5, -0.7e-5, 1e-5, -1e-5, 3e-5})
-            windows.push_back(MakeMatchWindow(c + d));
+        for (double d : {0.0, 0.7e-5, -0.7e-5, 1e-5, -1e-5, 3e-5}) windows.push_back(MakeMatchWindow(c + d));
     std::vector<int32_t> all;
     for (size_t s = 0; s < windows.size(); ++s) all.push_back(int32_t(s));
 

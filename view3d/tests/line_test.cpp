@@ -53,15 +53,13 @@ TEST_F(DrawLineTest, MarksExactlyTheSteppedPixelsInEitherDirection) {
     // clang-format on
     for (const LineCase& c : cases) {
         for (bool reversed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "from (" << c.x0 << ", " << c.y0 << ") to (" << c.x1 << ", "
-                                            << c.y1 << ")" << (reversed ? " reversed" : ""));
+            SCOPED_TRACE(testing::Message() << "from (" << c.x0 << ", " << c.y0 << ") to (" << c.x1 << ", " << c.y1
+                                            << ")" << (reversed ? " reversed" : ""));
             frame.fill(0);
             expected.fill(0);
             for (const Pixel& p : c.pixels) At(expected, p.x, p.y) = 255;
-            if (reversed)
-                Line(c.x1, c.y1, c.x0, c.y0);
-            else
-                Line(c.x0, c.y0, c.x1, c.y1);
+            if (reversed) Line(c.x1, c.y1, c.x0, c.y0);
+            else Line(c.x0, c.y0, c.x1, c.y1);
             EXPECT_FRAME_EQ(expected, frame);
         }
     }

@@ -27,8 +27,9 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
     EXPECT_EQ(c.verb, ToolVerb::Export);
     EXPECT_EQ(c.output, "out.obj");
 
-    ASSERT_TRUE(Parse({"import", "--flip-y", "in.obj", "--scale=2.5", "OUT.ZMD", "--centre", "--colour", "+200"},
-                      &c, &error)) << error;
+    ASSERT_TRUE(
+        Parse({"import", "--flip-y", "in.obj", "--scale=2.5", "OUT.ZMD", "--centre", "--colour", "+200"}, &c, &error))
+        << error;
     EXPECT_EQ(c.verb, ToolVerb::Import);
     EXPECT_EQ(c.input, "in.obj");
     EXPECT_EQ(c.output, "OUT.ZMD");
@@ -37,9 +38,10 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
     EXPECT_TRUE(c.import.flipY);
     EXPECT_EQ(c.import.colour, 200);
 
-    ASSERT_TRUE(Parse({"render", "A.ZMD", "f.png", "--yaw", "-30.5", "--pitch", "1e1", "--distance", "0",
-                       "--origin", "1,-2.25,3e2", "--background", "4", "--scale", "16"},
-                      &c, &error)) << error;
+    ASSERT_TRUE(Parse({"render", "A.ZMD", "f.png", "--yaw", "-30.5", "--pitch", "1e1", "--distance", "0", "--origin",
+                       "1,-2.25,3e2", "--background", "4", "--scale", "16"},
+                      &c, &error))
+        << error;
     EXPECT_EQ(c.verb, ToolVerb::Render);
     EXPECT_EQ(c.render.yaw, -30.5f);
     EXPECT_EQ(c.render.pitch, 10.0f);
