@@ -58,8 +58,7 @@ struct Host {
     double startMs = 0;
     bool saved = false;
     std::string keyLog;  // the keys that entered the buffer, as script lines
-    std::vector<uint8_t> rgb = std::vector<uint8_t>(size_t(FRAME_BYTES) * 3);
-    std::vector<uint8_t> rgba = std::vector<uint8_t>(size_t(FRAME_BYTES) * 4, 255);
+    std::vector<uint32_t> rgba = std::vector<uint32_t>(size_t(FRAME_BYTES));  // R, G, B, A bytes in memory order (WebAssembly is little-endian)
 };
 
 Host host;
@@ -177,13 +176,16 @@ void TakeEvents() {
     host.queue.erase(host.queue.begin(), host.queue.begin() + static_cast<long>(taken));
 }
 
+// Video memory through the DAC, each entry at the colour ScreenToRgb gives it,
+// looked up from the 256 entries made once a frame.
 void Present() {
-    ScreenToRgb(host.rgb.data());
-    for (int i = 0; i < FRAME_BYTES; ++i) {
-        host.rgba[4 * size_t(i) + 0] = host.rgb[3 * size_t(i) + 0];
-        host.rgba[4 * size_t(i) + 1] = host.rgb[3 * size_t(i) + 1];
-        host.rgba[4 * size_t(i) + 2] = host.rgb[3 * size_t(i) + 2];
+    uint32_t colours[256];
+    for (int entry = 0; entry < 256; ++entry) {
+        const uint8_t* dac = DacPalette + 3 * entry;
+        colours[entry] = uint32_t(DacTo8Bit(dac[0])) | uint32_t(DacTo8Bit(dac[1])) << 8 |
+                         uint32_t(DacTo8Bit(dac[2])) << 16 | 0xFF000000u;
     }
+    for (int i = 0; i < FRAME_BYTES; ++i) host.rgba[size_t(i)] = colours[VideoMemory[i]];
 }
 
 void Enqueue(WebEvent event) { host.queue.push_back(std::move(event)); }
@@ -236,7 +238,7 @@ EMSCRIPTEN_KEEPALIVE int WebFrame(double nowMs) {
 }
 
 // The shown frame, 320 x 200 RGBA.
-EMSCRIPTEN_KEEPALIVE const uint8_t* WebPixels() { return host.rgba.data(); }
+EMSCRIPTEN_KEEPALIVE const uint32_t* WebPixels() { return host.rgba.data(); }
 
 EMSCRIPTEN_KEEPALIVE void WebKeyDown(const char* key, const char* code, uint32_t modifiers, int repeat) {
     WebEvent event;

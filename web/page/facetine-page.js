@@ -27,6 +27,7 @@
   let frames = 0;
   let lastButtons = 0;
   let printScreenDown = false;
+  let timing = null; // frames being timed: { left, times, resolve }
 
   function say(text, failure = false) {
     messageLine.textContent = text;
@@ -52,9 +53,10 @@
   new ResizeObserver(fitCanvas).observe(stage);
   window.addEventListener('resize', fitCanvas);
 
+  const picture = new ImageData(320, 200);
   function show() {
-    const pixels = new Uint8ClampedArray(module.HEAPU8.buffer, api.pixels(), 320 * 200 * 4);
-    context.putImageData(new ImageData(new Uint8ClampedArray(pixels), 320, 200), 0, 0);
+    picture.data.set(new Uint8Array(module.HEAPU8.buffer, api.pixels(), 320 * 200 * 4));
+    context.putImageData(picture, 0, 0);
   }
 
   // ---- Files.
@@ -142,18 +144,27 @@
   }
 
   // ---- The frame loop: one frame per animation frame.
+  function runFrame(now) {
+    const result = api.frame(now);
+    ++frames;
+    if (result & FRAME_SAVED) saved();
+    if (result & FRAME_ENDED) {
+      running = false;
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, 320, 200);
+      endedPanel.hidden = false;
+    } else {
+      show();
+    }
+  }
+
   function step(now) {
     if (running) {
-      const result = api.frame(now);
-      ++frames;
-      if (result & FRAME_SAVED) saved();
-      if (result & FRAME_ENDED) {
-        running = false;
-        context.fillStyle = '#000';
-        context.fillRect(0, 0, 320, 200);
-        endedPanel.hidden = false;
-      } else {
-        show();
+      const start = performance.now();
+      runFrame(now);
+      if (timing) {
+        timing.times.push(performance.now() - start);
+        if (--timing.left === 0) { timing.resolve(timing.times); timing = null; }
       }
     }
     requestAnimationFrame(step);
@@ -307,6 +318,19 @@
       takeKeyLog: () => api.takeKeyLog(),
       statusByte: () => api.statusByte(),
       openBytes: (bytes, name) => open(new Uint8Array(bytes), name),
+      // The cost of each of the next n animation frames (the frame and putting it on
+      // the canvas), in milliseconds by performance.now.
+      timeFrames: (n) => new Promise((resolve) => { timing = { left: n, times: [], resolve }; }),
+      // The same for n frames run back to back, without waiting for the display.
+      timeFramesBackToBack: (n) => {
+        const times = [];
+        for (let i = 0; i < n && running; ++i) {
+          const start = performance.now();
+          runFrame(start);
+          times.push(performance.now() - start);
+        }
+        return times;
+      },
     };
   }, (error) => say(`The editor could not start: ${error}`, true));
 })();
