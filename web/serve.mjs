@@ -38,6 +38,10 @@ export function startServer(folder, wantedPort = 0) {
       response.writeHead(200, {
         'Content-Type': TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
+        // Isolated from other origins, the page's performance.now is precise to a few
+        // microseconds (the frame benchmark times single frames with it).
+        'Cross-Origin-Opener-Policy': 'same-origin',
+        'Cross-Origin-Embedder-Policy': 'require-corp',
       });
       response.end(data);
     });

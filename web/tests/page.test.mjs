@@ -44,7 +44,7 @@ const DOS_KEYS = {
   Space: 'key 32', Enter: 'key 13', '+': 'key 43', '-': 'key 45', '.': 'key 46', ':': 'key 58', '\\': 'key 92',
   n: 'key 110', z: 'key 122', F1: 'ext 59', ArrowUp: 'ext 72', PageUp: 'ext 73', ArrowLeft: 'ext 75',
   ArrowRight: 'ext 77', ArrowDown: 'ext 80', PageDown: 'ext 81', 'Control+ArrowUp': 'ext 141',
-  'Control+ArrowDown': 'ext 145',
+  'Control+ArrowDown': 'ext 145', 'Control+z': 'key 26', 'Control+y': 'key 25',
 };
 
 // Keys pressed one after the other; name*N stands for N presses.
@@ -63,7 +63,7 @@ function type(presses) {
 }
 
 // From an empty model, cursor at the origin, step 5, cursor colour 32: the window
-// test's session.
+// test's session, with an undo and a redo.
 const SESSION = [
   ['start', []],
   ['pointer', [move(25, -12, 'mouse 25 -12\n')]],
@@ -80,6 +80,9 @@ const SESSION = [
     keys(['CapsLock'], 'flags 0\n')]],
   ['recoloured', [type(['\\', 'n', '-*5', ':', 'n', '.'])]],
   ['lifted', [type(['PageUp', 'n'])]],
+  // Undo takes the lift back, redo puts it back again.
+  ['undone', [type(['Control+z'])]],
+  ['redone', [type(['Control+y'])]],
   ['saved', [keyDown('Shift', 'flags 2\n'), type(['Enter']), settle(), keyUp('Shift', 'flags 0\n')]],
   ['keylist', [type(['z*2', 'F1'])]],
   ['turned', [type(['F1']), settle(), buttonDown('left', 'mouse 0 0 1\n'), move(30, 10, 'mouse 30 10 1\n'), settle(),
