@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "editor/history.h"
 #include "editor/model.h"
 #include "files/host_replace_file.h"
 
@@ -95,6 +96,8 @@ void LoadModel() {
 
 void SaveModel() {
     std::string reason;
-    if (!SaveModelFile(modelPath.c_str(), reason))
+    if (SaveModelFile(modelPath.c_str(), reason))
+        NoteModelSaved();
+    else
         std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
 }
