@@ -197,6 +197,15 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
     assert.ok(readPhases(headless, 'farther').some((phase) => phase.equals(decoded.rgb)), 'the PNG is the frame');
     await awaitInput('');
 
+    // The canvas keeps 4:3 at whole multiples of 320 x 240 as the page changes size.
+    for (const [width, height, canvasWidth] of [[1400, 900, 960], [700, 600, 320], [2000, 1320, 1600]]) {
+      await page.setViewportSize({ width, height });
+      await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w,
+        canvasWidth, { timeout: WAIT_MS });
+      const shown = await page.locator('#screen').boundingBox();
+      assert.equal(shown.height, canvasWidth * 3 / 4, `the canvas at ${width} x ${height}`);
+    }
+
     // q ends the editor at once.
     await page.keyboard.press('q');
     await page.waitForFunction(() => !window.facetine.running, null, { timeout: WAIT_MS });
