@@ -63,7 +63,7 @@ function type(presses) {
 }
 
 // From an empty model, cursor at the origin, step 5, cursor colour 32: the window
-// test's session, with an undo and a redo.
+// test's session.
 const SESSION = [
   ['start', []],
   ['pointer', [move(25, -12, 'mouse 25 -12\n')]],
@@ -80,9 +80,13 @@ const SESSION = [
     keys(['CapsLock'], 'flags 0\n')]],
   ['recoloured', [type(['\\', 'n', '-*5', ':', 'n', '.'])]],
   ['lifted', [type(['PageUp', 'n'])]],
-  // Undo takes the lift back, redo puts it back again.
-  ['undone', [type(['Control+z'])]],
-  ['redone', [type(['Control+y'])]],
+  // Ctrl+Z twice: polygon 1 back down, polygon 0 back to colour 35, each with the
+  // selection of its time (polygon 0 selected now).
+  ['undone', [type(['Control+z*2'])]],
+  // Ctrl+Y and Ctrl+Shift+Z redo both: the model and the selection (none) as at
+  // "lifted".
+  ['redone', [type(['Control+y']), keyDown('Shift', 'flags 2\n'), type(['Control+z']), settle(),
+    keyUp('Shift', 'flags 0\n')]],
   ['saved', [keyDown('Shift', 'flags 2\n'), type(['Enter']), settle(), keyUp('Shift', 'flags 0\n')]],
   ['keylist', [type(['z*2', 'F1'])]],
   ['turned', [type(['F1']), settle(), buttonDown('left', 'mouse 0 0 1\n'), move(30, 10, 'mouse 30 10 1\n'), settle(),
