@@ -10,7 +10,7 @@
 
 #include "view3d/camera.h"
 
-enum class ToolVerb { Help, Info, Export, Import, Render };
+enum class ToolVerb { Help, Version, Info, Export, Import, Render };
 
 enum class PolygonOrder { AsRead, BackToFront };
 
