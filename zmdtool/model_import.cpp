@@ -152,6 +152,7 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
     std::vector<uint32_t> face;
     std::vector<FacePoint> points;
     std::vector<std::array<int, 3>> triangles;
+    int32_t fanned = 0;
     for (size_t f = 0; f < mesh.FaceCount(); ++f) {
         const uint32_t* corners = mesh.FaceCorners(f);
         const int count = static_cast<int>(mesh.CornerCount(f));
@@ -180,13 +181,18 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
         points.clear();
         for (const uint32_t v : face) points.push_back({placed[3 * v], placed[3 * v + 1], placed[3 * v + 2]});
         triangles.clear();
-        TriangulateFace(points, &triangles);
+        if (!TriangulateFace(points, &triangles)) ++fanned;
         for (const auto& t : triangles) {
             polygons.push_back(polygonOf(t.data(), 3));
             ++out->splitTriangles;
         }
     }
 
+    if (fanned > 0) {
+        out->warnings.push_back(std::to_string(fanned) + (fanned == 1 ? " face" : " faces") +
+                                " crossing itself, without area or of more than " +
+                                std::to_string(LARGEST_EAR_CLIPPED_FACE) + " corners split as a fan");
+    }
     if (polygons.size() > static_cast<size_t>(settings.budget)) {
         out->overBudget = true;
         const BudgetResult fitted = FitToBudget(&polygons, settings.budget);

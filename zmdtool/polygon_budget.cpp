@@ -195,15 +195,18 @@ struct Simplified {
     double error = 0.0;
 };
 
-Simplified Simplify(const TriangleMesh& mesh, size_t targetTriangles) {
+// Simplifies the triangles of from (indices into mesh's vertices) to at most
+// targetTriangles where the careful simplifier gets there, else the coarse one.
+Simplified Simplify(const TriangleMesh& mesh, const Simplified& from, size_t targetTriangles) {
     Simplified result;
     const size_t vertexCount = mesh.vertexColour.size();
-    result.indices.resize(mesh.indices.size());
+    result.indices.resize(from.indices.size());
     float error = 0.0f;
     // No error limit: the budget is what counts; the error is reported.
-    size_t n = meshopt_simplify(result.indices.data(), mesh.indices.data(), mesh.indices.size(), mesh.positions.data(),
+    size_t n = meshopt_simplify(result.indices.data(), from.indices.data(), from.indices.size(), mesh.positions.data(),
                                 vertexCount, 3 * sizeof(float), 3 * targetTriangles, 1.0f, 0, &error);
-    result.error = error;
+    result.error = from.error + error;
+    result.coarse = from.coarse;
     if (n > 3 * targetTriangles) {
         std::vector<uint32_t> coarse(n);
         float coarseError = 0.0f;
@@ -251,13 +254,20 @@ BudgetResult FitToBudget(std::vector<ImportedPolygon>* polygons, int32_t budget)
     }
     best.clear();
 
+    // A large model is first simplified once to a few times the budget; the
+    // search below starts from there (its error adds to the search's).
+    Simplified base;
+    base.indices = mesh.indices;
+    if (total > 8 * static_cast<size_t>(budget)) base = Simplify(mesh, base, 4 * static_cast<size_t>(budget));
+    const size_t baseTriangles = base.indices.size() / 3;
+
     // The target number of triangles: the budget first, then more while merging
     // leaves room and fewer while it does not fit.
-    size_t target = static_cast<size_t>(budget);
+    size_t target = std::min(static_cast<size_t>(budget), baseTriangles);
     size_t tried[12] = {};
     for (int attempt = 0; attempt < 12; ++attempt) {
         tried[attempt] = target;
-        const Simplified simplified = Simplify(mesh, target);
+        const Simplified simplified = target >= baseTriangles ? base : Simplify(mesh, base, target);
         int32_t pairs = 0;
         std::vector<ImportedPolygon> out = MergeTriangles(mesh, simplified.indices, &pairs);
         const size_t got = out.size();
@@ -279,7 +289,7 @@ BudgetResult FitToBudget(std::vector<ImportedPolygon>* polygons, int32_t budget)
             next = target * static_cast<size_t>(budget) / got;
             next = next < target ? next : target - 1;
         }
-        next = std::min(std::max<size_t>(next, 1), total);
+        next = std::min(std::max<size_t>(next, 1), baseTriangles);
         bool repeated = false;
         for (int k = 0; k <= attempt; ++k) repeated = repeated || tried[k] == next;
         if (repeated) break;

@@ -15,6 +15,7 @@
 #include "editor/model_file.h"
 #include "zmdtool/asset_import.h"
 #include "zmdtool/frame_pattern.h"
+#include "zmdtool/glb_export.h"
 #include "zmdtool/host_files.h"
 #include "zmdtool/model_import.h"
 #include "zmdtool/model_report.h"
@@ -98,12 +99,45 @@ int RunInfo(const ToolCommand& command) {
     return 0;
 }
 
+bool HasExtension(const std::string& path, const char* extension) {
+    const size_t n = std::strlen(extension);
+    if (path.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != extension[i]) return false;
+    }
+    return true;
+}
+
+int WriteGlb(const ToolCommand& command) {
+    GlbExport result;
+    std::string error;
+    if (!BuildGlbExport(PaletteShadow, BaseName(command.input), &result, &error)) {
+        Complain(error + "; nothing written");
+        return 1;
+    }
+    for (const std::string& warning : result.warnings) Warn(warning);
+    OutputSet output;
+    if (!output.Add(command.output, result.bytes, &error)) {
+        Complain(error + "; nothing written");
+        return 1;
+    }
+    if (!output.Commit(&error)) {
+        Complain(error);
+        return 1;
+    }
+    std::printf("%s: %s, %s, %s\n", command.output.c_str(), Count(result.polygons, "polygon", "polygons").c_str(),
+                Count(result.triangles, "triangle", "triangles").c_str(),
+                Count(result.materials, "material", "materials").c_str());
+    return 0;
+}
+
 int RunExport(const ToolCommand& command) {
     ModelFileFacts facts;
     if (!LoadModelFacts(command.input, &facts)) return 1;
     WarnDepartures(facts);
     LoadColourRamps();
     if (command.exporting.flipY) FlipStoredModelY();
+    if (HasExtension(command.output, ".glb")) return WriteGlb(command);
     const std::string mtlPath = MaterialPathFor(command.output);
     ObjExport result;
     BuildObjExport(PaletteShadow, BaseName(mtlPath), BaseName(command.input), &result);
@@ -125,18 +159,11 @@ int RunExport(const ToolCommand& command) {
     return 0;
 }
 
-bool IsObjPath(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string extension = path.substr(path.size() - 4);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".obj";
-}
-
 // The model file at path as read: OBJ through tinyobjloader (every number read back
 // exactly as written), everything else through the Open Asset Import Library.
 bool ReadSourceModel(const std::string& path, SourceMesh* mesh) {
     std::string error;
-    if (IsObjPath(path)) {
+    if (HasExtension(path, ".obj")) {
         std::string text;
         if (!ReadInputFile(path, &text, &error)) {
             Complain(error);

@@ -29,9 +29,9 @@ FacePoint NewellNormal(const FacePoint* points, int count) {
     return n;
 }
 
-void TriangulateFace(const std::vector<FacePoint>& points, std::vector<std::array<int, 3>>* triangles) {
+bool TriangulateFace(const std::vector<FacePoint>& points, std::vector<std::array<int, 3>>* triangles) {
     const int n = static_cast<int>(points.size());
-    if (n < 3) return;
+    if (n < 3) return true;
     const FacePoint normal = NewellNormal(points.data(), n);
     // Drop the axis along which the normal is largest; its sign keeps the winding
     // counter-clockwise in the plane that remains.
@@ -47,7 +47,8 @@ void TriangulateFace(const std::vector<FacePoint>& points, std::vector<std::arra
 
     std::vector<int> left(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) left[i] = i;
-    while (left.size() > 3) {
+    bool clipped = n <= LARGEST_EAR_CLIPPED_FACE;
+    while (clipped && left.size() > 3) {
         const int m = static_cast<int>(left.size());
         int ear = -1;
         // From the second corner on, so that a convex face becomes the fan from its
@@ -60,16 +61,24 @@ void TriangulateFace(const std::vector<FacePoint>& points, std::vector<std::arra
             for (int j = 0; j < m && empty; ++j) {
                 const int p = left[j];
                 if (p == a || p == b || p == c) continue;
-                // A corner at the same place as the ear's own corners does not block it.
+                // A corner at the same place as one of the ear's own corners (the two
+                // sides of the cut into a face with a hole) does not block it.
                 const Point2 q = flat[p];
-                if ((q.x == flat[a].x && q.y == flat[a].y) || (q.x == flat[c].x && q.y == flat[c].y)) continue;
+                if ((q.x == flat[a].x && q.y == flat[a].y) || (q.x == flat[b].x && q.y == flat[b].y) ||
+                    (q.x == flat[c].x && q.y == flat[c].y)) {
+                    continue;
+                }
                 empty = !InsideOrOn(q, flat[a], flat[b], flat[c]);
             }
             if (empty) ear = i;
         }
-        if (ear < 0) break;
+        if (ear < 0) {
+            clipped = false;
+            break;
+        }
         triangles->push_back({left[(ear + m - 1) % m], left[ear], left[(ear + 1) % m]});
         left.erase(left.begin() + ear);
     }
     for (size_t k = 1; k + 1 < left.size(); ++k) triangles->push_back({left[0], left[k], left[k + 1]});
+    return clipped;
 }

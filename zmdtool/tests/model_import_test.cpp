@@ -112,7 +112,7 @@ TEST(ModelImport, AModelOverTheBudgetIsSimplifiedToFitAndKeepsItsShape) {
         EXPECT_LE(result.polygons.size(), static_cast<size_t>(budget)) << budget;
         EXPECT_GE(result.polygons.size(), static_cast<size_t>(budget) * 9 / 10) << budget << ": the budget is used";
         EXPECT_GT(result.error, 0.0);
-        EXPECT_LT(result.error, 0.1);
+        EXPECT_LT(result.error, budget >= 300 ? 0.05 : 0.2) << budget;
         const Box after = BoxOf(result.polygons);
         const double tolerance = budget >= 300 ? 2.5 : 10.0;  // of a box 100 wide
         for (int a = 0; a < 3; ++a) {

@@ -51,6 +51,23 @@ TEST(Triangulate, ConcaveFacesAreCoveredExactlyByTrianglesOfTheirOwnWinding) {
     }
 }
 
+TEST(Triangulate, AFaceWithAHoleCutOpenToItsOutlineLeavesTheHoleOpen) {
+    // A square of side 4 with a square hole of side 2, joined by a cut from corner
+    // (0, 0) to (1, 1) that the face runs along twice.
+    const std::vector<FacePoint> face = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0},
+                                         {1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}, {1, 1, 0}};
+    std::vector<std::array<int, 3>> triangles;
+    EXPECT_TRUE(TriangulateFace(face, &triangles));
+    double covered = 0.0;
+    for (const auto& t : triangles) {
+        const double area = Area2(face[t[0]], face[t[1]], face[t[2]]);
+        EXPECT_GE(area, 0.0);
+        covered += area;
+        EXPECT_FALSE(StrictlyInside({2, 2, 0}, face[t[0]], face[t[1]], face[t[2]]));
+    }
+    EXPECT_NEAR(covered, 2.0 * 12.0, 1e-9);
+}
+
 TEST(Triangulate, AConvexFaceBecomesTheFanFromItsFirstCornerInAnyPlane) {
     // A regular hexagon in a tilted plane, wound clockwise seen from +Z.
     std::vector<FacePoint> face;
