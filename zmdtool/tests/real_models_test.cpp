@@ -189,4 +189,35 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
     }
 }
 
+// Colours from the sources themselves: a texture sampled over each face, vertex
+// colours averaged over it.
+TEST(RealModels, TexturesAndVertexColoursGiveTheColours) {
+    struct Case {
+        const char* file;
+        int low, high;  // every colour byte within
+        bool varied;    // not all one colour
+    };
+    const Case cases[] = {
+        // The box's material is white; its texture, grey and green, darker: yellows below the brightest.
+        {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", 128, 190, true},
+        // Blue vertices.
+        {"PLY/float-color.ply", 192, 255, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path folder = FreshFolder(std::string("colours_") + fs::path(c.file).stem().string());
+        const ProgramResult r = Zmdtool(folder, {"import", (MODELS / c.file).string(), "M.ZMD"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("no colour"), std::string::npos) << r.err;
+        LoadFile(folder / "M.ZMD");
+        bool varied = false;
+        for (int i = 0; i < polygonCount; ++i) {
+            EXPECT_GE(colour[i], c.low) << i;
+            EXPECT_LE(colour[i], c.high) << i;
+            varied = varied || colour[i] != colour[0];
+        }
+        EXPECT_EQ(varied, c.varied);
+    }
+}
+
 }  // namespace
