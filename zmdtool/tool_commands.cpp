@@ -29,10 +29,6 @@ namespace {
 // The largest model file a count field can announce; bytes past it are never read.
 constexpr size_t LARGEST_MODEL_FILE = 2 + 50 * size_t(32767);
 
-std::string Count(int64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 void Complain(const std::string& message) { std::fprintf(stderr, "zmdtool: %s\n", message.c_str()); }
 
 void Warn(const std::string& message) { std::fprintf(stderr, "zmdtool: warning: %s\n", message.c_str()); }
@@ -125,9 +121,9 @@ int WriteGlb(const ToolCommand& command) {
         Complain(error);
         return 1;
     }
-    std::printf("%s: %s, %s, %s\n", command.output.c_str(), Count(result.polygons, "polygon", "polygons").c_str(),
-                Count(result.triangles, "triangle", "triangles").c_str(),
-                Count(result.materials, "material", "materials").c_str());
+    std::printf("%s: %s, %s, %s\n", command.output.c_str(), Plural(result.polygons, "polygon", "polygons").c_str(),
+                Plural(result.triangles, "triangle", "triangles").c_str(),
+                Plural(result.materials, "material", "materials").c_str());
     return 0;
 }
 
@@ -153,9 +149,9 @@ int RunExport(const ToolCommand& command) {
         Complain(error);
         return 1;
     }
-    std::printf("%s: %s, %s; %s: %s\n", command.output.c_str(), Count(result.faces, "face", "faces").c_str(),
-                Count(result.vertices, "vertex", "vertices").c_str(), mtlPath.c_str(),
-                Count(result.materials, "material", "materials").c_str());
+    std::printf("%s: %s, %s; %s: %s\n", command.output.c_str(), Plural(result.faces, "face", "faces").c_str(),
+                Plural(result.vertices, "vertex", "vertices").c_str(), mtlPath.c_str(),
+                Plural(result.materials, "material", "materials").c_str());
     return 0;
 }
 
@@ -201,11 +197,11 @@ int RunImport(const ToolCommand& command) {
     }
     for (const std::string& warning : result.warnings) Warn(command.input + ": " + warning);
     const size_t count = result.polygons.size();
-    std::string faces = Count(result.quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
-                        Count(result.triangles, "triangle", "triangles");
+    std::string faces = Plural(result.quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
+                        Plural(result.triangles, "triangle", "triangles");
     if (result.largerFaces > 0) {
-        faces += ", " + Count(result.largerFaces, "larger face", "larger faces") + " split into " +
-                 Count(result.splitTriangles, "triangle", "triangles");
+        faces += ", " + Plural(result.largerFaces, "larger face", "larger faces") + " split into " +
+                 Plural(result.splitTriangles, "triangle", "triangles");
     }
     const int32_t budget = command.import.budget;
     if (!StoreImportedModel(result) || (result.overBudget && count > static_cast<size_t>(budget))) {
@@ -216,7 +212,7 @@ int RunImport(const ToolCommand& command) {
         return 1;
     }
     if (result.uncoloured > 0) {
-        Warn(command.input + ": " + Count(result.uncoloured, "face has", "faces have") + " no colour; " +
+        Warn(command.input + ": " + Plural(result.uncoloured, "face has", "faces have") + " no colour; " +
              (result.uncoloured == 1 ? "it gets" : "they get") + " colour " +
              std::to_string(command.import.ramp >= 0 ? 64 * command.import.ramp + DEFAULT_IMPORT_COLOUR % 64
                                                      : DEFAULT_IMPORT_COLOUR));
@@ -231,14 +227,14 @@ int RunImport(const ToolCommand& command) {
         int32_t quads = 0;
         for (const ImportedPolygon& p : result.polygons) quads += p.count == 4;
         std::string line = "budget " + std::to_string(budget) + ": " +
-                           Count(result.trianglesIn, "triangle", "triangles") + " in";
+                           Plural(result.trianglesIn, "triangle", "triangles") + " in";
         if (result.trianglesOut != result.trianglesIn) {
             line += ", simplified to " + std::to_string(result.trianglesOut) +
                     (result.coarse ? " (the careful simplifier stopped above the budget; the coarse one finished)" : "");
         }
-        line += ", " + Count(static_cast<int64_t>(count), "polygon", "polygons") + " out (" +
-                Count(quads, "quadrilateral", "quadrilaterals") + ", " +
-                Count(static_cast<int64_t>(count) - quads, "triangle", "triangles") +
+        line += ", " + Plural(static_cast<int64_t>(count), "polygon", "polygons") + " out (" +
+                Plural(quads, "quadrilateral", "quadrilaterals") + ", " +
+                Plural(static_cast<int64_t>(count) - quads, "triangle", "triangles") +
                 "); simplification error " + Percent(result.error) + " of the model's size";
         std::printf("%s\n", line.c_str());
     }
