@@ -329,6 +329,14 @@ TEST(Program, FlippingOnImportAndOnExportKeepsTheModelRightSideOut) {
         EXPECT_EQ(ReadTestFile(folder / "UP.ZMD"), ReadTestFile(folder / "PLAIN.ZMD")) << source;
         ASSERT_EQ(Zmdtool(folder, {"import", "up.obj", "BACK.ZMD", "--flip-y"}).status, 0);
         EXPECT_EQ(ReadTestFile(folder / "BACK.ZMD"), ReadTestFile(folder / "FLIP.ZMD")) << source;
+
+        // The same through glTF binary (read back by the Open Asset Import Library):
+        // quadrilaterals come back as two triangles, the volume as it was.
+        ASSERT_EQ(Zmdtool(folder, {"export", "FLIP.ZMD", "up.glb", "--flip-y"}).status, 0);
+        ASSERT_EQ(Zmdtool(folder, {"import", "up.glb", "UPG.ZMD"}).status, 0);
+        EXPECT_NEAR(FileVolume(folder / "UPG.ZMD"), plain, 1e-6 * std::fabs(plain)) << source;
+        ASSERT_EQ(Zmdtool(folder, {"import", "up.glb", "BACKG.ZMD", "--flip-y"}).status, 0);
+        EXPECT_NEAR(FileVolume(folder / "BACKG.ZMD"), flip, 1e-6 * std::fabs(plain)) << source;
     }
 }
 
@@ -352,8 +360,8 @@ TEST(Program, RenderWithoutADistanceFramesTheWholeModel) {
         args = {"render", "M.ZMD", "m.png"};
         args.insert(args.end(), c.renderOptions.begin(), c.renderOptions.end());
         ASSERT_EQ(Zmdtool(folder, args).status, 0);
-        RgbImage image;
-        ASSERT_TRUE(ReadPng((folder / "m.png").string(), &image));
+        rgb_png::Picture image;
+        ASSERT_TRUE(rgb_png::Read((folder / "m.png").string(), image));
         int left = 320, right = -1, top = 200, bottom = -1;
         for (uint32_t y = 0; y < 200; ++y) {
             for (uint32_t x = 0; x < 320; ++x) {

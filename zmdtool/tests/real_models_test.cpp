@@ -21,7 +21,7 @@
 #include "testsupport/source_view.h"
 #include "zmdtool/model_import.h"
 #include "zmdtool/tests/golden.h"
-#include "zmdtool/tests/png_read.h"
+#include "testsupport/rgb_png.h"
 #include "zmdtool/tests/run_program.h"
 
 namespace {
@@ -124,8 +124,8 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
         r = Zmdtool(folder, {"render", "M.ZMD", "m.png", "--yaw", "30", "--pitch", "20", "--distance", "160",
                              "--origin", "0,0,0"});
         ASSERT_EQ(r.status, 0) << r.err;
-        RgbImage image;
-        ASSERT_TRUE(ReadPng((folder / "m.png").string(), &image));
+        rgb_png::Picture image;
+        ASSERT_TRUE(rgb_png::Read((folder / "m.png").string(), image));
         std::vector<uint8_t> rendered(320 * 200, 0);
         for (size_t i = 0; i < rendered.size(); ++i) {
             rendered[i] = image.rgb[3 * i] != 0 || image.rgb[3 * i + 1] != 0 || image.rgb[3 * i + 2] != 0;
