@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "display/platform.h"
 #include "editor/model.h"
 #include "editor/model_file.h"
 #include "testsupport/rgb_png.h"
@@ -380,6 +381,32 @@ TEST(Program, RenderWithoutADistanceFramesTheWholeModel) {
         const int slack = std::min({left - 35, 285 - right, top - 10, 190 - bottom});
         EXPECT_LE(slack, 5) << left << ".." << right << ", " << top << ".." << bottom;
     }
+}
+
+// The editor draws in list order without a depth test: sorted back to front, the
+// cube's near face is what the starting camera sees in the middle of the frame.
+TEST(Program, BackToFrontOrderShowsTheNearFaceFromTheStartingCamera) {
+    const fs::path folder = FolderWithCube("order");
+    // Lit from the camera: the near face (z = -10) at the full shade of green, the
+    // far one at the ambient shade 19.
+    const std::vector<std::string> lit = {"--colour", "63", "--shade", "--light", "0,0,-1"};
+    std::vector<std::string> args = {"import", "cube.obj", "AS_READ.ZMD"};
+    args.insert(args.end(), lit.begin(), lit.end());
+    ASSERT_EQ(Zmdtool(folder, args).status, 0);
+    args = {"import", "cube.obj", "SORTED.ZMD", "--order", "back-to-front"};
+    args.insert(args.end(), lit.begin(), lit.end());
+    ASSERT_EQ(Zmdtool(folder, args).status, 0);
+    uint8_t middle[2] = {};
+    const char* names[2] = {"AS_READ.ZMD", "SORTED.ZMD"};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(Zmdtool(folder, {"render", names[k], "m.png", "--distance", "300"}).status, 0);
+        rgb_png::Picture image;
+        ASSERT_TRUE(rgb_png::Read((folder / "m.png").string(), image));
+        middle[k] = image.rgb[(100 * 320 + 160) * 3 + 1];  // green, 8 bits of the 6-bit shade
+    }
+    // In the file's order the far face (polygon 1) is drawn over the near one.
+    EXPECT_EQ(middle[0], DacTo8Bit(19));
+    EXPECT_EQ(middle[1], DacTo8Bit(63));
 }
 
 TEST(Program, AModelOverTheBudgetIsFittedAndTheReportSaysHowMuch) {
