@@ -16,9 +16,6 @@ static_assert(sizeof(float) == 4);
 
 namespace {
 
-// The largest file the reader looks at: the largest count a file can announce.
-constexpr size_t MAX_FILE_BYTES = 2 + 50 * size_t(32767);
-
 // Copies up to size bytes from offset of the file into destination, as far as the
 // file reaches.
 void ReadBlock(const uint8_t* bytes, size_t fileSize, size_t offset, void* destination, size_t size) {
@@ -65,7 +62,7 @@ void DecodeModel(const uint8_t* bytes, size_t size) {
 bool LoadModelFile(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return false;
-    std::vector<uint8_t> bytes(MAX_FILE_BYTES);
+    std::vector<uint8_t> bytes(MAX_MODEL_FILE_BYTES);
     const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     DecodeModel(bytes.data(), size);

@@ -43,7 +43,8 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
 
     ASSERT_TRUE(Parse({"import", "in.glb", "OUT.ZMD", "--fit", "120", "--budget", "300", "--shade", "--light",
                        "0,-1,0.5", "--ramp", "2", "--order", "back-to-front", "--view", "45,-10"},
-                      &c, &error)) << error;
+                      &c, &error))
+        << error;
     EXPECT_EQ(c.import.fit, 120.0);
     EXPECT_EQ(c.import.budget, 300);
     EXPECT_TRUE(c.import.shade);
@@ -134,7 +135,8 @@ TEST(CommandLine, RefusesBadCommandLinesWithAMessageNamingTheProblem) {
         {{"import", "a", "b", "--light", "1,2,3"}, "--light needs --shade"},
         {{"import", "a", "b", "--shade", "--light", "0,0,0"},
          "--light needs three finite numbers X,Y,Z, not all 0, not '0,0,0'"},
-        {{"import", "a", "b", "--order", "front-to-back"}, "--order needs back-to-front or as-read, not 'front-to-back'"},
+        {{"import", "a", "b", "--order", "front-to-back"},
+         "--order needs back-to-front or as-read, not 'front-to-back'"},
         {{"import", "a", "b", "--view", "10,20"}, "--view needs --order back-to-front"},
         {{"import", "a", "b", "--order", "back-to-front", "--view", "10"},
          "--view needs two finite numbers YAW,PITCH, not '10'"},
