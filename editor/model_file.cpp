@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "editor/file_ops.h"
@@ -164,12 +165,20 @@ bool SaveModelFile(const char* givenPath, std::string& reason) {
 
 namespace {
 std::string modelPath = MODEL_FILE_NAME;
+std::string startingModelPath;
 }  // namespace
 
 void SetModelPath(const std::string& path) { modelPath = path; }
 const std::string& ModelPath() { return modelPath; }
 
-void LoadModel() { LoadModelFile(modelPath.c_str()); }
+void SetStartingModelPath(const std::string& path) { startingModelPath = path; }
+
+void LoadModel() {
+    if (LoadModelFile(modelPath.c_str()) || startingModelPath.empty()) return;
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(modelPath, ignored)))
+        LoadModelFile(startingModelPath.c_str());
+}
 
 void SaveModel() {
     std::string reason;
