@@ -8,6 +8,7 @@
 #include "display/platform.h"
 #include "editor/dispatch_key.h"
 #include "editor/editor_state.h"
+#include "editor/history.h"
 #include "editor/model.h"
 #include "editor/model_file.h"
 #include "editor/mouse.h"
@@ -44,6 +45,7 @@ void StartEditor() {
     LoadColourRamps();
 
     LoadModel();
+    ResetHistory();
     camera.nearDistance = 1.0f;
 }
 
@@ -55,8 +57,7 @@ bool RunFrame() {
     HandleMouse();
 
     // 3. Eye: on the origin, then backed off along the view by the distance.
-    camera.cameraPosition = editor.cameraOrigin;
-    MoveCameraAlongView(-editor.cameraDistance);
+    PlaceEye(editor.cameraOrigin, editor.cameraDistance);
 
     // 4-7. Scene: the polygons in list order, the pending-corner markers, the
     // selected-corner marker and the cursor figure; the markers flash with the timer.

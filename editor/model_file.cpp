@@ -8,6 +8,7 @@
 #include <random>
 
 #include "editor/file_ops.h"
+#include "editor/history.h"
 #include "editor/model.h"
 
 // The file is the arrays' own bytes; the host must store them as the file does.
@@ -182,6 +183,8 @@ void LoadModel() {
 
 void SaveModel() {
     std::string reason;
-    if (!SaveModelFile(modelPath.c_str(), reason))
+    if (SaveModelFile(modelPath.c_str(), reason))
+        NoteModelSaved();
+    else
         std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
 }
