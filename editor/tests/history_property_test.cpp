@@ -92,9 +92,9 @@ class HistoryProperty : public EditorTest {};
 
 // How often the sessions undid the steps that matter most on big models.
 struct Coverage {
-    int splitsOfBigModels = 0;    // "t" with 998 or more polygons before it
-    int warpsOfBigModels = 0;     // "h" on 998 or more polygons
-    int contrastOfAllColours = 0; // "C" or "c" on a model holding every colour byte
+    int splitsOfBigModels = 0;     // "t" with 998 or more polygons before it
+    int warpsOfBigModels = 0;      // "h" on 998 or more polygons
+    int contrastOfAllColours = 0;  // "C" or "c" on a model holding every colour byte
 };
 
 bool HoldsEveryColour() {
