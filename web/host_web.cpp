@@ -7,7 +7,8 @@
 //
 // The model file is "FACETINE.ZMD" in the module's in-memory file system; the page
 // puts the model to open there before WebOpen, and WebFrame reports each completed
-// save so that the page can hand the file to the user and keep it in the browser.
+// save so that the page can hand the file to the user and keep it in the browser;
+// the page shows whether the model has unsaved changes.
 #include <emscripten/emscripten.h>
 
 #include <cctype>
@@ -19,6 +20,7 @@
 #include "display/platform.h"
 #include "display/window_geometry.h"
 #include "editor/frame_loop.h"
+#include "editor/history.h"
 #include "editor/model_file.h"
 #include "files/host_replace_file.h"
 
@@ -309,6 +311,9 @@ EMSCRIPTEN_KEEPALIVE const char* WebTakeKeyLog() {
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t WebStatusByte() { return KeyboardStatusByte; }
+
+// Whether the model has changes the model file does not hold.
+EMSCRIPTEN_KEEPALIVE int WebModelUnsaved() { return host.running && ModelUnsaved() ? 1 : 0; }
 
 }  // extern "C"
 

@@ -18,6 +18,7 @@
   const stage = document.getElementById('stage');
   const messageLine = document.getElementById('message');
   const modelName = document.getElementById('model-name');
+  const unsavedMark = document.getElementById('unsaved-mark');
   const endedPanel = document.getElementById('ended');
   const dropHint = document.getElementById('drop-hint');
 
@@ -28,6 +29,7 @@
   let lastButtons = 0;
   let printScreenDown = false;
   let timing = null; // frames being timed: { left, times, resolve }
+  let unsaved = false;
 
   function say(text, failure = false) {
     messageLine.textContent = text;
@@ -123,7 +125,7 @@
     } catch (error) {
       kept = `NOT kept in this browser: ${error.message}`;
     }
-    say(`FACETINE.ZMD saved (${polygonsIn(bytes)} polygons): downloaded and ${kept}.`, kept.startsWith('NOT'));
+    say(`saved: FACETINE.ZMD (${polygonsIn(bytes)} polygons) downloaded and ${kept}.`, kept.startsWith('NOT'));
   }
 
   function savePicture() {
@@ -143,11 +145,22 @@
     else if (stage.requestFullscreen) stage.requestFullscreen().catch((error) => say(`No full screen: ${error.message}`, true));
   }
 
+  // The unsaved mark beside the model's name, in the page's title too, as the
+  // window's title has it.
+  function showUnsaved() {
+    unsaved = running && api.modelUnsaved() !== 0;
+    const title = `FACETINE - ${modelName.textContent}${unsaved ? ' *' : ''}`;
+    if (title === document.title) return;
+    document.title = title;
+    unsavedMark.textContent = unsaved ? ' *' : '';
+  }
+
   // ---- The frame loop: one frame per animation frame.
   function runFrame(now) {
     const result = api.frame(now);
     ++frames;
     if (result & FRAME_SAVED) saved();
+    showUnsaved();
     if (result & FRAME_ENDED) {
       running = false;
       context.fillStyle = '#000';
@@ -268,6 +281,12 @@
     stage.focus();
   });
 
+  window.addEventListener('beforeunload', (event) => {
+    if (!unsaved) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+
   let dragDepth = 0;
   document.addEventListener('dragenter', (event) => { event.preventDefault(); ++dragDepth; dropHint.hidden = false; });
   document.addEventListener('dragleave', () => { if (--dragDepth <= 0) { dragDepth = 0; dropHint.hidden = true; } });
@@ -300,6 +319,7 @@
       inputPending: c('WebInputPending', 'number', []),
       takeKeyLog: c('WebTakeKeyLog', 'string', []),
       statusByte: c('WebStatusByte', 'number', []),
+      modelUnsaved: c('WebModelUnsaved', 'number', []),
     };
     let stored = null;
     try { stored = localStorage.getItem(STORAGE_KEY); } catch (error) { /* no storage: the sample */ }

@@ -95,6 +95,10 @@ const SESSION = [
     buttonUp('right', 'mouse 0 0 0\n')]],
 ];
 
+// The unsaved mark after some of the steps: none while the model is as opened,
+// " *" once it has changes, none again after the save.
+const UNSAVED_MARKS = { start: '', corners: '', quad: ' *', redone: ' *', saved: '', keylist: '' };
+
 const keyLines = (lines) => lines.split('\n').filter((line) => /^(key|ext) /.test(line)).join('\n');
 
 describe('the web editor in Chromium', { skip: missing || false }, () => {
@@ -190,6 +194,13 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
         linesSoFar += action.lines;
       }
       await awaitInput(linesSoFar);
+      // The unsaved mark, beside the model's name and in the page's title.
+      if (name in UNSAVED_MARKS) {
+        await page.waitForFunction((mark) => document.getElementById('unsaved-mark').textContent === mark,
+          UNSAVED_MARKS[name], { timeout: WAIT_MS });
+        assert.equal(await page.title(), `FACETINE - EMPTY.ZMD${UNSAVED_MARKS[name]}`);
+      }
+      if (name === 'saved') assert.match(await page.locator('#message').textContent(), /^saved/);
       const { shot, fewest } = await awaitCanvas(page, readPhases(headless, name), WAIT_MS);
       if (fewest) fs.writeFileSync(path.join(work, `${name}-page-ACTUAL.rgb`), shot);
       assert.equal(fewest, 0, `step ${name}: ${fewest} pixels differ from the headless frame (see ${work})`);
