@@ -82,9 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int k = 0; k < p.count; ++k)
             FUZZ_CHECK(std::isfinite(p.x[k]) && std::isfinite(p.y[k]) && std::isfinite(p.z[k]), "finite corners");
     }
-    FUZZ_CHECK(!imported.overBudget || imported.polygons.size() <= size_t(settings.budget) ||
-                   imported.polygons.size() == size_t(imported.triangles + imported.quadrilaterals + imported.splitTriangles),
-               "a model over the budget is fitted to it, or left as it was when nothing fits");
+    FUZZ_CHECK(
+        !imported.overBudget || imported.polygons.size() <= size_t(settings.budget) ||
+            imported.polygons.size() == size_t(imported.triangles + imported.quadrilaterals + imported.splitTriangles),
+        "a model over the budget is fitted to it, or left as it was when nothing fits");
     const bool stored = StoreImportedModel(imported);
     FUZZ_CHECK(stored == (imported.polygons.size() <= size_t(MAX_POLYGONS)), "up to 1000 polygons are stored");
     if (!stored) return 0;

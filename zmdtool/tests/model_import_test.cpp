@@ -130,7 +130,8 @@ TEST(ModelImport, FacesWithoutAreaOverTheBudgetAreNeverDroppedIntoAnEmptyModel) 
     std::string text;
     for (int i = 0; i < 90; ++i) text += "v " + std::to_string(i) + " 0 0\n";
     for (int i = 0; i < 30; ++i) {
-        text += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " + std::to_string(3 * i + 3) + "\n";
+        text +=
+            "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " + std::to_string(3 * i + 3) + "\n";
     }
     ImportSettings settings;
     settings.budget = 12;
