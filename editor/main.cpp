@@ -1,10 +1,13 @@
 // FACETINE: the model editor, in a window or driven by a headless script.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "editor/host_headless.h"
 #include "editor/host_window.h"
+#include "editor/model_file.h"
 #include "editor/options.h"
+#include "quorin_version.h"
 
 int main(int argc, char** argv) {
     Options options;
@@ -13,6 +16,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "facetine: %s\n%s\n", error.c_str(), USAGE);
         return 2;
     }
+    if (options.request == OptionsRequest::Help) {
+        std::fputs(HELP, stdout);
+        return 0;
+    }
+    if (options.request == OptionsRequest::Version) {
+        std::printf("facetine %s\n", QUORIN_VERSION);
+        return 0;
+    }
+    // A folder would read as an empty model and never take a save.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(options.model, ignored)) {
+        std::fprintf(stderr, "facetine: %s is a folder, not a model file\n%s\n", options.model.c_str(), USAGE);
+        return 2;
+    }
+    SetModelPath(options.model);
     if (options.headless) return RunHeadless(options.script.c_str());
     return RunWindow(options);
 }

@@ -162,10 +162,17 @@ bool SaveModelFile(const char* givenPath, std::string& reason) {
     return true;
 }
 
-void LoadModel() { LoadModelFile(MODEL_FILE_NAME); }
+namespace {
+std::string modelPath = MODEL_FILE_NAME;
+}  // namespace
+
+void SetModelPath(const std::string& path) { modelPath = path; }
+const std::string& ModelPath() { return modelPath; }
+
+void LoadModel() { LoadModelFile(modelPath.c_str()); }
 
 void SaveModel() {
     std::string reason;
-    if (!SaveModelFile(MODEL_FILE_NAME, reason))
-        std::fprintf(stderr, "%s NOT SAVED: %s\n", MODEL_FILE_NAME, reason.c_str());
+    if (!SaveModelFile(modelPath.c_str(), reason))
+        std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
 }

@@ -17,13 +17,18 @@
 
 constexpr const char* MODEL_FILE_NAME = "FACETINE.ZMD";
 
-// Start-up: loads "FACETINE.ZMD" from the current folder; a missing file leaves the
-// model as it is. Nothing is reported.
+// The model file the editor works on: "FACETINE.ZMD" in the current folder unless
+// the host names another (any path).
+void SetModelPath(const std::string& path);
+const std::string& ModelPath();
+
+// Start-up: loads the model file; a missing file leaves the model as it is. Nothing
+// is reported.
 void LoadModel();
 
-// Save command: writes "FACETINE.ZMD" in the current folder. When that fails, the
-// old file stays as it was and one line "FACETINE.ZMD NOT SAVED: <reason>" goes to
-// standard error; the screen shows nothing.
+// Save command: writes the model file. When that fails, the old file stays as it
+// was and one line "<model file> NOT SAVED: <reason>" goes to standard error; the
+// screen shows nothing.
 void SaveModel();
 
 // The same for any path. LoadModelFile returns false when the file cannot be opened

@@ -4,7 +4,26 @@
 
 const char* const USAGE =
     "usage: facetine [--headless --script FILE|-] [--record FILE] [--scale N] [--no-aspect] "
-    "[--fullscreen] [--no-vsync]";
+    "[--fullscreen] [--no-vsync] [MODEL]";
+
+const char* const HELP =
+    "usage: facetine [options] [MODEL]\n"
+    "       facetine --headless --script FILE|- [MODEL]\n"
+    "\n"
+    "Edits the polygon model MODEL (default: FACETINE.ZMD in the current folder; a file\n"
+    "that is not there yet starts as an empty model). Shift+Enter saves it, q quits.\n"
+    "Ending a window with unsaved changes keeps them in MODEL.unsaved beside it.\n"
+    "\n"
+    "  --scale N          window scale, a whole number from 1 to 16 (default 3)\n"
+    "  --no-aspect        square pixels instead of the 4:3 correction\n"
+    "  --fullscreen       start in full screen (Alt+Enter toggles it)\n"
+    "  --no-vsync         do not wait for the display's refresh\n"
+    "  --record FILE      write the window session to FILE as a headless script\n"
+    "  --headless         run without a window, driven by a script\n"
+    "  --script FILE|-    the script for --headless (- reads standard input)\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n"
+    "  --                 every argument after it is a file name\n";
 
 namespace {
 bool ParseScale(const char* text, int& scale) {
@@ -27,11 +46,31 @@ bool Fail(std::string& error, const std::string& reason) {
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
     options = Options{};
+    // --help and --version answer whatever else the line holds.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            options.request = OptionsRequest::Help;
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            options.request = OptionsRequest::Version;
+            return true;
+        }
+    }
     bool scriptGiven = false;
+    bool modelGiven = false;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(arg, "--headless") == 0) {
+        if (optionsEnded || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
+            if (modelGiven) return Fail(error, std::string("one model file only, got ") + options.model + " and " + arg);
+            if (!*arg) return Fail(error, "the model file name is empty");
+            options.model = arg;
+            modelGiven = true;
+        } else if (std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else if (std::strcmp(arg, "--headless") == 0) {
             options.headless = true;
         } else if (std::strcmp(arg, "--script") == 0) {
             if (!hasValue) return Fail(error, "--script needs a file name or -");

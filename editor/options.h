@@ -1,15 +1,23 @@
 // The program's command line:
 //   facetine [--headless --script FILE|-] [--record FILE] [--scale N] [--no-aspect]
-//            [--fullscreen] [--no-vsync]
-// --headless and --script go together; --record belongs to window mode. The window
-// options are accepted and have no effect in headless mode.
+//            [--fullscreen] [--no-vsync] [MODEL]
+//   facetine --help | --version
+// MODEL is the model file to edit ("FACETINE.ZMD" in the current folder when none is
+// given); after "--" every argument is taken as a file name, even one that begins with
+// "-". --headless and --script go together; --record belongs to window mode. The
+// window options are accepted and have no effect in headless mode. --help or
+// --version anywhere before "--" asks for that text and nothing else.
 #pragma once
 #include <string>
 
+enum class OptionsRequest { Run, Help, Version };
+
 struct Options {
+    OptionsRequest request = OptionsRequest::Run;
     bool headless = false;
     std::string script;   // "-" for standard input
     std::string record;   // empty: no recording
+    std::string model = "FACETINE.ZMD";
     int scale = 3;        // 1..16
     bool aspect = true;   // 4:3 correction
     bool fullscreen = false;
@@ -19,4 +27,5 @@ struct Options {
 // False with a one-line reason on a command line that cannot be used.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
-extern const char* const USAGE;
+extern const char* const USAGE;  // one line, shown after a command line that cannot be used
+extern const char* const HELP;   // the usage with what every option does, for --help

@@ -13,7 +13,7 @@ const char USAGE_TEXT[] =
     "  zmdtool import IN.obj OUT.ZMD [--scale S] [--centre] [--flip-y] [--colour N]\n"
     "  zmdtool render MODEL.ZMD OUT.png [--yaw A] [--pitch A] [--distance D]\n"
     "                 [--origin X,Y,Z] [--background N] [--scale N] [--turntable N]\n"
-    "  zmdtool --help\n"
+    "  zmdtool --help | --version\n"
     "\n"
     "With --turntable N, OUT.png is a frame name holding one number field, such as\n"
     "spin-%03d.png, and N frames are written, the yaw advancing by 360/N each.\n";
@@ -194,6 +194,10 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, s
     const std::string verbName = argv[1];
     if (verbName == "--help" || verbName == "-h" || verbName == "help") {
         command->verb = ToolVerb::Help;
+        return true;
+    }
+    if (verbName == "--version") {
+        command->verb = ToolVerb::Version;
         return true;
     }
     const VerbEntry* entry = nullptr;

@@ -10,7 +10,7 @@
 
 #include "view3d/camera.h"
 
-enum class ToolVerb { Help, Info, Export, Import, Render };
+enum class ToolVerb { Help, Version, Info, Export, Import, Render };
 
 struct ImportSettings {
     double scale = 1.0;     // every coordinate is multiplied by it, > 0

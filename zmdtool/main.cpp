@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "quorin_version.h"
 #include "zmdtool/command_line.h"
 #include "zmdtool/tool_commands.h"
 
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     }
     if (command.verb == ToolVerb::Help) {
         std::fputs(USAGE_TEXT, stdout);
+        return 0;
+    }
+    if (command.verb == ToolVerb::Version) {
+        std::printf("zmdtool %s\n", QUORIN_VERSION);
         return 0;
     }
     return RunToolCommand(command);

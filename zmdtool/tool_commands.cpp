@@ -234,7 +234,8 @@ int RunToolCommand(const ToolCommand& command) {
         case ToolVerb::Export: return RunExport(command);
         case ToolVerb::Import: return RunImport(command);
         case ToolVerb::Render: return RunRender(command);
-        case ToolVerb::Help: break;
+        case ToolVerb::Help:
+        case ToolVerb::Version: break;
     }
     return 0;
 }

@@ -21,6 +21,42 @@ TEST(Options, WindowDefaults) {
     EXPECT_FALSE(o.fullscreen);
     EXPECT_TRUE(o.vsync);
     EXPECT_TRUE(o.record.empty());
+    EXPECT_EQ(o.model, "FACETINE.ZMD");
+    EXPECT_EQ(o.request, OptionsRequest::Run);
+}
+
+TEST(Options, TheModelFileStandsAnywhereAndDashDashEndsTheOptions) {
+    const std::pair<std::vector<const char*>, const char*> cases[] = {
+        {{"ship.zmd"}, "ship.zmd"},
+        {{"--scale", "2", "my models/ship one.zmd", "--no-aspect"}, "my models/ship one.zmd"},
+        {{"--headless", "--script", "-", "/tmp/a.zmd"}, "/tmp/a.zmd"},
+        {{"--", "--scale"}, "--scale"},
+        {{"--no-vsync", "--", "-x.zmd"}, "-x.zmd"},
+        {{"--", "--help"}, "--help"},
+    };
+    for (const auto& [args, model] : cases) {
+        Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(args, o, error)) << error;
+        EXPECT_EQ(o.model, model);
+        EXPECT_EQ(o.request, OptionsRequest::Run);
+    }
+}
+
+TEST(Options, HelpAndVersionAnswerWhateverElseTheLineHolds) {
+    const std::pair<std::vector<const char*>, OptionsRequest> cases[] = {
+        {{"--help"}, OptionsRequest::Help},
+        {{"-h"}, OptionsRequest::Help},
+        {{"--scale", "99", "--help"}, OptionsRequest::Help},
+        {{"a.zmd", "b.zmd", "--version"}, OptionsRequest::Version},
+        {{"--version", "--help"}, OptionsRequest::Version},
+    };
+    for (const auto& [args, request] : cases) {
+        Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(args, o, error)) << error;
+        EXPECT_EQ(o.request, request);
+    }
 }
 
 TEST(Options, EveryOptionIsRead) {
@@ -53,7 +89,9 @@ TEST(Options, UnusableCommandLinesAreRefused) {
         {{"--scale", "2x"}, "--scale needs a whole number from 1 to 16"},
         {{"--scale"}, "--scale needs a whole number from 1 to 16"},
         {{"--verbose"}, "unknown option --verbose"},
-        {{"model.zmd"}, "unknown option model.zmd"},
+        {{"-x.zmd"}, "unknown option -x.zmd"},
+        {{"a.zmd", "b.zmd"}, "one model file only, got a.zmd and b.zmd"},
+        {{""}, "the model file name is empty"},
     };
     for (const auto& [args, expected] : cases) {
         Options o;

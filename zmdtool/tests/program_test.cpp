@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ TEST(Program, UsageAndBadCommandLinesEndWithStatus2) {
     ProgramResult r = Zmdtool(folder, {"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, USAGE_TEXT);
+
+    r = Zmdtool(folder, {"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("zmdtool [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << r.out;
+    EXPECT_EQ(r.err, "");
 
     r = Zmdtool(folder, {});
     EXPECT_EQ(r.status, 2);
