@@ -49,6 +49,7 @@ int32_t ReadSize(const std::string& text) {
 StarmapOptions ReadStarmapOptions(const std::vector<std::string>& args, const char* env_data_dir) {
     StarmapOptions o;
     bool have_data_dir = false, options_ended = false, have_format = false;
+    std::string chart_option;  // the first option that belongs to chart
     std::vector<std::string> positional;
     const auto fail = [&](const std::string& error) {
         o.error = error;
@@ -80,6 +81,7 @@ StarmapOptions ReadStarmapOptions(const std::vector<std::string>& args, const ch
                 else if (value == "json") o.format = ListFormat::Json;
                 else return fail("--format takes text, csv or json, not " + value);
             } else {
+                chart_option = arg;
                 if (value == "xz") o.plane = ChartPlane::XZ;
                 else if (value == "xy") o.plane = ChartPlane::XY;
                 else if (value == "yz") o.plane = ChartPlane::YZ;
@@ -87,12 +89,15 @@ StarmapOptions ReadStarmapOptions(const std::vector<std::string>& args, const ch
             }
         } else if (arg == "--box") {
             if (left < 6) return fail("--box needs six values: X Y Z RX RY RZ");
+            chart_option = arg;
             o.box = ReadSettings(std::vector<std::string>(args.begin() + long(i) + 1, args.begin() + long(i) + 7)).box;
             i += 6;
         } else if (arg == "--names") {
             o.names = true;
+            chart_option = arg;
         } else if (arg == "--size") {
             if (left < 2) return fail("--size needs a width and a height");
+            chart_option = arg;
             o.width = ReadSize(args[i + 1]);
             o.height = ReadSize(args[i + 2]);
             i += 2;
@@ -112,6 +117,7 @@ StarmapOptions ReadStarmapOptions(const std::vector<std::string>& args, const ch
     else if (command == "chart") o.command = StarmapCommand::Chart;
     else return fail("unknown command " + command);
     if (have_format && o.command != StarmapCommand::List) return fail("--format belongs to list");
+    if (!chart_option.empty() && o.command != StarmapCommand::Chart) return fail(chart_option + " belongs to chart");
     if (o.command != StarmapCommand::Chart) {
         if (operands > 0) return fail(command + " takes no file: " + positional[1]);
         return o;

@@ -13,11 +13,8 @@
 #include "starmap/host_files.h"
 #include "starmap/map_check.h"
 #include "starmap/map_list.h"
+#include "quorin_version.h"
 #include "starsift/scanner_run.h"
-
-#ifndef STARMAP_VERSION
-#define STARMAP_VERSION "1.0"
-#endif
 
 namespace {
 
@@ -102,7 +99,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.command == StarmapCommand::Version) {
-        std::cout << "starmap " << STARMAP_VERSION << "\n";
+        std::cout << "starmap " << QUORIN_VERSION << "\n";
         return 0;
     }
     MapFiles files;
