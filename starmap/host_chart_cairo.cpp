@@ -2,6 +2,7 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <memory>
@@ -112,6 +113,11 @@ struct ContextFree {
 };
 
 }  // namespace
+
+void ReleaseChartFonts() {
+    cairo_debug_reset_static_data();
+    FcFini();
+}
 
 TextWidth CairoTextWidth() {
     std::shared_ptr<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1), SurfaceFree{});

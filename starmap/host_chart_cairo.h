@@ -16,4 +16,8 @@ TextWidth CairoTextWidth();
 
 // Writes the chart to path as SVG or PNG; false with `error` set when it failed
 // (the file at path is then as it was).
+// Frees what Cairo and fontconfig keep for the life of the process: called once
+// at the end, when nothing drawn through Cairo is left.
+void ReleaseChartFonts();
+
 bool WriteCairoChart(const ChartLayout& layout, ChartFormat format, const std::string& path, std::string& error);

@@ -79,8 +79,10 @@ int Chart(const MapReport& report, const StarmapOptions& o) {
         const std::string page = ChartHtml(LayoutChart(report, request, MonospaceWidth));
         OutputFile file;
         if (!file.Open(o.out) || !file.Write(page.data(), page.size()) || !file.Commit()) return Fail(file.error());
-    } else if (!WriteCairoChart(LayoutChart(report, request, CairoTextWidth()), o.chart_format, o.out, error)) {
-        return Fail(error);
+    } else {
+        const bool written = WriteCairoChart(LayoutChart(report, request, CairoTextWidth()), o.chart_format, o.out, error);
+        ReleaseChartFonts();
+        if (!written) return Fail(error);
     }
     return 0;
 }
