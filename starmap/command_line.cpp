@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "starsift/scanner_settings.h"
+#include "starsift/run/scanner_settings.h"
 
 const char* const STARMAP_USAGE =
     "usage: starmap [--data-dir DIR] list [--format text|csv|json]\n"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "starsift/sector_search.h"
+#include "starsift/search/sector_search.h"
 
 enum class StarmapCommand : uint8_t { None, Help, Version, List, Check, Chart };
 enum class ListFormat : uint8_t { Text, Csv, Json };

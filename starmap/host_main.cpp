@@ -14,7 +14,7 @@
 #include "starmap/map_check.h"
 #include "starmap/map_list.h"
 #include "quorin_version.h"
-#include "starsift/scanner_run.h"
+#include "starsift/run/scanner_run.h"
 
 namespace {
 

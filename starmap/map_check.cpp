@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "starmap/text_escape.h"
-#include "starsift/match_window.h"
-#include "starsift/sector_search.h"
+#include "starsift/search/match_window.h"
+#include "starsift/search/sector_search.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "starsift/sector_search.h"
+#include "starsift/search/sector_search.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "starsift/sector_search.h"
-#include "starsift/star_map_files.h"
+#include "starsift/search/sector_search.h"
+#include "starsift/files/star_map_files.h"
 
 using FileBytes = std::vector<uint8_t>;
 

@@ -15,7 +15,7 @@
 #include "starmap/host_chart_cairo.h"
 #include "starmap/tests/map_fixture.h"
 #include "starmap/tests/synth_files.h"
-#include "starsift/scanner_settings.h"
+#include "starsift/run/scanner_settings.h"
 #include "testsupport/child_process.h"
 #include "testsupport/file_tree.h"
 #include "testsupport/rgb_png.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "starmap/tests/map_fixture.h"
-#include "starsift/star_map_walk.h"
+#include "starsift/run/star_map_walk.h"
 
 using namespace map_fixture;
 

@@ -3,7 +3,7 @@
 // list of stars, for tests of what starmap makes of such files.
 #pragma once
 #include "starmap/map_report.h"
-#include "starsift/scanner_settings.h"
+#include "starsift/run/scanner_settings.h"
 #include "tools/starmap_synth.h"
 
 namespace synth_files {
