@@ -26,6 +26,14 @@ namespace {
 
 ScanBox DefaultBox() { return RunSettings{}.box; }
 
+// What Cairo and fontconfig keep for the process is freed once all tests are done,
+// so the leak check at the end finds nothing.
+class ChartFontsEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { ReleaseChartFonts(); }
+};
+const ::testing::Environment* const chart_fonts = ::testing::AddGlobalTestEnvironment(new ChartFontsEnvironment);
+
 // The try-out map scanned: 100 stars of the default box found, 100 not.
 MapReport TryOutReport() {
     static const MapReport report = ReadMapReport(synth_files::ScannedFiles(MakeSyntheticStarMap(synth_files::TryOutOptions())));
