@@ -39,6 +39,17 @@ bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t coun
 // The method Automatic picks for this box and these identifiers.
 SearchMethod ChooseSearchMethod(const ScanBox& box, const double* star_ids, int32_t count);
 
+// What a search of these identifiers would take, without searching: the method
+// Automatic picks, the identifiers it would search (those that can match at
+// all), the threads and the time the cost model gives for the whole box.
+struct SearchEstimate {
+    SearchMethod method = SearchMethod::Scan;
+    int32_t stars = 0;
+    int32_t threads = 1;
+    double seconds = 0.0;
+};
+SearchEstimate EstimateSearch(const ScanBox& box, const double* star_ids, int32_t count, int32_t threads);
+
 // Number of threads the option value stands for: at most one per processor
 // (0: every processor).
 int32_t ResolveThreadCount(int32_t threads);

@@ -140,6 +140,7 @@ private:
         const bool all = SearchSectorsBatch(settings_.box, ids_.data(), int32_t(ids_.size()), results.data(), options,
                                             hooks);
         phase_ = all ? Phase::Done : Phase::Stopped;
+        if (all && !FailedSearching() && io_.progress.done) io_.progress.done(counts_.in_range, counts_.out_of_range);
     }
 
     // Prints the lines of the stars no Waiting star precedes.
