@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "editor/file_ops.h"
+#include "editor/history.h"
 #include "editor/model.h"
 
 // The file is the arrays' own bytes; the host must store them as the file does.
@@ -164,15 +166,25 @@ bool SaveModelFile(const char* givenPath, std::string& reason) {
 
 namespace {
 std::string modelPath = MODEL_FILE_NAME;
+std::string startingModelPath;
 }  // namespace
 
 void SetModelPath(const std::string& path) { modelPath = path; }
 const std::string& ModelPath() { return modelPath; }
 
-void LoadModel() { LoadModelFile(modelPath.c_str()); }
+void SetStartingModelPath(const std::string& path) { startingModelPath = path; }
+
+void LoadModel() {
+    if (LoadModelFile(modelPath.c_str()) || startingModelPath.empty()) return;
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(modelPath, ignored)))
+        LoadModelFile(startingModelPath.c_str());
+}
 
 void SaveModel() {
     std::string reason;
-    if (!SaveModelFile(modelPath.c_str(), reason))
+    if (SaveModelFile(modelPath.c_str(), reason))
+        NoteModelSaved();
+    else
         std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
 }
