@@ -36,9 +36,6 @@ struct BatchHooks {
 bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t count, SearchResult* results,
                         const BatchOptions& options, const BatchHooks& hooks = {});
 
-// The method Automatic picks for this box and these identifiers.
-SearchMethod ChooseSearchMethod(const ScanBox& box, const double* star_ids, int32_t count);
-
 // What a search of these identifiers would take, without searching: the method
 // Automatic picks, the identifiers it would search (those that can match at
 // all), the threads and the time the cost model gives for the whole box.

@@ -113,13 +113,16 @@ TEST(Plan, EstimateFollowsTheEngine) {
     const ScanBox box = ReadSettings({"0", "0", "0", "2000", "2000", "2000"}).box;
     const std::vector<double> ids = {ABC_ID, DENEB_ID, NAN, 1e20};
     const SearchEstimate one = EstimateSearch(box, ids.data(), int32_t(ids.size()), 1);
-    EXPECT_EQ(one.method, ChooseSearchMethod(box, ids.data(), int32_t(ids.size())));
+    EXPECT_EQ(one.method, SearchMethod::Pruned);  // a large box and few stars
     EXPECT_EQ(one.stars, 2);  // the other two can match no generated star
     EXPECT_EQ(one.threads, 1);
     EXPECT_GT(one.seconds, 0.0);
     const SearchEstimate all = EstimateSearch(box, ids.data(), int32_t(ids.size()), 0);
     EXPECT_EQ(all.threads, ResolveThreadCount(0));
     EXPECT_DOUBLE_EQ(all.seconds * all.threads, one.seconds);
+    const std::vector<double> many(500, ABC_ID);
+    const ScanBox small = ReadSettings(BOX_A).box;
+    EXPECT_EQ(EstimateSearch(small, many.data(), int32_t(many.size()), 1).method, SearchMethod::Scan);
     const SearchEstimate none = EstimateSearch(box, ids.data() + 2, 2, 1);
     EXPECT_EQ(none.stars, 0);
     EXPECT_EQ(none.seconds, 0.0);
