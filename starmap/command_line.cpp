@@ -20,7 +20,8 @@ const char* const STARMAP_USAGE =
     "  chart  the found stars projected on a plane (first axis to the right, second\n"
     "         up, Y as the command line gives it); --box outlines a scanned box given\n"
     "         as STARSIFT's first six arguments; --names writes names where they fit\n"
-    "Exit status 2 when the command line or a file cannot be read.\n";
+    "Exit status 1 also when a file cannot be read or written, 2 for a command line\n"
+    "it cannot use.\n";
 
 namespace {
 

@@ -18,12 +18,13 @@
 
 namespace {
 
-constexpr int STATUS_PROBLEMS = 1;
-constexpr int STATUS_ERROR = 2;
+constexpr int STATUS_PROBLEMS = 1;     // check found the files out of step
+constexpr int STATUS_FILE_ERROR = 1;   // a file could not be read or written
+constexpr int STATUS_USAGE = 2;        // a command line it cannot use
 
 int Fail(const std::string& what) {
     std::cerr << "starmap: " << what << "\n";
-    return STATUS_ERROR;
+    return STATUS_FILE_ERROR;
 }
 
 // The three files; false (after the message) when one exists and cannot be read.
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
                                                 std::getenv("QUORIN_DATA_DIR"));
     if (!o.error.empty()) {
         std::cerr << "starmap: " << o.error << "\n" << STARMAP_USAGE;
-        return STATUS_ERROR;
+        return STATUS_USAGE;
     }
     if (o.command == StarmapCommand::Help) {
         std::cout << STARMAP_USAGE;
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     MapFiles files;
-    if (!ReadFiles(o.data_dir, files)) return STATUS_ERROR;
+    if (!ReadFiles(o.data_dir, files)) return STATUS_FILE_ERROR;
     const MapReport report = ReadMapReport(files);
     switch (o.command) {
     case StarmapCommand::List:
@@ -119,6 +120,6 @@ int main(int argc, char** argv) {
     case StarmapCommand::Chart:
         return Chart(report, o);
     default:
-        return STATUS_ERROR;
+        return STATUS_USAGE;
     }
 }

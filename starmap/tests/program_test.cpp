@@ -125,7 +125,7 @@ TEST_F(ScannedFolder, ReadOnlyDataFolderIsReadAndLeftAlone) {
     EXPECT_EQ(Starmap({"--data-dir", data.string(), "chart", "out.png"}, folder.root, true).status, 0);
     // A chart cannot be written into the read-only folder: said so, nothing left there.
     const childproc::Result r = Starmap({"--data-dir", data.string(), "chart", (data / "out.svg").string()}, folder.root, true);
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("starmap: cannot create a file beside " + (data / "out.svg").string()), std::string::npos);
     EXPECT_EQ(filetree::ReadTree(data), before);
 }
@@ -167,8 +167,8 @@ TEST(StarmapProgram, CommandLinesItCannotReadAndMissingFiles) {
         {{"chart", "a.svg", "--size", "10", "800"}, 2, "", "starmap: --size takes two whole numbers from 64 to 16384\n"},
         {{"chart", "a.svg", "--box", "1", "2"}, 2, "", "starmap: --box needs six values"},
         {{"--data-dir"}, 2, "", "starmap: --data-dir needs a value\n"},
-        {{"check"}, 2, "", "starmap: cannot read STARMAP.BIN: No such file or directory\n"},
-        {{"--data-dir", "nowhere", "list"}, 2, "", "starmap: cannot read nowhere/STARMAP.BIN: No such file"},
+        {{"check"}, 1, "", "starmap: cannot read STARMAP.BIN: No such file or directory\n"},
+        {{"--data-dir", "nowhere", "list"}, 1, "", "starmap: cannot read nowhere/STARMAP.BIN: No such file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
