@@ -118,23 +118,33 @@ constexpr const char* SCRIPT = R"JS(
                            fill: 'none', stroke: 'rgb(40,90,200)', 'stroke-width': 1.5 });
     }
     const dots = add(inner, 'g', { id: 'stars' });
-    const taken = [];
+    // Rectangles taken by dots and names, in cells of 32 pixels, to find overlaps fast.
+    const cells = new Map(), CELL = 32;
+    const keys = b => {
+      const out = [];
+      for (let y = Math.floor(b[1] / CELL); y <= Math.floor(b[3] / CELL); y++)
+        for (let x = Math.floor(b[0] / CELL); x <= Math.floor(b[2] / CELL); x++) out.push(x + ',' + y);
+      return out;
+    };
+    const take = b => { for (const k of keys(b)) { if (!cells.has(k)) cells.set(k, []); cells.get(k).push(b); } };
+    const hits = b => keys(b).some(k => (cells.get(k) || []).some(t => b[0] < t[2] && t[0] < b[2] && b[1] < t[3] && t[1] < b[3]));
+    const near = (x, y) => x >= P[0] - R && x <= P[2] + R && y >= P[1] - R && y <= P[3] + R;
     for (const s of C.stars) {
       const cx = X(s[5]), cy = Y(s[6]);
       add(dots, 'circle', { class: 'star', cx: cx.toFixed(3), cy: cy.toFixed(3), r: R, fill: 'rgb(200,0,0)',
                             'data-star': s[0], 'data-name': s[1] });
-      taken.push([cx - R, cy - R, cx + R, cy + R]);
+      if (near(cx, cy)) take([cx - R, cy - R, cx + R, cy + R]);
     }
     if (!C.names) return;
     const names = add(inner, 'g', { id: 'names', fill: '#1f1f1f' });
-    const hits = b => taken.some(t => b[0] < t[2] && t[0] < b[2] && b[1] < t[3] && t[1] < b[3]);
     for (const s of C.stars) {
       const cx = X(s[5]), cy = Y(s[6]), w = width(s[1]), reach = R + GAP, mid = cy + (ASC - DESC) / 2;
+      if (!near(cx, cy)) continue;
       for (const [x, base] of [[cx + reach, mid], [cx - reach - w, mid], [cx - w / 2, cy - reach - DESC],
                                [cx - w / 2, cy + reach + ASC]]) {
         const b = [x, base - ASC, x + w, base + DESC];
         if (b[0] < P[0] || b[2] > P[2] || b[1] < P[1] || b[3] > P[3] || hits(b)) continue;
-        taken.push(b);
+        take(b);
         add(names, 'text', { x: x.toFixed(2), y: base.toFixed(2) }, s[1]);
         break;
       }
