@@ -67,7 +67,7 @@ const std::map<std::string, std::string> DOS_KEYS = {
     {"period", "key 46"},  {"colon", "key 58"},     {"backslash", "key 92"}, {"n", "key 110"},
     {"z", "key 122"},      {"F1", "ext 59"},        {"Up", "ext 72"},        {"Prior", "ext 73"},
     {"Left", "ext 75"},    {"Right", "ext 77"},     {"Down", "ext 80"},      {"Next", "ext 81"},
-    {"ctrl+Up", "ext 141"}, {"ctrl+Down", "ext 145"},
+    {"ctrl+Up", "ext 141"}, {"ctrl+Down", "ext 145"}, {"ctrl+z", "key 26"},  {"ctrl+y", "key 25"},
 };
 
 // Keys pressed one after the other; name*N stands for N presses.
@@ -128,6 +128,14 @@ std::vector<Step> Session() {
         {"recoloured", {Type({"backslash", "n", "minus*5", "colon", "n", "period"})}},
         // Page Up drags the selected polygon 1 back by 4, then n deselects it.
         {"lifted", {Type({"Prior", "n"})}},
+        // Ctrl+Z twice: polygon 1 back down, polygon 0 back to colour 35, each
+        // with the selection of its time (polygon 0 selected now).
+        {"undone", {Type({"ctrl+z*2"})}},
+        // Ctrl+Y and Ctrl+Shift+Z redo both: the model and the selection (none) as
+        // at "lifted".
+        {"redone",
+         {Type({"ctrl+y"}), KeyDown("Shift_L", "flags 2\n"), Type({"ctrl+z"}), Settle(),
+          KeyUp("Shift_L", "flags 0\n")}},
         // Shift+Enter saves; Shift is let go only after the editor has read Enter.
         {"saved",
          {KeyDown("Shift_L", "flags 2\n"), Type({"Return"}), Settle(), KeyUp("Shift_L", "flags 0\n")}},
