@@ -1,10 +1,12 @@
 // The starmap program's files on the host. The star-map files are only ever
-// opened read-only; a chart is written beside its final name and renamed over it
-// once whole and flushed, so a failed write never leaves half a picture.
+// opened read-only; a chart replaces its file whole, as every output of these
+// tools does (files/host_replace_file.h), so a failed write never leaves half a
+// picture.
 #pragma once
 #include <optional>
 #include <string>
 
+#include "files/host_replace_file.h"
 #include "starmap/map_report.h"
 
 enum class ReadOutcome { Read, Absent, Failed };
@@ -12,8 +14,9 @@ enum class ReadOutcome { Read, Absent, Failed };
 // The whole file, opened read-only. `error` says why it failed.
 ReadOutcome ReadWholeFile(const std::string& path, FileBytes& bytes, std::string& error);
 
-// A new file under a temporary name in the target's folder, renamed over the
-// target by Commit. Dropped uncommitted, the temporary file is removed.
+// A file replaced whole: written under a temporary name beside the target,
+// renamed over it by Commit. Dropped uncommitted, the temporary is removed and the
+// target is as it was.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -29,7 +32,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    void Fail(const std::string& what);
-    int fd_ = -1;
-    std::string target_, temporary_, error_;
+    Replacement file_;
+    bool open_ = false;
+    std::string error_;
 };

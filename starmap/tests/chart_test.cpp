@@ -311,3 +311,22 @@ TEST_F(ChartFiles, HtmlPageShowsEveryStarPansZoomsAndNamesTheStarUnderThePointer
 }
 
 }  // namespace
+
+namespace {
+
+// docs/starmap.png is the chart the README's commands draw for the try-out map.
+TEST_F(ChartFiles, ReadmePictureIsWhatTheReadmeCommandsDraw) {
+    ChartRequest request = Request();
+    request.width = 900;
+    request.height = 720;
+    std::string error;
+    ASSERT_TRUE(WriteCairoChart(LayoutChart(TryOutReport(), request, CairoTextWidth()), ChartFormat::Png,
+                                Path("readme.png"), error))
+        << error;
+    rgb_png::Picture drawn, committed;
+    ASSERT_TRUE(rgb_png::Read(Path("readme.png"), drawn));
+    ASSERT_TRUE(rgb_png::Read(std::string(QUORIN_SOURCE_DIR) + "/docs/starmap.png", committed));
+    EXPECT_EQ(rgb_png::DifferingPixels(drawn, committed), 0u);
+}
+
+}  // namespace

@@ -126,7 +126,7 @@ TEST_F(ScannedFolder, ReadOnlyDataFolderIsReadAndLeftAlone) {
     // A chart cannot be written into the read-only folder: said so, nothing left there.
     const childproc::Result r = Starmap({"--data-dir", data.string(), "chart", (data / "out.svg").string()}, folder.root, true);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("starmap: cannot create a file beside " + (data / "out.svg").string()), std::string::npos);
+    EXPECT_EQ(r.err.rfind("starmap: cannot create " + (data / "out.svg").string() + ": ", 0), 0u) << r.err;
     EXPECT_EQ(filetree::ReadTree(data), before);
 }
 
