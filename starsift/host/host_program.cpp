@@ -41,6 +41,7 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
     const ScanBox box = ReadSettings(options.positional).box;
     io.progress = TerminalProgress(STDERR_FILENO, "searching the box " + BoxText(box) + " (" +
                                                       std::to_string(SectorCount(MakeSearchBox(box))) + " sectors)");
+    io.note = [](const std::string& text) { std::cerr << "starsift: " << text << "\n" << std::flush; };
     const int status = RunScanner(options.positional, options.data_dir, io);
     if (status == RUN_STOPPED) {
         std::cout.flush();
