@@ -9,7 +9,8 @@
 
 ReadOutcome ReadWholeFile(const std::string& path, FileBytes& bytes, std::string& error) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO in the file's place must not hold the program up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = std::strerror(errno);
         return errno == ENOENT ? ReadOutcome::Absent : ReadOutcome::Failed;
@@ -20,6 +21,7 @@ ReadOutcome ReadWholeFile(const std::string& path, FileBytes& bytes, std::string
         ::close(fd);
         return ReadOutcome::Failed;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     uint8_t chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);

@@ -54,6 +54,7 @@ TEST(MapReport, WalkEndsAsTheScannersDoes) {
             Handle OpenReadOnly(const std::string&) override { return 0; }
             Handle OpenReadWrite(const std::string&) override { return 0; }
             Handle Create(const std::string&) override { return 0; }
+            OpenFailure LastOpenFailure() const override { return OpenFailure::None; }
             int64_t ReadAt(Handle, int64_t offset, void* out, size_t size) override {
                 if (offset >= int64_t(bytes.size())) return 0;
                 const size_t n = std::min(size, bytes.size() - size_t(offset));
@@ -62,6 +63,9 @@ TEST(MapReport, WalkEndsAsTheScannersDoes) {
             }
             int64_t WriteAt(Handle, int64_t, const void*, size_t) override { return -1; }
             int64_t Length(Handle) override { return int64_t(bytes.size()); }
+            bool Truncate(Handle, int64_t) override { return false; }
+            LockState TryLock(Handle) override { return LockState::Failed; }
+            bool StillAt(Handle, const std::string&) override { return true; }
             bool Close(Handle) override { return true; }
             bool Remove(const std::string&) override { return false; }
         } files;

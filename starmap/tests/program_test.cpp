@@ -177,6 +177,20 @@ TEST(StarmapProgram, CommandLinesItCannotReadAndMissingFiles) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
     }
+    // Something else in a file's place is refused at once, a FIFO included.
+    ASSERT_EQ(::mkfifo((folder.root / "STARMAP.BIN").c_str(), 0644), 0);
+    const childproc::Result fifo = Starmap({"check"}, folder.root);
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_EQ(fifo.err, "starmap: cannot read STARMAP.BIN: is no regular file\n");
+    fs::remove(folder.root / "STARMAP.BIN");
+    fs::create_directory(folder.root / "STARMAP2.BIN");
+    filetree::WriteFile(folder.root / "STARMAP.BIN", std::string(4, '\0'));
+    const childproc::Result dir = Starmap({"list"}, folder.root);
+    EXPECT_EQ(dir.status, 1);
+    EXPECT_EQ(dir.err, "starmap: cannot read STARMAP2.BIN: is a folder\n");
+    fs::remove_all(folder.root / "STARMAP2.BIN");
+    fs::remove(folder.root / "STARMAP.BIN");
+
     const childproc::Result help = Starmap({"check", "--help"}, folder.root);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: starmap [--data-dir DIR] list [--format text|csv|json]\n", 0), 0u);
