@@ -23,25 +23,17 @@ enum class Outcome { Continue, LoopEnded, Failed };
 
 Outcome Run(const ScriptCommand& command, std::string& reason) {
     switch (command.op) {
-        case ScriptOp::Key:
-            HostPushKey(static_cast<uint8_t>(command.a));
-            break;
-        case ScriptOp::Ext:
-            HostPushExtendedKey(static_cast<uint8_t>(command.a));
-            break;
+        case ScriptOp::Key: HostPushKey(static_cast<uint8_t>(command.a)); break;
+        case ScriptOp::Ext: HostPushExtendedKey(static_cast<uint8_t>(command.a)); break;
         case ScriptOp::Text:
             for (char ch : command.word) HostPushKey(static_cast<uint8_t>(ch));
             break;
-        case ScriptOp::Flags:
-            HostSetStatusByte(static_cast<uint8_t>(command.a));
-            break;
+        case ScriptOp::Flags: HostSetStatusByte(static_cast<uint8_t>(command.a)); break;
         case ScriptOp::Mouse:
             HostAddMouseMotion(command.a, command.b);
             HostSetMouseButtons(static_cast<int16_t>(command.c));
             break;
-        case ScriptOp::Tick:
-            HostAddTicks(static_cast<uint32_t>(command.a));
-            break;
+        case ScriptOp::Tick: HostAddTicks(static_cast<uint32_t>(command.a)); break;
         case ScriptOp::Frame:
             for (int32_t i = 0; i < command.a; ++i)
                 if (!RunFrame()) return Outcome::LoopEnded;

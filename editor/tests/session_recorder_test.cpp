@@ -47,6 +47,7 @@ TEST_F(SessionRecorder, RecordingReplaysToTheSameFrameAndModel) {
 
     std::string reason;
     ASSERT_TRUE(StartRecording("session.txt", reason)) << reason;
+    // clang-format off
     const FrameInput frames[] = {
         {0, 0, 0, 0, 0, ""},
         {0, 0, 0, 0, 0, ""},
@@ -61,6 +62,7 @@ TEST_F(SessionRecorder, RecordingReplaysToTheSameFrameAndModel) {
         {5, 0, 0, 0, 0, ""},
         {5, 0, 0, 0, 0, ""},
     };
+    // clang-format on
     for (const FrameInput& f : frames) {
         Feed(f);
         RecordFrame();

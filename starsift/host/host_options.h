@@ -7,11 +7,11 @@
 #include <vector>
 
 struct HostOptions {
-    std::string data_dir;                 // empty: the current directory
-    int threads = 0;                      // 0: all processors
-    bool plan = false;                    // print what the run would do, and end
+    std::string data_dir;  // empty: the current directory
+    int threads = 0;       // 0: all processors
+    bool plan = false;     // print what the run would do, and end
     std::vector<std::string> positional;
-    std::string error;                    // set when the command line cannot be read
+    std::string error;  // set when the command line cannot be read
 };
 
 // args excludes the program name; env_data_dir is QUORIN_DATA_DIR or nullptr.

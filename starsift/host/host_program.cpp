@@ -30,7 +30,8 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
     if (terminal)
         for (const std::string& note : ArgumentNotes(options.positional)) notes += "\nstarsift: note: " + note;
     // Before the key the interrupt key ends the program at once: nothing is open yet.
-    ScannerIo io{files, std::cout, [&notes] {
+    ScannerIo io{files, std::cout,
+                 [&notes] {
                      if (!notes.empty()) std::cerr << notes << "\n" << std::flush;
                      WaitForKey(STDIN_FILENO);
                      InstallStopSignals();
