@@ -23,7 +23,11 @@ bool ValidUtf8(const std::string& s) {
     size_t i = 0;
     while (i < s.size()) {
         const uint8_t c = uint8_t(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+        size_t n = c < 0x80                   ? 1
+                   : (c >= 0xC2 && c <= 0xDF) ? 2
+                   : (c >= 0xE0 && c <= 0xEF) ? 3
+                   : (c >= 0xF0 && c <= 0xF4) ? 4
+                                              : 0;
         if (n == 0 || i + n > s.size()) return false;
         for (size_t k = 1; k < n; ++k)
             if ((uint8_t(s[i + k]) & 0xC0) != 0x80) return false;
@@ -87,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < layout.labels.size(); ++i) {
         const Rect& a = layout.labels[i].box;
         FUZZ_CHECK(a.Inside(layout.plot), "names inside the plot");
-        for (size_t j = i + 1; j < layout.labels.size(); ++j) FUZZ_CHECK(!a.Overlaps(layout.labels[j].box), "names apart");
+        for (size_t j = i + 1; j < layout.labels.size(); ++j)
+            FUZZ_CHECK(!a.Overlaps(layout.labels[j].box), "names apart");
         for (const ChartDot& d : layout.dots)
             FUZZ_CHECK(!a.Overlaps({d.px - DOT_RADIUS, d.py - DOT_RADIUS, d.px + DOT_RADIUS, d.py + DOT_RADIUS}),
                        "names off the dots");

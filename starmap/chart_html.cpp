@@ -206,11 +206,12 @@ std::string ChartHtml(const ChartLayout& l) {
                        HtmlText(l.title) + "</title>\n<style>" + STYLE + "</style>\n</head>\n<body>\n";
     page += "<svg id=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(l.width) +
             "\" height=\"" + std::to_string(l.height) + "\" viewBox=\"0 0 " + std::to_string(l.width) + " " +
-            std::to_string(l.height) + "\">\n<defs><clipPath id=\"plot-clip\"><rect x=\"" + Num(l.plot.x0) +
-            "\" y=\"" + Num(l.plot.y0) + "\" width=\"" + Num(l.plot.x1 - l.plot.x0) + "\" height=\"" +
-            Num(l.plot.y1 - l.plot.y0) + "\"/></clipPath></defs>\n</svg>\n";
-    page += "<div id=\"tip\"></div>\n<p id=\"help\">Drag to pan, wheel or + and - to zoom, 0 or a double click to "
-            "go back. Y is shown as the command line gives it; STARMAP.TXT holds it negated.</p>\n";
+            std::to_string(l.height) + "\">\n<defs><clipPath id=\"plot-clip\"><rect x=\"" + Num(l.plot.x0) + "\" y=\"" +
+            Num(l.plot.y0) + "\" width=\"" + Num(l.plot.x1 - l.plot.x0) + "\" height=\"" + Num(l.plot.y1 - l.plot.y0) +
+            "\"/></clipPath></defs>\n</svg>\n";
+    page +=
+        "<div id=\"tip\"></div>\n<p id=\"help\">Drag to pan, wheel or + and - to zoom, 0 or a double click to "
+        "go back. Y is shown as the command line gives it; STARMAP.TXT holds it negated.</p>\n";
     page += "<script type=\"application/json\" id=\"chart-data\">" + ChartData(l) + "</script>\n";
     page += std::string("<script>") + SCRIPT + "</script>\n</body>\n</html>\n";
     return page;

@@ -8,10 +8,10 @@
 namespace {
 
 constexpr double MARGIN_LEFT = 78, MARGIN_RIGHT = 16, MARGIN_TOP = 30, MARGIN_BOTTOM = 44;
-constexpr double PAD_SHARE = 0.04;              // of the larger extent, around the data
+constexpr double PAD_SHARE = 0.04;  // of the larger extent, around the data
 constexpr double MIN_EXTENT = 2.0 * SECTOR_SIZE;
 constexpr double TEXT_ASCENT = 0.80 * LABEL_FONT_PX, TEXT_DESCENT = 0.25 * LABEL_FONT_PX;
-constexpr double GRID_CELL = 32.0;              // pixels, of the index that finds overlaps
+constexpr double GRID_CELL = 32.0;  // pixels, of the index that finds overlaps
 
 const char* AxisName(int axis) { return axis == 0 ? "X" : axis == 1 ? "Y" : "Z"; }
 
@@ -71,9 +71,7 @@ private:
     std::unordered_map<int64_t, std::vector<size_t>> cells_;
 };
 
-Rect DotRect(const ChartDot& d) {
-    return {d.px - DOT_RADIUS, d.py - DOT_RADIUS, d.px + DOT_RADIUS, d.py + DOT_RADIUS};
-}
+Rect DotRect(const ChartDot& d) { return {d.px - DOT_RADIUS, d.py - DOT_RADIUS, d.px + DOT_RADIUS, d.py + DOT_RADIUS}; }
 
 void PlaceLabels(ChartLayout& layout, const TextWidth& text_width) {
     RectIndex taken;
@@ -189,8 +187,7 @@ ChartLayout LayoutChart(const MapReport& report, const ChartRequest& request, co
         d.px = PixelX(l, d.u);
         d.py = PixelY(l, d.v);
     }
-    if (request.box)
-        l.box = Rect{PixelX(l, l.box_u0), PixelY(l, l.box_v1), PixelX(l, l.box_u1), PixelY(l, l.box_v0)};
+    if (request.box) l.box = Rect{PixelX(l, l.box_u0), PixelY(l, l.box_v1), PixelX(l, l.box_u1), PixelY(l, l.box_v0)};
     l.u_ticks = Ticks(l.u_min, l.u_max, pw, [&](double u) { return PixelX(l, u); });
     l.v_ticks = Ticks(l.v_min, l.v_max, ph, [&](double v) { return PixelY(l, v); });
 

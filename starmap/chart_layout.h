@@ -15,50 +15,50 @@
 #include "starmap/command_line.h"
 #include "starmap/map_report.h"
 
-constexpr double DOT_RADIUS = 3.0;       // pixels
-constexpr double LABEL_FONT_PX = 11.0;   // names and tick labels
-constexpr double LABEL_GAP = 2.0;        // between a dot and its name
+constexpr double DOT_RADIUS = 3.0;      // pixels
+constexpr double LABEL_FONT_PX = 11.0;  // names and tick labels
+constexpr double LABEL_GAP = 2.0;       // between a dot and its name
 
 struct Rect {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;   // x0 <= x1, y0 <= y1, pixels, y down
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x0 <= x1, y0 <= y1, pixels, y down
     bool Overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
     bool Inside(const Rect& o) const { return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1; }
 };
 
 struct ChartDot {
-    int64_t star = 0;           // k
-    std::string name;           // name text (raw bytes)
+    int64_t star = 0;             // k
+    std::string name;             // name text (raw bytes)
     int64_t x = 0, y = 0, z = 0;  // game coordinates, y the command line's sense
-    double u = 0, v = 0;        // along the plane's first and second axis
-    double px = 0, py = 0;      // centre in pixels
+    double u = 0, v = 0;          // along the plane's first and second axis
+    double px = 0, py = 0;        // centre in pixels
 };
 
 struct ChartLabel {
-    size_t dot = 0;             // index into ChartLayout::dots
-    double x = 0, baseline = 0; // where the text starts
-    Rect box;                   // the space it takes
+    size_t dot = 0;              // index into ChartLayout::dots
+    double x = 0, baseline = 0;  // where the text starts
+    Rect box;                    // the space it takes
 };
 
 struct ChartTick {
-    double value = 0;           // game coordinate
-    double pixel = 0;           // x for the first axis, y for the second
+    double value = 0;  // game coordinate
+    double pixel = 0;  // x for the first axis, y for the second
 };
 
 struct ChartLayout {
     int32_t width = 0, height = 0;
     ChartPlane plane = ChartPlane::XZ;
-    Rect plot;                              // the area the dots and the box are drawn in
-    double u_min = 0, v_max = 0, scale = 1; // pixel = plot.x0 + (u - u_min) * scale, plot.y0 + (v_max - v) * scale
-    double u_max = 0, v_min = 0;            // the plot's far edges in game coordinates
+    Rect plot;                               // the area the dots and the box are drawn in
+    double u_min = 0, v_max = 0, scale = 1;  // pixel = plot.x0 + (u - u_min) * scale, plot.y0 + (v_max - v) * scale
+    double u_max = 0, v_min = 0;             // the plot's far edges in game coordinates
     std::vector<ChartDot> dots;
-    std::optional<Rect> box;                // the scanned box's outline in pixels
+    std::optional<Rect> box;                                // the scanned box's outline in pixels
     double box_u0 = 0, box_u1 = 0, box_v0 = 0, box_v1 = 0;  // and in game coordinates
     std::vector<ChartTick> u_ticks, v_ticks;
     std::vector<ChartLabel> labels;
-    std::string u_axis, v_axis;             // axis captions
+    std::string u_axis, v_axis;  // axis captions
     std::string title;
-    int64_t star_count = 0;                 // stars in the star map
-    bool names = false;                     // names were asked for
+    int64_t star_count = 0;  // stars in the star map
+    bool names = false;      // names were asked for
 };
 
 // Width in pixels of a text at LABEL_FONT_PX.
@@ -67,7 +67,7 @@ using TextWidth = std::function<double(const std::string& text)>;
 struct ChartRequest {
     int32_t width = 1000, height = 800;
     ChartPlane plane = ChartPlane::XZ;
-    std::optional<ScanBox> box;   // in the search's Y sense
+    std::optional<ScanBox> box;  // in the search's Y sense
     bool names = false;
 };
 

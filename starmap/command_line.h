@@ -23,15 +23,15 @@ constexpr int32_t CHART_MAX_SIZE = 16384;
 
 struct StarmapOptions {
     StarmapCommand command = StarmapCommand::None;
-    std::string data_dir;                 // empty: the current folder
+    std::string data_dir;  // empty: the current folder
     ListFormat format = ListFormat::Text;
-    std::string out;                      // chart: the picture's path
+    std::string out;  // chart: the picture's path
     ChartFormat chart_format = ChartFormat::Svg;
     ChartPlane plane = ChartPlane::XZ;
-    std::optional<ScanBox> box;           // in the search's Y sense, as the scanner holds it
+    std::optional<ScanBox> box;  // in the search's Y sense, as the scanner holds it
     bool names = false;
     int32_t width = 1000, height = 800;
-    std::string error;                    // set when the command line cannot be read
+    std::string error;  // set when the command line cannot be read
 };
 
 // args excludes the program name; env_data_dir is QUORIN_DATA_DIR or nullptr.

@@ -151,10 +151,12 @@ bool WriteCairoChart(const ChartLayout& layout, ChartFormat format, const std::s
             Draw(cr.get(), layout);
             status = cairo_status(cr.get());
         }
-        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface.get(), WriteToFile, &file);
+        if (status == CAIRO_STATUS_SUCCESS)
+            status = cairo_surface_write_to_png_stream(surface.get(), WriteToFile, &file);
     }
     if (status != CAIRO_STATUS_SUCCESS) {
-        error = !file.error().empty() ? file.error() : std::string("cannot draw the chart: ") + cairo_status_to_string(status);
+        error = !file.error().empty() ? file.error()
+                                      : std::string("cannot draw the chart: ") + cairo_status_to_string(status);
         return false;
     }
     if (!file.Commit()) {

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr int STATUS_PROBLEMS = 1;     // check found the files out of step
-constexpr int STATUS_FILE_ERROR = 1;   // a file could not be read or written
-constexpr int STATUS_USAGE = 2;        // a command line it cannot use
+constexpr int STATUS_PROBLEMS = 1;    // check found the files out of step
+constexpr int STATUS_FILE_ERROR = 1;  // a file could not be read or written
+constexpr int STATUS_USAGE = 2;       // a command line it cannot use
 
 int Fail(const std::string& what) {
     std::cerr << "starmap: " << what << "\n";
@@ -39,13 +39,9 @@ bool ReadFiles(const std::string& data_dir, MapFiles& files) {
         const std::string path = DataFilePath(data_dir, name);
         FileBytes bytes;
         switch (ReadWholeFile(path, bytes, error)) {
-        case ReadOutcome::Read:
-            into = std::move(bytes);
-            return true;
-        case ReadOutcome::Absent:
-            return true;
-        case ReadOutcome::Failed:
-            break;
+            case ReadOutcome::Read: into = std::move(bytes); return true;
+            case ReadOutcome::Absent: return true;
+            case ReadOutcome::Failed: break;
         }
         Fail("cannot read " + path + ": " + error);
         return false;
@@ -59,11 +55,11 @@ int Check(const MapReport& report) {
     int64_t found = 0;
     for (const ReportRecord& r : report.records) found += r.star >= 0 && r.slot.state == SlotState::Found;
     if (problems.empty())
-        std::cout << "in step: " << report.star_count << " stars, " << found << " found, "
-                  << report.star_count - found << " without a position\n";
+        std::cout << "in step: " << report.star_count << " stars, " << found << " found, " << report.star_count - found
+                  << " without a position\n";
     else
-        std::cout << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " in "
-                  << report.star_count << " stars\n";
+        std::cout << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " in " << report.star_count
+                  << " stars\n";
     std::cout.flush();
     return problems.empty() ? 0 : STATUS_PROBLEMS;
 }
@@ -81,7 +77,8 @@ int Chart(const MapReport& report, const StarmapOptions& o) {
         OutputFile file;
         if (!file.Open(o.out) || !file.Write(page.data(), page.size()) || !file.Commit()) return Fail(file.error());
     } else {
-        const bool written = WriteCairoChart(LayoutChart(report, request, CairoTextWidth()), o.chart_format, o.out, error);
+        const bool written =
+            WriteCairoChart(LayoutChart(report, request, CairoTextWidth()), o.chart_format, o.out, error);
         ReleaseChartFonts();
         if (!written) return Fail(error);
     }
@@ -91,8 +88,8 @@ int Chart(const MapReport& report, const StarmapOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const StarmapOptions o = ReadStarmapOptions(std::vector<std::string>(argv + 1, argv + argc),
-                                                std::getenv("QUORIN_DATA_DIR"));
+    const StarmapOptions o =
+        ReadStarmapOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("QUORIN_DATA_DIR"));
     if (!o.error.empty()) {
         std::cerr << "starmap: " << o.error << "\n" << STARMAP_USAGE;
         return STATUS_USAGE;
@@ -109,17 +106,14 @@ int main(int argc, char** argv) {
     if (!ReadFiles(o.data_dir, files)) return STATUS_FILE_ERROR;
     const MapReport report = ReadMapReport(files);
     switch (o.command) {
-    case StarmapCommand::List:
-        if (o.format == ListFormat::Csv) WriteListCsv(report, std::cout);
-        else if (o.format == ListFormat::Json) WriteListJson(report, std::cout);
-        else WriteListText(report, std::cout);
-        std::cout.flush();
-        return std::cout.good() ? 0 : Fail("cannot write the listing");
-    case StarmapCommand::Check:
-        return Check(report);
-    case StarmapCommand::Chart:
-        return Chart(report, o);
-    default:
-        return STATUS_USAGE;
+        case StarmapCommand::List:
+            if (o.format == ListFormat::Csv) WriteListCsv(report, std::cout);
+            else if (o.format == ListFormat::Json) WriteListJson(report, std::cout);
+            else WriteListText(report, std::cout);
+            std::cout.flush();
+            return std::cout.good() ? 0 : Fail("cannot write the listing");
+        case StarmapCommand::Check: return Check(report);
+        case StarmapCommand::Chart: return Chart(report, o);
+        default: return STATUS_USAGE;
     }
 }

@@ -33,24 +33,22 @@ std::string Position(const MappedRecord& m) {
 void CheckSlot(const ReportRecord& r, bool slots_exist, std::vector<std::string>& out) {
     const SlotView& s = r.slot;
     switch (s.state) {
-    case SlotState::Missing:
-        if (slots_exist) out.push_back("no slot in STARMAP2.BIN");
-        return;
-    case SlotState::Partial:
-        out.push_back("STARMAP2.BIN ends inside its slot (" + std::to_string(s.bytes_present) + " of 44 bytes)");
-        return;
-    case SlotState::Placeholder:
-        return;
-    case SlotState::OtherName: {
-        const NameField& n = s.mapped.name_field;
-        if (n[KIND_LETTER_INDEX] == STAR_KIND)
-            out.push_back("slot holds another star's name " + Quoted(NameText(n)));
-        else
-            out.push_back("slot holds neither its name nor a placeholder (name bytes " + Quoted(NameText(n)) + ")");
-        return;
-    }
-    case SlotState::Found:
-        break;
+        case SlotState::Missing:
+            if (slots_exist) out.push_back("no slot in STARMAP2.BIN");
+            return;
+        case SlotState::Partial:
+            out.push_back("STARMAP2.BIN ends inside its slot (" + std::to_string(s.bytes_present) + " of 44 bytes)");
+            return;
+        case SlotState::Placeholder: return;
+        case SlotState::OtherName: {
+            const NameField& n = s.mapped.name_field;
+            if (n[KIND_LETTER_INDEX] == STAR_KIND)
+                out.push_back("slot holds another star's name " + Quoted(NameText(n)));
+            else
+                out.push_back("slot holds neither its name nor a placeholder (name bytes " + Quoted(NameText(n)) + ")");
+            return;
+        }
+        case SlotState::Found: break;
     }
     if (s.mapped.search_status != 0)
         out.push_back("slot holds its name with search status " + std::to_string(s.mapped.search_status) +
@@ -95,12 +93,14 @@ void CheckTail(const char* file, int64_t length, int32_t unit, int64_t stars, st
     const int64_t whole = (length - used) / unit, rest = (length - used) % unit;
     const char* kind = unit == MAPPED_RECORD_SIZE ? "slot" : "line";
     if (whole > 0)
-        out.push_back({-1, "", std::string(file) + " holds " + std::to_string(whole) + " " + kind +
-                                   (whole == 1 ? "" : "s") + " after the last star's (" + std::to_string(stars) +
-                                   " star" + (stars == 1 ? "" : "s") + " in STARMAP.BIN)"});
+        out.push_back({-1, "",
+                       std::string(file) + " holds " + std::to_string(whole) + " " + kind + (whole == 1 ? "" : "s") +
+                           " after the last star's (" + std::to_string(stars) + " star" + (stars == 1 ? "" : "s") +
+                           " in STARMAP.BIN)"});
     if (rest > 0)
-        out.push_back({-1, "", std::string(file) + " ends in " + std::to_string(rest) + " bytes of a partial " + kind +
-                                   " after the last star's"});
+        out.push_back({-1, "",
+                       std::string(file) + " ends in " + std::to_string(rest) + " bytes of a partial " + kind +
+                           " after the last star's"});
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "starmap/map_report.h"
 
 struct CheckProblem {
-    int64_t star = -1;        // the star it concerns; -1 for the file as a whole
-    std::string name;         // that star's name text
-    std::string what;         // what is wrong, in words
+    int64_t star = -1;  // the star it concerns; -1 for the file as a whole
+    std::string name;   // that star's name text
+    std::string what;   // what is wrong, in words
 };
 
 std::vector<CheckProblem> CheckMap(const MapReport& report);

@@ -10,9 +10,9 @@
 #include "starmap/map_report.h"
 
 // The CSV columns, in order.
-constexpr const char* LIST_CSV_COLUMNS[] = {"record", "offset", "kind", "star", "name", "identifier", "slot",
-                                            "x", "y", "z", "sector_x", "sector_y", "sector_z", "slot_name",
-                                            "line"};
+constexpr const char* LIST_CSV_COLUMNS[] = {"record",     "offset",   "kind",     "star",      "name",
+                                            "identifier", "slot",     "x",        "y",         "z",
+                                            "sector_x",   "sector_y", "sector_z", "slot_name", "line"};
 
 void WriteListText(const MapReport& report, std::ostream& out);
 void WriteListCsv(const MapReport& report, std::ostream& out);

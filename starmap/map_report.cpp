@@ -140,14 +140,12 @@ std::optional<SectorCoords> SectorOf(const StarPosition& p) {
 
 std::optional<LineBytes> RebuiltLine(const SlotView& slot, const NameField& star_name) {
     switch (slot.state) {
-    case SlotState::Found:
-    case SlotState::OtherName:
-        return FoundLine(slot.mapped.name_field, slot.mapped.pos_x, slot.mapped.pos_y, slot.mapped.pos_z);
-    case SlotState::Placeholder:
-        return PlaceholderLine(star_name);
-    case SlotState::Missing:
-    case SlotState::Partial:
-        break;
+        case SlotState::Found:
+        case SlotState::OtherName:
+            return FoundLine(slot.mapped.name_field, slot.mapped.pos_x, slot.mapped.pos_y, slot.mapped.pos_z);
+        case SlotState::Placeholder: return PlaceholderLine(star_name);
+        case SlotState::Missing:
+        case SlotState::Partial: break;
     }
     return std::nullopt;
 }
@@ -168,22 +166,22 @@ std::string NumberText(double value) {
 
 const char* SlotStateName(SlotState state) {
     switch (state) {
-    case SlotState::Found: return "found";
-    case SlotState::Placeholder: return "placeholder";
-    case SlotState::OtherName: return "other-name";
-    case SlotState::Missing: return "missing";
-    case SlotState::Partial: return "partial";
+        case SlotState::Found: return "found";
+        case SlotState::Placeholder: return "placeholder";
+        case SlotState::OtherName: return "other-name";
+        case SlotState::Missing: return "missing";
+        case SlotState::Partial: return "partial";
     }
     return "";
 }
 
 const char* LineStateName(LineState state) {
     switch (state) {
-    case LineState::Found: return "found";
-    case LineState::Placeholder: return "placeholder";
-    case LineState::Other: return "other";
-    case LineState::Missing: return "missing";
-    case LineState::Partial: return "partial";
+        case LineState::Found: return "found";
+        case LineState::Placeholder: return "placeholder";
+        case LineState::Other: return "other";
+        case LineState::Missing: return "missing";
+        case LineState::Partial: return "partial";
     }
     return "";
 }

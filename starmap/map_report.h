@@ -17,8 +17,8 @@ using FileBytes = std::vector<uint8_t>;
 // The three files as read; a result file that does not exist is empty here.
 struct MapFiles {
     FileBytes map;
-    std::optional<FileBytes> slots;   // STARMAP2.BIN
-    std::optional<FileBytes> lines;   // STARMAP.TXT
+    std::optional<FileBytes> slots;  // STARMAP2.BIN
+    std::optional<FileBytes> lines;  // STARMAP.TXT
 };
 
 enum class SlotState : uint8_t {
@@ -52,16 +52,16 @@ struct SlotView {
 struct LineView {
     LineState state = LineState::Missing;
     int32_t bytes_present = 0;
-    LineBytes bytes{};                   // blanks beyond bytes_present
-    StarPosition position;               // Found: the position the line gives
+    LineBytes bytes{};      // blanks beyond bytes_present
+    StarPosition position;  // Found: the position the line gives
 };
 
 struct ReportRecord {
-    int64_t offset = 0;        // of the record in STARMAP.BIN
+    int64_t offset = 0;  // of the record in STARMAP.BIN
     StarRecord record;
-    int64_t star = -1;         // k among the star records; -1 for other records
-    SlotView slot;             // stars only
-    LineView line;             // stars only
+    int64_t star = -1;  // k among the star records; -1 for other records
+    SlotView slot;      // stars only
+    LineView line;      // stars only
 };
 
 struct MapReport {

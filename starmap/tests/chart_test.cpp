@@ -36,7 +36,8 @@ const ::testing::Environment* const chart_fonts = ::testing::AddGlobalTestEnviro
 
 // The try-out map scanned: 100 stars of the default box found, 100 not.
 MapReport TryOutReport() {
-    static const MapReport report = ReadMapReport(synth_files::ScannedFiles(MakeSyntheticStarMap(synth_files::TryOutOptions())));
+    static const MapReport report =
+        ReadMapReport(synth_files::ScannedFiles(MakeSyntheticStarMap(synth_files::TryOutOptions())));
     return report;
 }
 
@@ -121,14 +122,15 @@ TEST(ChartLayout, NamesBesideTheirDotsNeverOverlap) {
     const ChartLayout sparse = LayoutChart(sparse_map, unboxed, MonospaceWidth);
     ASSERT_EQ(sparse.labels.size(), 4u);
     ExpectNamesApart(sparse);
-    EXPECT_EQ(sparse.labels[0].x, sparse.dots[0].px + DOT_RADIUS + LABEL_GAP);   // Alpha: right
+    EXPECT_EQ(sparse.labels[0].x, sparse.dots[0].px + DOT_RADIUS + LABEL_GAP);  // Alpha: right
     EXPECT_LT(sparse.labels[1].box.x1, sparse.dots[1].px);                      // Beta: left
     // The try-out map: nearly all names.
     const ChartLayout try_out = LayoutChart(TryOutReport(), Request(), MonospaceWidth);
     EXPECT_GE(try_out.labels.size(), 90u);
     ExpectNamesApart(try_out);
     // Crowded: 500 stars on a small chart; many names are left out, none overlaps.
-    const MapReport crowded = ReadMapReport(synth_files::ScannedFiles(MakeSyntheticStarMap(synth_files::TryOutOptions(500, 0))));
+    const MapReport crowded =
+        ReadMapReport(synth_files::ScannedFiles(MakeSyntheticStarMap(synth_files::TryOutOptions(500, 0))));
     ChartRequest small = Request(ChartPlane::XY);
     small.width = 500, small.height = 400;
     const ChartLayout dense = LayoutChart(crowded, small, MonospaceWidth);
@@ -168,8 +170,7 @@ TEST_F(ChartFiles, PngDotsAtTheProjectedPixels) {
             centres.push_back({l.plot.x0 + (u - l.u_min) * l.scale, l.plot.y0 + (l.v_max - v) * l.scale});
         }
         ASSERT_EQ(centres.size(), 100u);
-        for (const auto& [cx, cy] : centres)
-            EXPECT_TRUE(is_dot(pixel(uint32_t(cx), uint32_t(cy)))) << cx << "," << cy;
+        for (const auto& [cx, cy] : centres) EXPECT_TRUE(is_dot(pixel(uint32_t(cx), uint32_t(cy)))) << cx << "," << cy;
         // And no dot colour anywhere else.
         size_t dot_pixels = 0;
         for (uint32_t y = 0; y < png.height; ++y)
@@ -201,7 +202,8 @@ for e in root.iter('{http://www.w3.org/2000/svg}path'):
     if 'fill:rgb(78.431373%,0%,0%)' in (e.get('style') or ''):
         d = e.get('d').split()
         print(d[1], d[2])
-)", Path("chart.svg")};
+)",
+                   Path("chart.svg")};
     const childproc::Result r = childproc::Run(python);
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
@@ -229,9 +231,14 @@ std::string DumpDom(const std::filesystem::path& folder, const std::string& page
     std::string html = page;
     html.insert(html.rfind("</body>"), extra);
     filetree::WriteFile(file, html);
-    std::vector<std::string> argv = {"/usr/bin/chromium", "--headless", "--disable-gpu", "--disable-quic",
-                                     "--no-first-run", "--disable-background-networking",
-                                     "--disable-component-update", "--disable-sync",
+    std::vector<std::string> argv = {"/usr/bin/chromium",
+                                     "--headless",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
                                      "--user-data-dir=" + (folder / "chromium-profile").string()};
     if (::geteuid() == 0) argv.push_back("--no-sandbox");
     argv.push_back("--dump-dom");

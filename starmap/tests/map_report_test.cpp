@@ -11,9 +11,9 @@ namespace {
 
 // Three stars and two other records; the sector (100000, -200000, 300000) places
 // its star at (56784, -247947, 332520).
-const Bytes kMap = StarMap({Record(Id(56784, -247947, 332520), "Alpha"), Record(8.5, "Gate-1", 'P'),
-                            Record(Id(-50000, -50000, -50000), "Beta"), Record(0.5, "Gate-2", 'P'),
-                            Record(1.0, "Gamma")});
+const Bytes kMap =
+    StarMap({Record(Id(56784, -247947, 332520), "Alpha"), Record(8.5, "Gate-1", 'P'),
+             Record(Id(-50000, -50000, -50000), "Beta"), Record(0.5, "Gate-2", 'P'), Record(1.0, "Gamma")});
 
 TEST(MapReport, RecordsInFileOrderWithStarsNumbered) {
     const MapReport r = Report(kMap, std::nullopt, std::nullopt);

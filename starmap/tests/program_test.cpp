@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 childproc::Result Starmap(const std::vector<std::string>& args, const fs::path& folder, bool obey_permissions = false,
-                      std::vector<std::pair<std::string, std::optional<std::string>>> env = {{"QUORIN_DATA_DIR", {}}}) {
+                          std::vector<std::pair<std::string, std::optional<std::string>>> env = {
+                              {"QUORIN_DATA_DIR", {}}}) {
     childproc::Options o;
     o.argv = {STARMAP_PROGRAM};
     o.argv.insert(o.argv.end(), args.begin(), args.end());
@@ -53,8 +54,7 @@ protected:
             if (s.inside)
                 rows += "found|" + std::to_string(s.position.px) + "|" + std::to_string(s.position.py) + "|" +
                         std::to_string(s.position.pz) + "|found\n";
-            else
-                rows += "placeholder||||placeholder\n";
+            else rows += "placeholder||||placeholder\n";
         }
         return rows;
     }
@@ -108,8 +108,8 @@ TEST_F(ScannedFolder, ACleanRunsFilesAreInStepAndListedAsTheScanLeftThem) {
 
     for (const char* chart : {"chart.svg", "chart.png", "chart.html"}) {
         const childproc::Result r = Starmap({"--data-dir", data.string(), "chart", chart, "--names", "--box", "3797120",
-                                         "4352112", "-925018", "100", "100", "100"},
-                                        folder.root);
+                                             "4352112", "-925018", "100", "100", "100"},
+                                            folder.root);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_GT(fs::file_size(folder.root / chart), 1000u);
     }
@@ -117,14 +117,16 @@ TEST_F(ScannedFolder, ACleanRunsFilesAreInStepAndListedAsTheScanLeftThem) {
 }
 
 TEST_F(ScannedFolder, ReadOnlyDataFolderIsReadAndLeftAlone) {
-    for (const char* name : {"STARMAP.BIN", "STARMAP2.BIN", "STARMAP.TXT"}) fs::permissions(data / name, fs::perms::owner_read);
+    for (const char* name : {"STARMAP.BIN", "STARMAP2.BIN", "STARMAP.TXT"})
+        fs::permissions(data / name, fs::perms::owner_read);
     fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
     const filetree::Tree before = filetree::ReadTree(data);
     EXPECT_EQ(Starmap({"--data-dir", data.string(), "check"}, folder.root, true).status, 0);
     EXPECT_EQ(Starmap({"--data-dir", data.string(), "list", "--format", "json"}, folder.root, true).status, 0);
     EXPECT_EQ(Starmap({"--data-dir", data.string(), "chart", "out.png"}, folder.root, true).status, 0);
     // A chart cannot be written into the read-only folder: said so, nothing left there.
-    const childproc::Result r = Starmap({"--data-dir", data.string(), "chart", (data / "out.svg").string()}, folder.root, true);
+    const childproc::Result r =
+        Starmap({"--data-dir", data.string(), "chart", (data / "out.svg").string()}, folder.root, true);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("starmap: cannot create " + (data / "out.svg").string() + ": ", 0), 0u) << r.err;
     EXPECT_EQ(filetree::ReadTree(data), before);
@@ -164,7 +166,10 @@ TEST(StarmapProgram, CommandLinesItCannotReadAndMissingFiles) {
         {{"list", "--names"}, 2, "", "starmap: --names belongs to chart\n"},
         {{"chart"}, 2, "", "starmap: chart needs one picture file"},
         {{"chart", "map.txt"}, 2, "", "starmap: the chart's file name ends in .svg, .png or .html: map.txt\n"},
-        {{"chart", "a.svg", "--size", "10", "800"}, 2, "", "starmap: --size takes two whole numbers from 64 to 16384\n"},
+        {{"chart", "a.svg", "--size", "10", "800"},
+         2,
+         "",
+         "starmap: --size takes two whole numbers from 64 to 16384\n"},
         {{"chart", "a.svg", "--box", "1", "2"}, 2, "", "starmap: --box needs six values"},
         {{"--data-dir"}, 2, "", "starmap: --data-dir needs a value\n"},
         {{"check"}, 1, "", "starmap: cannot read STARMAP.BIN: No such file or directory\n"},

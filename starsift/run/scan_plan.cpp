@@ -32,7 +32,8 @@ std::string Duration(double seconds) {
     if (seconds < 0.05) return "under 0.1 s";
     if (seconds < 60) std::snprintf(text, sizeof text, "%.1f s", seconds);
     else if (seconds < 3600) std::snprintf(text, sizeof text, "%ld min %ld s", long(seconds) / 60, long(seconds) % 60);
-    else if (seconds < 86400 * 3) std::snprintf(text, sizeof text, "%ld h %ld min", long(seconds / 3600), long(seconds / 60) % 60);
+    else if (seconds < 86400 * 3)
+        std::snprintf(text, sizeof text, "%ld h %ld min", long(seconds / 3600), long(seconds / 60) % 60);
     else std::snprintf(text, sizeof text, "%.0f days", seconds / 86400);
     return text;
 }
@@ -137,10 +138,12 @@ int PrintPlan(const std::vector<std::string>& args, FileServices& files, const s
     if (e.stars == 0) {
         out << "engine: no search" << (tally.search > 0 ? " (no identifier can match a generated star)" : "") << "\n";
     } else {
-        out << "engine: " << (e.method == SearchMethod::Pruned ? "pruned search (rows a bound leaves)" : "scan of every sector")
+        out << "engine: "
+            << (e.method == SearchMethod::Pruned ? "pruned search (rows a bound leaves)" : "scan of every sector")
             << " for " << e.stars << " star" << (e.stars == 1 ? "" : "s") << ", " << e.threads << " thread"
             << (e.threads == 1 ? "" : "s") << "\n";
-        out << "estimated time: " << Duration(e.seconds) << " for the whole box (less when every star is found early)\n";
+        out << "estimated time: " << Duration(e.seconds)
+            << " for the whole box (less when every star is found early)\n";
     }
     out.flush();
     return 0;

@@ -21,10 +21,10 @@ std::vector<std::string> ArgumentNotes(const std::vector<std::string>& args);
 std::string BoxText(const ScanBox& box);
 
 struct StarTally {
-    bool map_read = false;     // STARMAP.BIN could be opened
+    bool map_read = false;  // STARMAP.BIN could be opened
     int32_t records = 0, stars = 0;
     int32_t search = 0, reprise = 0, already_mapped = 0, filtered = 0;
-    std::vector<double> ids;   // of the stars to search
+    std::vector<double> ids;  // of the stars to search
 };
 
 StarTally TallyStars(FileServices& files, const std::string& data_dir, const RunSettings& settings);

@@ -50,7 +50,8 @@ TEST(ProgressLine, ShowsShareSectorsStarsAndTimeLeft) {
 }
 
 TEST(ProgressLine, DoneLineSaysHowManyWereFoundAndHowManyLieOutside) {
-    EXPECT_EQ(DoneLine(400, 400, 151.2), "search done in 2 min 31 s: 400 of 800 stars found in the box, 400 lie outside it");
+    EXPECT_EQ(DoneLine(400, 400, 151.2),
+              "search done in 2 min 31 s: 400 of 800 stars found in the box, 400 lie outside it");
     EXPECT_EQ(DoneLine(1, 0, 0.4), "search done in 0 s: 1 of 1 star found in the box, 0 lie outside it");
     EXPECT_EQ(DoneLine(0, 1, 3.0), "search done in 3 s: 0 of 1 star found in the box, 1 lies outside it");
 }

@@ -32,15 +32,16 @@ std::string WithoutEstimate(const std::string& plan) {
 
 TEST(Plan, NamesTheBoxTheStarsToSearchAndTheEngine) {
     TempDir dir;
-    WriteFile(dir / "STARMAP.BIN", StarMap({ABC_RECORD, Record(1.0, "Gate", 'P'), DENEB_RECORD, NOWHERE_RECORD,
-                                            Record(NAN, "Broken")}));
+    WriteFile(dir / "STARMAP.BIN",
+              StarMap({ABC_RECORD, Record(1.0, "Gate", 'P'), DENEB_RECORD, NOWHERE_RECORD, Record(NAN, "Broken")}));
     const std::string fresh = Plan(dir, BOX_A);
-    EXPECT_EQ(WithoutEstimate(fresh),
-              "box: centre X 0 Y 0 Z 0, 10 x 10 x 10 sectors\n"
-              "sectors: X -500000 to 400000, Y -400000 to 500000 (the search's -500000 to 400000), Z -500000 to 400000\n"
-              "sector count: 1000\n"
-              "stars: 4 in the star map, 4 need a search, 0 already mapped, 0 passed over by the filter\n"
-              "engine: scan of every sector for 3 stars, 1 thread\n");
+    EXPECT_EQ(
+        WithoutEstimate(fresh),
+        "box: centre X 0 Y 0 Z 0, 10 x 10 x 10 sectors\n"
+        "sectors: X -500000 to 400000, Y -400000 to 500000 (the search's -500000 to 400000), Z -500000 to 400000\n"
+        "sector count: 1000\n"
+        "stars: 4 in the star map, 4 need a search, 0 already mapped, 0 passed over by the filter\n"
+        "engine: scan of every sector for 3 stars, 1 thread\n");
     EXPECT_EQ(fresh.substr(WithoutEstimate(fresh).size()),
               "estimated time: under 0.1 s for the whole box (less when every star is found early)\n");
     EXPECT_EQ(filetree::ReadTree(dir.path()).size(), 1u);  // STARMAP.BIN alone: nothing created
@@ -57,14 +58,15 @@ TEST(Plan, NamesTheBoxTheStarsToSearchAndTheEngine) {
               "stars: 4 in the star map, 1 need a search (1 of them searched before without a position), "
               "0 already mapped, 3 passed over by the filter\n"
               "engine: scan of every sector for 1 star, 1 thread\n");
-    EXPECT_EQ(WithoutEstimate(Plan(dir, {"0", "0", "0", "10", "10", "10", "Broken"})),
-              "box: centre X 0 Y 0 Z 0, 10 x 10 x 10 sectors\n"
-              "sectors: X -500000 to 400000, Y -400000 to 500000 (the search's -500000 to 400000), Z -500000 to 400000\n"
-              "sector count: 1000\n"
-              "filter: names beginning with \"Broken\", letter case aside\n"
-              "stars: 4 in the star map, 1 need a search (1 of them searched before without a position), "
-              "0 already mapped, 3 passed over by the filter\n"
-              "engine: no search (no identifier can match a generated star)\n");
+    EXPECT_EQ(
+        WithoutEstimate(Plan(dir, {"0", "0", "0", "10", "10", "10", "Broken"})),
+        "box: centre X 0 Y 0 Z 0, 10 x 10 x 10 sectors\n"
+        "sectors: X -500000 to 400000, Y -400000 to 500000 (the search's -500000 to 400000), Z -500000 to 400000\n"
+        "sector count: 1000\n"
+        "filter: names beginning with \"Broken\", letter case aside\n"
+        "stars: 4 in the star map, 1 need a search (1 of them searched before without a position), "
+        "0 already mapped, 3 passed over by the filter\n"
+        "engine: no search (no identifier can match a generated star)\n");
     EXPECT_EQ(filetree::ReadTree(dir.path()), after_run);
 }
 
@@ -75,7 +77,8 @@ TEST(Plan, WithoutAStarMapStillNamesTheBox) {
               "sectors: X -1200000 to 8700000, Y -600000 to 9300000 (the search's -9300000 to 600000), "
               "Z -5900000 to 4000000\n"
               "sector count: 1000000\n"
-              "star map: " + DataFilePath(dir.str(), "STARMAP.BIN") +
+              "star map: " +
+                  DataFilePath(dir.str(), "STARMAP.BIN") +
                   " cannot be opened; the run would say STARMAP.BIN NOT AVAILABLE\n");
     EXPECT_TRUE(filetree::ReadTree(dir.path()).empty());
 }
@@ -114,7 +117,7 @@ TEST(Plan, EstimateFollowsTheEngine) {
     const std::vector<double> ids = {ABC_ID, DENEB_ID, NAN, 1e20};
     const SearchEstimate one = EstimateSearch(box, ids.data(), int32_t(ids.size()), 1);
     EXPECT_EQ(one.method, SearchMethod::Pruned);  // a large box and few stars
-    EXPECT_EQ(one.stars, 2);  // the other two can match no generated star
+    EXPECT_EQ(one.stars, 2);                      // the other two can match no generated star
     EXPECT_EQ(one.threads, 1);
     EXPECT_GT(one.seconds, 0.0);
     const SearchEstimate all = EstimateSearch(box, ids.data(), int32_t(ids.size()), 0);
@@ -135,8 +138,8 @@ TEST(Plan, ProgramEndsWithoutAKeyAndTouchesNoFile) {
     WriteFile(dir / "STARMAP.BIN", StarMap({ABC_RECORD, NOWHERE_RECORD}));
     WriteFile(dir / "STARMAP2.BIN", ABC_SLOT);
     const filetree::Tree before = filetree::ReadTree(dir.path());
-    childproc::Options options = Program({"--plan", "--data-dir", dir.str(), "0", "0", "0", "10", "10", "10"},
-                                         dir.path());
+    childproc::Options options =
+        Program({"--plan", "--data-dir", dir.str(), "0", "0", "0", "10", "10", "10"}, dir.path());
     terminal::TerminalProcess run;
     std::string reason;
     ASSERT_TRUE(run.Start(options, reason)) << reason;
