@@ -164,15 +164,27 @@ bool SaveModelFile(const char* givenPath, std::string& reason) {
 
 namespace {
 std::string modelPath = MODEL_FILE_NAME;
+std::vector<uint8_t> storedBytes = {0, 0};  // the model as last loaded or saved (empty)
+SaveOutcome latestSave;
 }  // namespace
 
 void SetModelPath(const std::string& path) { modelPath = path; }
 const std::string& ModelPath() { return modelPath; }
 
-void LoadModel() { LoadModelFile(modelPath.c_str()); }
+void LoadModel() {
+    LoadModelFile(modelPath.c_str());
+    storedBytes = EncodeModel();
+    latestSave = SaveOutcome{};
+}
 
 void SaveModel() {
     std::string reason;
-    if (!SaveModelFile(modelPath.c_str(), reason))
-        std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
+    const bool saved = SaveModelFile(modelPath.c_str(), reason);
+    if (saved) storedBytes = EncodeModel();
+    else std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
+    latestSave = SaveOutcome{latestSave.count + 1, saved, reason};
 }
+
+bool ModelUnsaved() { return EncodeModel() != storedBytes; }
+
+const SaveOutcome& LatestSave() { return latestSave; }

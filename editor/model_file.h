@@ -31,6 +31,20 @@ void LoadModel();
 // screen shows nothing.
 void SaveModel();
 
+// Whether the model differs from the model file as the last LoadModel or successful
+// SaveModel left it: the bytes a save would write now against the bytes of that
+// load or save. A change taken back makes the model unchanged again.
+bool ModelUnsaved();
+
+// The latest save command: how many there have been, and whether the latest wrote
+// the file (reason says why not).
+struct SaveOutcome {
+    uint32_t count = 0;
+    bool saved = false;
+    std::string reason;
+};
+const SaveOutcome& LatestSave();
+
 // The same for any path. LoadModelFile returns false when the file cannot be opened
 // (the model is then unchanged); SaveModelFile returns false with the reason.
 bool LoadModelFile(const char* path);

@@ -331,8 +331,9 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
     editor_ = childproc::Start(options);
     ASSERT_GT(editor_.pid, 0);
     const childproc::Result search =
-        server_.Run("xdotool", {"search", "--sync", "--name", "^FACETINE$"}, WAIT_LIMIT);
-    ASSERT_EQ(search.status, 0) << "no window titled FACETINE: " << ReadText(root_ / "window" / "stderr.txt");
+        server_.Run("xdotool", {"search", "--sync", "--name", "^FACETINE - FACETINE\\.ZMD$"}, WAIT_LIMIT);
+    ASSERT_EQ(search.status, 0) << "no window titled FACETINE - FACETINE.ZMD: "
+                                << ReadText(root_ / "window" / "stderr.txt");
     windowId_ = search.out.substr(0, search.out.find('\n'));
 
     std::vector<Picture> shots(session.size());
