@@ -21,9 +21,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "starsift/batch_search.h"
-#include "starsift/scanner_settings.h"
-#include "starsift/search_box.h"
+#include "starsift/fast/batch_search.h"
+#include "starsift/run/scanner_settings.h"
+#include "starsift/fast/search_box.h"
 #include "testsupport/child_process.h"
 #include "tools/starmap_synth.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "starsift/host_file_services.h"
-#include "starsift/scanner_run.h"
-#include "starsift/scanner_settings.h"
+#include "starsift/host/host_file_services.h"
+#include "starsift/run/scanner_run.h"
+#include "starsift/run/scanner_settings.h"
 #include "tools/starmap_synth.h"
 
 namespace {

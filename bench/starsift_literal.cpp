@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "starsift/host_program.h"
+#include "starsift/host/host_program.h"
 
 int main(int argc, char** argv) {
     return RunStarsiftProgram(std::vector<std::string>(argv + 1, argv + argc), SearchSectors);

@@ -10,8 +10,8 @@
 
 #include "editor/options.h"
 #include "fuzz/fuzz_support.h"
-#include "starsift/host_options.h"
-#include "starsift/scanner_settings.h"
+#include "starsift/host/host_options.h"
+#include "starsift/run/scanner_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args;

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "starsift/file_services.h"
-#include "starsift/scanner_run.h"
-#include "starsift/star_search.h"
+#include "starsift/files/file_services.h"
+#include "starsift/run/scanner_run.h"
+#include "starsift/search/star_search.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "starsift/scanner_settings.h"
+#include "starsift/run/scanner_settings.h"
 #include "tools/starmap_synth.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "starsift/star_map_files.h"
+#include "starsift/files/star_map_files.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "starsift/sector_search.h"
+#include "starsift/search/sector_search.h"
 
 constexpr uint64_t CHECKED_BOX_SECTORS = 4000000;
 

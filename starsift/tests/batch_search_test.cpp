@@ -1,6 +1,6 @@
 // The fast engine against the literal one: for every box and identifier, the same
 // status and position, whatever the method, kernel and number of threads.
-#include "starsift/batch_search.h"
+#include "starsift/fast/batch_search.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "starsift/match_window.h"
-#include "starsift/search_box.h"
-#include "starsift/sector_search.h"
+#include "starsift/search/match_window.h"
+#include "starsift/fast/search_box.h"
+#include "starsift/search/sector_search.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "starsift/column_bound.h"
+#include "starsift/fast/column_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "starsift/placement_column.h"
-#include "starsift/sector_search.h"
+#include "starsift/fast/placement_column.h"
+#include "starsift/search/sector_search.h"
 
 namespace {
 

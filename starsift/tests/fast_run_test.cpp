@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "starsift/search_box.h"
+#include "starsift/fast/search_box.h"
 #include "starsift/tests/scan_fixture.h"
 #include "tools/starmap_synth.h"
 

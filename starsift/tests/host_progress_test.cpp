@@ -1,4 +1,4 @@
-#include "starsift/host_progress.h"
+#include "starsift/host/host_progress.h"
 
 #include <gtest/gtest.h>
 

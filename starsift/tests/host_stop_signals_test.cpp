@@ -1,4 +1,4 @@
-#include "starsift/host_stop_signals.h"
+#include "starsift/host/host_stop_signals.h"
 
 #include <gtest/gtest.h>
 

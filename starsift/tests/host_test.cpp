@@ -11,10 +11,10 @@
 #include <chrono>
 #include <thread>
 
-#include "starsift/host_file_services.h"
-#include "starsift/host_key_wait.h"
+#include "starsift/host/host_file_services.h"
+#include "starsift/host/host_key_wait.h"
 #include "testsupport/terminal_process.h"
-#include "starsift/host_options.h"
+#include "starsift/host/host_options.h"
 #include "starsift/tests/scan_fixture.h"
 
 namespace {

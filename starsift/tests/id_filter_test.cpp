@@ -1,4 +1,4 @@
-#include "starsift/id_filter.h"
+#include "starsift/fast/id_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "starsift/lane_hits.h"
+#include "starsift/fast/lane_hits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "starsift/match_window.h"
+#include "starsift/search/match_window.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "starsift/batch_search.h"
-#include "starsift/sector_search.h"
+#include "starsift/fast/batch_search.h"
+#include "starsift/search/sector_search.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "starsift/host_file_services.h"
-#include "starsift/scanner_run.h"
+#include "starsift/host/host_file_services.h"
+#include "starsift/run/scanner_run.h"
 #include "testsupport/child_process.h"
 #include "testsupport/file_tree.h"
 

@@ -1,7 +1,7 @@
 // Runs whose files fail: a result file that cannot be created, a write that fails
 // or is cut short, a close that fails; and result files left with a partial last
 // slot or line, or with fewer lines than slots.
-#include "starsift/scanner_run.h"
+#include "starsift/run/scanner_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Whole runs in process over small star maps in a scratch folder: console text
 // and both result files compared byte for byte.
-#include "starsift/scanner_run.h"
+#include "starsift/run/scanner_run.h"
 
 #include <gtest/gtest.h>
 

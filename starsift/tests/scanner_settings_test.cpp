@@ -1,4 +1,4 @@
-#include "starsift/scanner_settings.h"
+#include "starsift/run/scanner_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "starsift/sector_kernel.h"
+#include "starsift/fast/sector_kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "starsift/placement_column.h"
-#include "starsift/sector_search.h"
+#include "starsift/fast/placement_column.h"
+#include "starsift/search/sector_search.h"
 
 namespace {
 

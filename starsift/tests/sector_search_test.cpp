@@ -1,4 +1,4 @@
-#include "starsift/sector_search.h"
+#include "starsift/search/sector_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "starsift/star_map_files.h"
+#include "starsift/files/star_map_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "starsift/star_map_walk.h"
+#include "starsift/run/star_map_walk.h"
 
 #include <gtest/gtest.h>
 

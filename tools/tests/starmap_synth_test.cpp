@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "starsift/star_map_files.h"
+#include "starsift/files/star_map_files.h"
 
 namespace {
 

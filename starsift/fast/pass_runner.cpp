@@ -1,0 +1,142 @@
+#include "starsift/fast/pass_runner.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "starsift/fast/worker_pool.h"
+
+namespace {
+
+constexpr uint64_t NO_MATCH = UINT64_MAX;
+constexpr double NANOSECONDS_PER_WORKER = 50000.0;  // less work than this: one thread fewer
+
+struct PassState {
+    const PassPlan& plan;
+    const PassHooks& hooks;
+    std::mutex mutex;
+    uint64_t next_chunk = 0;
+    uint64_t prefix = 0;                // chunks below are all done
+    std::vector<uint64_t> done_ahead;   // done chunks above the prefix
+    uint64_t stop_bound = NO_MATCH;     // chunks starting here or later are not needed
+    std::vector<uint64_t> best;         // per star: lowest matching visit order
+    std::vector<uint8_t> settled;
+    std::vector<int32_t> pending;       // matched, not yet settled
+    std::vector<int32_t> unsettled;     // listed stars, settled ones dropped when a list is wanted
+    int32_t unmatched = 0;              // listed stars without any match
+    bool stopped = false;
+    SearchProgress progress;
+
+    PassState(const PassPlan& p, const PassHooks& h) : plan(p), hooks(h) {}
+};
+
+void Settle(PassState& s, int32_t star) {
+    s.settled[star] = 1;
+    ++s.progress.stars_settled;
+    if (s.best[star] != NO_MATCH) ++s.progress.stars_found;
+    if (s.hooks.settled) s.hooks.settled(star, s.best[star] != NO_MATCH, s.best[star]);
+}
+
+// Under the lock: records a finished chunk and settles what it makes final (the
+// first rule of pass_runner.h: a best match below the done prefix's end).
+void FinishChunk(PassState& s, uint64_t c, const std::vector<ChunkMatch>& matches) {
+    for (const ChunkMatch& m : matches) {
+        uint64_t& b = s.best[m.star];
+        if (b == NO_MATCH) {
+            --s.unmatched;
+            s.pending.push_back(m.star);
+        }
+        b = std::min(b, m.order);
+    }
+    s.progress.sectors_done += s.plan.ChunkStart(c + 1) - s.plan.ChunkStart(c);
+    if (c == s.prefix) {
+        ++s.prefix;
+        for (bool advanced = true; advanced;) {
+            advanced = false;
+            auto it = std::find(s.done_ahead.begin(), s.done_ahead.end(), s.prefix);
+            if (it != s.done_ahead.end()) {
+                s.done_ahead.erase(it);
+                ++s.prefix;
+                advanced = true;
+            }
+        }
+    } else {
+        s.done_ahead.push_back(c);
+    }
+    const uint64_t frontier = s.plan.ChunkStart(s.prefix);
+    size_t keep = 0;
+    for (int32_t star : s.pending) {
+        if (s.best[star] < frontier) Settle(s, star);
+        else s.pending[keep++] = star;
+    }
+    s.pending.resize(keep);
+    if (s.unmatched == 0) {
+        uint64_t bound = 0;
+        for (int32_t star : s.pending) bound = std::max(bound, s.best[star]);
+        s.stop_bound = std::min(s.stop_bound, s.pending.empty() ? 0 : bound + 1);
+    }
+    if (s.hooks.progress) s.hooks.progress(s.progress);
+}
+
+void Work(PassState& s) {
+    std::vector<int32_t> stars;
+    std::vector<ChunkMatch> matches;
+    for (;;) {
+        uint64_t c;
+        bool listed = false;
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            if (s.hooks.stop && s.hooks.stop()) s.stopped = true;
+            if (s.stopped || s.next_chunk >= s.plan.ChunkCount()) return;
+            c = s.next_chunk;
+            const uint64_t start = s.plan.ChunkStart(c);
+            if (start >= s.stop_bound) return;
+            ++s.next_chunk;
+            const size_t left = size_t(s.progress.stars_total - s.progress.stars_settled);
+            if (s.plan.WantsStarList(left)) {
+                if (s.unsettled.size() != left) {
+                    size_t kept = 0;
+                    for (int32_t star : s.unsettled)
+                        if (!s.settled[star]) s.unsettled[kept++] = star;
+                    s.unsettled.resize(kept);
+                }
+                listed = true;
+                stars.clear();
+                for (int32_t star : s.unsettled)
+                    if (s.best[star] >= start) stars.push_back(star);
+            }
+        }
+        matches.clear();
+        s.plan.RunChunk(c, listed ? &stars : nullptr, matches);
+        std::lock_guard<std::mutex> lock(s.mutex);
+        FinishChunk(s, c, matches);
+    }
+}
+
+}  // namespace
+
+bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t>& stars, int32_t threads,
+             const PassHooks& hooks) {
+    PassState s(plan, hooks);
+    s.best.assign(size_t(star_count), NO_MATCH);
+    s.settled.assign(size_t(star_count), 0);
+    s.unsettled = stars;
+    std::sort(s.unsettled.begin(), s.unsettled.end());
+    s.unmatched = int32_t(stars.size());
+    s.progress.sectors_total = plan.ChunkStart(plan.ChunkCount());
+    s.progress.stars_total = int32_t(stars.size());
+    if (stars.empty()) return true;
+
+    const double wanted = plan.EstimatedNanoseconds() / NANOSECONDS_PER_WORKER;
+    uint64_t workers = uint64_t(std::clamp(wanted, 1.0, double(std::max(threads, 1))));
+    workers = std::min<uint64_t>(workers, std::max<uint64_t>(plan.ChunkCount(), 1));
+    RunOnWorkers(int32_t(workers - 1), [&s] { Work(s); });
+
+    if (s.stopped) return false;
+    // Every chunk that could hold an earlier match is done: the rest is final (the
+    // second rule of pass_runner.h).
+    for (int32_t star : s.pending) Settle(s, star);
+    for (int32_t star : stars)
+        if (!s.settled[star]) Settle(s, star);
+    if (hooks.progress) hooks.progress(s.progress);
+    return true;
+}

@@ -1,0 +1,118 @@
+#include "starsift/files/star_map_files.h"
+
+#include <cstdio>
+#include <cstring>
+
+int32_t DecodeInt32(const uint8_t* bytes) {
+    const uint32_t u = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 |
+                       uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return static_cast<int32_t>(u);
+}
+
+void EncodeInt32(int32_t value, uint8_t* bytes) {
+    const uint32_t u = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(u >> (8 * i));
+}
+
+StarRecord DecodeStarRecord(const StarRecordBytes& bytes) {
+    StarRecord record;
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = bits << 8 | bytes[i];
+    std::memcpy(&record.star_id, &bits, sizeof bits);
+    std::memcpy(record.name_field.data(), bytes.data() + 8, NAME_FIELD_SIZE);
+    return record;
+}
+
+StarRecordBytes EncodeStarRecord(const StarRecord& record) {
+    StarRecordBytes bytes{};
+    uint64_t bits = 0;
+    std::memcpy(&bits, &record.star_id, sizeof bits);
+    for (int i = 0; i < 8; ++i) bytes[i] = uint8_t(bits >> (8 * i));
+    std::memcpy(bytes.data() + 8, record.name_field.data(), NAME_FIELD_SIZE);
+    return bytes;
+}
+
+bool IsStar(const StarRecord& record) {
+    return record.name_field[KIND_LETTER_INDEX] == STAR_KIND;
+}
+
+std::string NameText(const NameField& name_field) {
+    size_t length = 0;
+    while (length < name_field.size() && name_field[length] != 0) ++length;
+    return std::string(reinterpret_cast<const char*>(name_field.data()), length);
+}
+
+SlotBytes EncodeMappedRecord(const MappedRecord& record) {
+    SlotBytes bytes{};
+    EncodeInt32(record.pos_x, bytes.data() + 0);
+    EncodeInt32(record.pos_y, bytes.data() + 4);
+    EncodeInt32(record.pos_z, bytes.data() + 8);
+    EncodeInt32(record.search_status, bytes.data() + 12);
+    std::memcpy(bytes.data() + MAPPED_NAME_OFFSET, record.name_field.data(), NAME_FIELD_SIZE);
+    return bytes;
+}
+
+MappedRecord DecodeMappedRecord(const SlotBytes& bytes) {
+    MappedRecord record;
+    record.pos_x = DecodeInt32(bytes.data() + 0);
+    record.pos_y = DecodeInt32(bytes.data() + 4);
+    record.pos_z = DecodeInt32(bytes.data() + 8);
+    record.search_status = DecodeInt32(bytes.data() + 12);
+    std::memcpy(record.name_field.data(), bytes.data() + MAPPED_NAME_OFFSET, NAME_FIELD_SIZE);
+    return record;
+}
+
+SlotBytes PlaceholderSlot() {
+    return SlotBytes{};
+}
+
+bool SlotHoldsName(const SlotBytes& slot, const NameField& name_field) {
+    return std::memcmp(slot.data() + MAPPED_NAME_OFFSET, name_field.data(), NAME_FIELD_SIZE) == 0;
+}
+
+namespace {
+
+// A line of blanks with the text at its start and CR LF at offsets 60 and 61.
+// The text never exceeds 60 characters (24 + 3 x 12); it is cut there all the same.
+LineBytes MakeLine(const std::string& text) {
+    LineBytes line;
+    line.fill(' ');
+    const size_t length = text.size() < size_t(MAP_TEXT_WIDTH) ? text.size() : size_t(MAP_TEXT_WIDTH);
+    std::memcpy(line.data(), text.data(), length);
+    line[MAP_TEXT_WIDTH] = '\r';
+    line[MAP_TEXT_WIDTH + 1] = '\n';
+    return line;
+}
+
+}  // namespace
+
+LineBytes FoundLine(const NameField& name_field, int32_t pos_x, int32_t pos_y, int32_t pos_z) {
+    char numbers[40];
+    std::snprintf(numbers, sizeof numbers, ",%ld,%ld,%ld", long(pos_x), long(pos_y), long(pos_z));
+    return MakeLine(NameText(name_field) + numbers);
+}
+
+LineBytes PlaceholderLine(const NameField& name_field) {
+    return MakeLine(NameText(name_field));
+}
+
+SlotWrites ApplySlotRules(StarOutcome outcome, const MappedRecord& record,
+                          bool slot_present, bool line_present) {
+    SlotWrites writes;
+    switch (outcome) {
+    case StarOutcome::AlreadyMapped:
+        if (!line_present)
+            writes.line = FoundLine(record.name_field, record.pos_x, record.pos_y, record.pos_z);
+        break;
+    case StarOutcome::Found:
+        writes.slot = EncodeMappedRecord(record);
+        writes.line = FoundLine(record.name_field, record.pos_x, record.pos_y, record.pos_z);
+        break;
+    case StarOutcome::NotFound:
+    case StarOutcome::Filtered:
+        if (!slot_present) writes.slot = PlaceholderSlot();
+        if (!line_present) writes.line = PlaceholderLine(record.name_field);
+        break;
+    }
+    return writes;
+}

@@ -1,0 +1,145 @@
+#include "starsift/run/scanner_run.h"
+
+#include "starsift/run/batched_walk.h"
+#include "starsift/run/scanner_settings.h"
+#include "starsift/run/scanner_texts.h"
+#include "starsift/files/star_map_files.h"
+#include "starsift/run/star_map_walk.h"
+
+namespace {
+
+using Handle = FileServices::Handle;
+
+constexpr const char* MAP_NAME = "STARMAP.BIN";
+constexpr const char* MAPPED_NAME = "STARMAP2.BIN";
+constexpr const char* TEXT_NAME = "STARMAP.TXT";
+
+// Opens an existing file or creates a new one; `created` (when given) tells which.
+Handle OpenOrCreate(FileServices& files, const std::string& path, bool* created = nullptr) {
+    Handle handle = files.OpenReadWrite(path);
+    const bool made = handle == FileServices::NO_FILE && (handle = files.Create(path)) != FileServices::NO_FILE;
+    if (created) *created = made;
+    return handle;
+}
+
+// The walk star by star: each star's name is printed, the star searched, its
+// result printed and its line and slot written before the next star is read.
+// A stop ends it before the next star (`stopped`).
+const char* WalkLiterally(WalkFiles& w, std::ostream& out, const StarSearch& search, const RunSettings& settings,
+                          const std::atomic<bool>* stop, Counters& counts, bool& stopped) {
+    const char* failure = nullptr;
+    ForEachStar(w, [&](const StarRecord& record, int64_t k) {
+        if (stop != nullptr && stop->load()) {
+            stopped = true;
+            return false;
+        }
+        StarDecision d = DecideStar(w, record, k, settings, counts);
+        if (d.kind != StarClass::Filtered) out << NameText(record.name_field);
+        if (d.kind == StarClass::AlreadyMapped) out << ALREADY_MAPPED_TEXT;
+        if (d.kind == StarClass::Search) {
+            if (d.reprise) out << REPRISE_TEXT;
+            out.flush();  // the name shows while the search runs
+            const SearchResult found = search(settings.box, record.star_id);
+            if (found.search_status != 0) {
+                out << OUT_OF_RANGE_TEXT;
+                ++counts.out_of_range;
+                d.outcome = StarOutcome::NotFound;
+            } else {
+                out << IN_RANGE_TEXT;
+                ++counts.in_range;
+                d.record.pos_x = found.pos_x;
+                d.record.pos_y = found.pos_y;
+                d.record.pos_z = found.pos_z;
+                d.record.search_status = 0;
+                d.outcome = StarOutcome::Found;
+            }
+        }
+        failure = WriteSlots(w, k, d.outcome, d.record, d.slot_present, d.line_present);
+        return failure == nullptr;
+    });
+    return failure;
+}
+
+}  // namespace
+
+std::string DataFilePath(const std::string& data_dir, const std::string& name) {
+    if (data_dir.empty()) return name;
+    if (data_dir.back() == '/') return data_dir + name;
+    return data_dir + "/" + name;
+}
+
+int RunScanner(const std::vector<std::string>& args, const std::string& data_dir, ScannerIo& io) {
+    FileServices& files = io.files;
+    std::ostream& out = io.out;
+
+    for (const char* text : USAGE_TEXTS) out << text;
+    out.flush();
+    if (io.wait_key) io.wait_key();
+    out << "\n";
+
+    const Handle map = files.OpenReadOnly(DataFilePath(data_dir, MAP_NAME));
+    if (map == FileServices::NO_FILE) {
+        out << MAP_NOT_AVAILABLE << std::flush;
+        return 1;
+    }
+    const std::string mapped_path = DataFilePath(data_dir, MAPPED_NAME);
+    bool mapped_created = false;
+    ResultFile mapped{OpenOrCreate(files, mapped_path, &mapped_created), 0, CANNOT_WRITE_MAPPED};
+    if (mapped.handle == FileServices::NO_FILE) {
+        out << CANNOT_CREATE_MAPPED << std::flush;
+        files.Close(map);
+        return 1;
+    }
+    ResultFile text{OpenOrCreate(files, DataFilePath(data_dir, TEXT_NAME)), 0, CANNOT_WRITE_TEXT};
+    if (text.handle == FileServices::NO_FILE) {
+        out << CANNOT_CREATE_TEXT << std::flush;
+        files.Close(mapped.handle);
+        files.Close(map);
+        if (mapped_created) files.Remove(mapped_path);
+        return 1;
+    }
+
+    const RunSettings settings = ReadSettings(args);
+    Counters counts;
+    bool stopped = false;
+
+    // The lengths tell which slots and lines are whole; without them no slot
+    // could be written safely.
+    const char* failure = nullptr;
+    mapped.length = files.Length(mapped.handle);
+    text.length = files.Length(text.handle);
+    if (mapped.length < 0) {
+        failure = CANNOT_WRITE_MAPPED;
+    } else if (text.length < 0) {
+        failure = CANNOT_WRITE_TEXT;
+    } else {
+        WalkFiles walk{files, map, mapped, text};
+        if (io.search) {
+            failure = WalkLiterally(walk, out, io.search, settings, io.stop, counts, stopped);
+        } else {
+            const BatchedWalk batched = WalkBatched(walk, io, settings, counts);
+            failure = batched.failure;
+            stopped = batched.stopped;
+        }
+    }
+
+    files.Close(map);
+    const bool mapped_closed = files.Close(mapped.handle);
+    const bool text_closed = files.Close(text.handle);
+    if (!failure && !mapped_closed) failure = CANNOT_WRITE_MAPPED;
+    if (!failure && !text_closed) failure = CANNOT_WRITE_TEXT;
+    if (failure) {
+        out << failure << std::flush;
+        return 1;
+    }
+    if (stopped) {
+        out.flush();
+        return RUN_STOPPED;
+    }
+    out << counts.in_range << " IN RANGE\n"
+        << counts.out_of_range << " OUT OF RANGE\n"
+        << counts.already_mapped << " ALREADY MAPPED\n"
+        << counts.ignored << " IGNORED\n"
+        << std::flush;
+    return 0;
+}

@@ -1,0 +1,49 @@
+// One whole scanner run: usage text, key wait, the three files opened, arguments
+// read, the star map walked record by record with both result files kept in step
+// (star k at slot k), files closed, four counts printed. Console, key wait, file
+// services and search engine come in as parameters, so a test drives a run in
+// process. A failed write or close of a result file prints its CANNOT WRITE text
+// and ends the run instead of the counts.
+//
+// By default every star that needs a search is searched in one pass of the fast
+// engine: before it, each such star's slot and line hold what a failed search
+// leaves; each star found is written in place as soon as it is final, and the
+// console lines come out in star-map order as the stars before them are settled,
+// the same texts as star by star. Set, `stop` ends the run early with every slot
+// and line whole and in step (RUN_STOPPED, no counts); a later run completes it.
+#pragma once
+#include <atomic>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "starsift/fast/batch_search.h"
+#include "starsift/files/file_services.h"
+#include "starsift/search/star_search.h"
+
+struct ProgressHooks {
+    std::function<void(const SearchProgress&)> show;  // now and then while the search runs
+    std::function<void()> clear;                      // before console text, and when the search ends
+};
+
+struct ScannerIo {
+    FileServices& files;
+    std::ostream& out;                 // the console: exactly the run's texts
+    std::function<void()> wait_key;    // returns after one key press
+    StarSearch search;                 // star by star with this engine; empty: the fast engine
+    int threads = 0;                   // the fast engine's threads; 0: every processor
+    const std::atomic<bool>* stop = nullptr;
+    ProgressHooks progress = {};
+};
+
+// RunScanner's status when `stop` ended the run before the counts.
+constexpr int RUN_STOPPED = 2;
+
+// The files' path in the data folder; an empty folder is the current directory.
+std::string DataFilePath(const std::string& data_dir, const std::string& name);
+
+// Runs the scanner on the positional arguments (program name not included) over
+// the files in data_dir. Returns 0 after the counts, 1 after a failure message,
+// RUN_STOPPED when stopped.
+int RunScanner(const std::vector<std::string>& args, const std::string& data_dir, ScannerIo& io);

@@ -1,0 +1,93 @@
+#include "starsift/run/star_map_walk.h"
+
+#include <algorithm>
+
+namespace {
+
+// One slot or line, whole, by a single write.
+bool WriteWhole(FileServices& files, ResultFile& file, int64_t offset, const uint8_t* bytes, int64_t size) {
+    if (files.WriteAt(file.handle, offset, bytes, size_t(size)) != size) return false;
+    if (offset + size > file.length) file.length = offset + size;
+    return true;
+}
+
+// True when all 44 bytes of the slot came.
+bool ReadSlot(WalkFiles& w, int64_t slot_offset, SlotBytes& slot) {
+    const int64_t n = w.slots != nullptr ? w.slots->Read(w.files, slot_offset, slot.data(), slot.size())
+                                         : w.files.ReadAt(w.mapped.handle, slot_offset, slot.data(), slot.size());
+    return n == MAPPED_RECORD_SIZE;
+}
+
+}  // namespace
+
+int64_t ReadAhead::Read(FileServices& files, int64_t offset, uint8_t* out, size_t size) {
+    const int64_t end = offset + int64_t(size);
+    const int64_t length = int64_t(bytes.size());
+    const bool inside = filled && offset >= start && end <= start + length;
+    // A window shorter than asked for ends where the file ended.
+    const bool past_end = filled && length < READ_AHEAD_BYTES && offset >= start;
+    if (!inside && !past_end) {
+        bytes.resize(size_t(std::max<int64_t>(READ_AHEAD_BYTES, int64_t(size))));
+        const int64_t n = files.ReadAt(file, offset, bytes.data(), bytes.size());
+        filled = n >= 0;
+        bytes.resize(size_t(std::max<int64_t>(n, 0)));
+        start = offset;
+        if (!filled) return -1;
+    }
+    const int64_t available = std::min<int64_t>(end, start + int64_t(bytes.size())) - offset;
+    if (available <= 0) return 0;
+    std::copy_n(bytes.begin() + (offset - start), available, out);
+    return available;
+}
+
+StarDecision DecideStar(WalkFiles& w, const StarRecord& record, int64_t k, const RunSettings& settings,
+                        Counters& counts) {
+    const int64_t slot_offset = k * MAPPED_RECORD_SIZE;
+    StarDecision d;
+    d.slot_present = w.mapped.Holds(slot_offset, MAPPED_RECORD_SIZE);
+    d.line_present = w.text.Holds(k * MAP_LINE_SIZE, MAP_LINE_SIZE);
+    d.record.name_field = record.name_field;
+    SlotBytes slot;
+    if (!settings.filter.empty() && !NamePassesFilter(record.name_field, settings.filter)) {
+        ++counts.ignored;
+        d.kind = StarClass::Filtered;
+        d.outcome = StarOutcome::Filtered;
+        if (!d.line_present && d.slot_present && ReadSlot(w, slot_offset, slot) &&
+            SlotHoldsName(slot, record.name_field)) {
+            d.record = DecodeMappedRecord(slot);
+            d.outcome = StarOutcome::AlreadyMapped;
+        }
+        return d;
+    }
+    const bool slot_read = ReadSlot(w, slot_offset, slot);
+    if (slot_read && SlotHoldsName(slot, record.name_field)) {
+        ++counts.already_mapped;
+        d.kind = StarClass::AlreadyMapped;
+        d.outcome = StarOutcome::AlreadyMapped;
+        d.record = DecodeMappedRecord(slot);
+        return d;
+    }
+    d.reprise = slot_read;
+    return d;
+}
+
+const char* WriteSlots(WalkFiles& w, int64_t k, StarOutcome outcome, const MappedRecord& record, bool slot_present,
+                       bool line_present) {
+    // The line goes first: a slot that holds the star's name makes every later
+    // run pass the star over as already mapped and keep its line as it is, so a
+    // run stopped between the two writes must not leave a written slot beside an
+    // old line. A written line beside an old slot is searched and written again by
+    // the next run.
+    const SlotWrites writes = ApplySlotRules(outcome, record, slot_present, line_present);
+    if (writes.line && !WriteWhole(w.files, w.text, k * MAP_LINE_SIZE, writes.line->data(), MAP_LINE_SIZE))
+        return w.text.cannot_write;
+    if (writes.slot && !WriteWhole(w.files, w.mapped, k * MAPPED_RECORD_SIZE, writes.slot->data(), MAPPED_RECORD_SIZE))
+        return w.mapped.cannot_write;
+    return nullptr;
+}
+
+const char* WriteFoundLine(WalkFiles& w, int64_t k, const MappedRecord& record) {
+    const LineBytes line = FoundLine(record.name_field, record.pos_x, record.pos_y, record.pos_z);
+    if (!WriteWhole(w.files, w.text, k * MAP_LINE_SIZE, line.data(), MAP_LINE_SIZE)) return w.text.cannot_write;
+    return nullptr;
+}
