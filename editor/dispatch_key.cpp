@@ -3,6 +3,7 @@
 #include "display/input.h"
 #include "editor/commands.h"
 #include "editor/editor_state.h"
+#include "editor/history.h"
 #include "editor/model_file.h"
 #include "editor/navigation.h"
 
@@ -69,12 +70,25 @@ void RunExtendedKey(int16_t scanCode) {
 void DispatchKey() {
     editor.previousCursorPos = editor.cursorPos;
     const int16_t code = ReadKey();
+    if (code == UNDO_KEY || code == REDO_KEY) {
+        // Undo and redo put the model back as it was, so the selection does not
+        // follow the cursor after them: that would change it again.
+        editor.lastKey = code;
+        if (code == UNDO_KEY && !(*KeyboardFlags & EITHER_SHIFT))
+            UndoChange();
+        else
+            RedoChange();
+        return;
+    }
+    const int16_t scanCode = code == 0 ? ReadKey() : 0;
+    NoteKeyStart(code, scanCode);
     if (code == 0) {
-        RunExtendedKey(ReadKey());
+        RunExtendedKey(scanCode);
         editor.lastKey = 0;
     } else {
         editor.lastKey = code;
         RunCharacterKey(code);
     }
     FollowCursor();
+    NoteKeyEnd(code, scanCode);
 }

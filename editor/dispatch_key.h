@@ -1,7 +1,9 @@
 // Reads one key and runs its command: a character code, or 0 followed by the scan
 // code of an extended key (lastKey becomes the character code, or 0 after an
 // extended key, so no scan code can pass for a character). Then the selection
-// follows the cursor.
+// follows the cursor, and what the key changed becomes one step of the history.
+// Ctrl+Z (26) undoes the latest step, Ctrl+Y (25) and Ctrl+Shift+Z redo one
+// (history.h); after these the selection does not follow the cursor.
 #pragma once
 #include <cstdint>
 

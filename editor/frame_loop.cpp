@@ -8,6 +8,7 @@
 #include "display/platform.h"
 #include "editor/dispatch_key.h"
 #include "editor/editor_state.h"
+#include "editor/history.h"
 #include "editor/model.h"
 #include "editor/model_file.h"
 #include "editor/mouse.h"
@@ -44,6 +45,7 @@ void StartEditor() {
     LoadColourRamps();
 
     LoadModel();
+    ResetHistory();
     camera.nearDistance = 1.0f;
 }
 

@@ -9,6 +9,7 @@
 
 #include "display/host_sdl.h"
 #include "editor/frame_loop.h"
+#include "editor/history.h"
 #include "editor/model_file.h"
 #include "editor/session_recorder.h"
 

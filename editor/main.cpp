@@ -4,6 +4,8 @@
 #include <string>
 
 #include "editor/host_headless.h"
+#include "editor/host_sample_model.h"
+#include "editor/host_settings_file.h"
 #include "editor/host_window.h"
 #include "editor/model_file.h"
 #include "editor/options.h"
@@ -24,6 +26,18 @@ int main(int argc, char** argv) {
         std::printf("facetine %s\n", QUORIN_VERSION);
         return 0;
     }
+    if (options.request == OptionsRequest::SamplePath || options.sample) {
+        const std::string sample = SampleModelPath();
+        if (sample.empty()) {
+            std::fprintf(stderr, "facetine: the sample model is not installed beside the program\n");
+            return 1;
+        }
+        if (options.request == OptionsRequest::SamplePath) {
+            std::printf("%s\n", sample.c_str());
+            return 0;
+        }
+        SetStartingModelPath(sample);
+    }
     // A folder would read as an empty model and never take a save.
     std::error_code ignored;
     if (std::filesystem::is_directory(options.model, ignored)) {
@@ -32,5 +46,6 @@ int main(int argc, char** argv) {
     }
     SetModelPath(options.model);
     if (options.headless) return RunHeadless(options.script.c_str());
+    ApplyWindowSettings(LoadWindowSettings(SettingsFilePath()), options);
     return RunWindow(options);
 }

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "editor/file_ops.h"
+#include "editor/history.h"
 #include "editor/model.h"
 
 // The file is the arrays' own bytes; the host must store them as the file does.
@@ -164,27 +166,31 @@ bool SaveModelFile(const char* givenPath, std::string& reason) {
 
 namespace {
 std::string modelPath = MODEL_FILE_NAME;
-std::vector<uint8_t> storedBytes = {0, 0};  // the model as last loaded or saved (empty)
+std::string startingModelPath;
 SaveOutcome latestSave;
 }  // namespace
 
 void SetModelPath(const std::string& path) { modelPath = path; }
 const std::string& ModelPath() { return modelPath; }
 
+void SetStartingModelPath(const std::string& path) { startingModelPath = path; }
+
 void LoadModel() {
-    LoadModelFile(modelPath.c_str());
-    storedBytes = EncodeModel();
     latestSave = SaveOutcome{};
+    if (LoadModelFile(modelPath.c_str()) || startingModelPath.empty()) return;
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(modelPath, ignored)))
+        LoadModelFile(startingModelPath.c_str());
 }
 
 void SaveModel() {
     std::string reason;
     const bool saved = SaveModelFile(modelPath.c_str(), reason);
-    if (saved) storedBytes = EncodeModel();
-    else std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
+    if (saved)
+        NoteModelSaved();
+    else
+        std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
     latestSave = SaveOutcome{latestSave.count + 1, saved, reason};
 }
-
-bool ModelUnsaved() { return EncodeModel() != storedBytes; }
 
 const SaveOutcome& LatestSave() { return latestSave; }

@@ -22,19 +22,18 @@ constexpr const char* MODEL_FILE_NAME = "FACETINE.ZMD";
 void SetModelPath(const std::string& path);
 const std::string& ModelPath();
 
-// Start-up: loads the model file; a missing file leaves the model as it is. Nothing
-// is reported.
+// Start-up: loads the model file; a missing file leaves the model as it is, or, when
+// the host named a starting model, loads that one instead (the model file is still
+// the one saves write). Nothing is reported.
 void LoadModel();
+void SetStartingModelPath(const std::string& path);
 
 // Save command: writes the model file. When that fails, the old file stays as it
 // was and one line "<model file> NOT SAVED: <reason>" goes to standard error; the
 // screen shows nothing.
 void SaveModel();
 
-// Whether the model differs from the model file as the last LoadModel or successful
-// SaveModel left it: the bytes a save would write now against the bytes of that
-// load or save. A change taken back makes the model unchanged again.
-bool ModelUnsaved();
+// Whether the model has unsaved changes: ModelUnsaved in history.h.
 
 // The latest save command: how many there have been, and whether the latest wrote
 // the file (reason says why not).

@@ -4,7 +4,7 @@
 
 const char* const USAGE =
     "usage: facetine [--headless --script FILE|-] [--record FILE] [--scale N] [--no-aspect] "
-    "[--fullscreen] [--no-vsync] [MODEL]";
+    "[--fullscreen] [--no-vsync] [--sample] [MODEL]";
 
 const char* const HELP =
     "usage: facetine [options] [MODEL]\n"
@@ -15,15 +15,21 @@ const char* const HELP =
     "Ending a window with unsaved changes keeps them in MODEL.unsaved beside it.\n"
     "\n"
     "  --scale N          window scale, a whole number from 1 to 16 (default 3)\n"
-    "  --no-aspect        square pixels instead of the 4:3 correction\n"
-    "  --fullscreen       start in full screen (Alt+Enter toggles it)\n"
-    "  --no-vsync         do not wait for the display's refresh\n"
+    "  --no-aspect        square pixels instead of the 4:3 correction (--aspect: with it)\n"
+    "  --fullscreen       start in full screen (Alt+Enter toggles it; --windowed: not)\n"
+    "  --no-vsync         do not wait for the display's refresh (--vsync: wait)\n"
+    "  --sample           a MODEL that is not there yet starts as a copy of the sample ship\n"
+    "  --sample-path      show where the sample model is\n"
     "  --record FILE      write the window session to FILE as a headless script\n"
     "  --headless         run without a window, driven by a script\n"
     "  --script FILE|-    the script for --headless (- reads standard input)\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
-    "  --                 every argument after it is a file name\n";
+    "  --                 every argument after it is a file name\n"
+    "\n"
+    "The window options are also read from $XDG_CONFIG_HOME/facetine/settings.ini\n"
+    "(~/.config/facetine/settings.ini), written with the defaults on the first start;\n"
+    "the command line wins over it.\n";
 
 namespace {
 bool ParseScale(const char* text, int& scale) {
@@ -56,6 +62,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.request = OptionsRequest::Version;
             return true;
         }
+        if (std::strcmp(argv[i], "--sample-path") == 0) {
+            options.request = OptionsRequest::SamplePath;
+            return true;
+        }
     }
     bool scriptGiven = false;
     bool modelGiven = false;
@@ -72,6 +82,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             optionsEnded = true;
         } else if (std::strcmp(arg, "--headless") == 0) {
             options.headless = true;
+        } else if (std::strcmp(arg, "--sample") == 0) {
+            options.sample = true;
         } else if (std::strcmp(arg, "--script") == 0) {
             if (!hasValue) return Fail(error, "--script needs a file name or -");
             options.script = argv[++i];
@@ -84,12 +96,16 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!hasValue || !ParseScale(argv[i + 1], options.scale))
                 return Fail(error, "--scale needs a whole number from 1 to 16");
             ++i;
-        } else if (std::strcmp(arg, "--no-aspect") == 0) {
-            options.aspect = false;
-        } else if (std::strcmp(arg, "--fullscreen") == 0) {
-            options.fullscreen = true;
-        } else if (std::strcmp(arg, "--no-vsync") == 0) {
-            options.vsync = false;
+            options.scaleGiven = true;
+        } else if (std::strcmp(arg, "--no-aspect") == 0 || std::strcmp(arg, "--aspect") == 0) {
+            options.aspect = arg[2] != 'n';
+            options.aspectGiven = true;
+        } else if (std::strcmp(arg, "--fullscreen") == 0 || std::strcmp(arg, "--windowed") == 0) {
+            options.fullscreen = arg[2] == 'f';
+            options.fullscreenGiven = true;
+        } else if (std::strcmp(arg, "--no-vsync") == 0 || std::strcmp(arg, "--vsync") == 0) {
+            options.vsync = arg[2] != 'n';
+            options.vsyncGiven = true;
         } else {
             return Fail(error, std::string("unknown option ") + arg);
         }

@@ -1,7 +1,9 @@
 // The program's command line:
 //   facetine [--headless --script FILE|-] [--record FILE] [--scale N] [--no-aspect]
 //            [--fullscreen] [--no-vsync] [MODEL]
-//   facetine --help | --version
+// and the counterparts --aspect, --windowed and --vsync, so that the command line can
+// also undo a choice of the settings file.
+//   facetine --help | --version | --sample-path
 // MODEL is the model file to edit ("FACETINE.ZMD" in the current folder when none is
 // given); after "--" every argument is taken as a file name, even one that begins with
 // "-". --headless and --script go together; --record belongs to window mode. The
@@ -10,7 +12,7 @@
 #pragma once
 #include <string>
 
-enum class OptionsRequest { Run, Help, Version };
+enum class OptionsRequest { Run, Help, Version, SamplePath };
 
 struct Options {
     OptionsRequest request = OptionsRequest::Run;
@@ -22,6 +24,9 @@ struct Options {
     bool aspect = true;   // 4:3 correction
     bool fullscreen = false;
     bool vsync = true;
+    bool sample = false;  // a model file not there yet starts as the sample model
+    // Which window options the command line gave: those win over the settings file.
+    bool scaleGiven = false, aspectGiven = false, fullscreenGiven = false, vsyncGiven = false;
 };
 
 // False with a one-line reason on a command line that cannot be used.

@@ -94,6 +94,7 @@ public:
             number.append(chunk, size_t(got));
         }
         display_ = ":" + number.substr(0, number.find('\n'));
+        configFolder_ = logFile.parent_path() / "xdg-config";
         return true;
     }
 
@@ -106,10 +107,17 @@ public:
 
     const std::string& Display() const { return display_; }
 
-    // The environment changes for a program that is to use this server only.
+    // The environment changes for a program that is to use this server only. The
+    // program also gets a configuration folder of its own (beside the server's log),
+    // so that the user's settings never change what a test sees.
     std::vector<std::pair<std::string, std::optional<std::string>>> Environment() const {
-        return {{"DISPLAY", display_}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "x11"}};
+        return {{"DISPLAY", display_},
+                {"WAYLAND_DISPLAY", std::nullopt},
+                {"SDL_VIDEODRIVER", "x11"},
+                {"XDG_CONFIG_HOME", configFolder_.string()}};
     }
+
+    const std::filesystem::path& ConfigFolder() const { return configFolder_; }
 
     // Runs an X tool against this server, bounded in time.
     childproc::Result Run(const std::string& program, const std::vector<std::string>& args,
@@ -124,6 +132,7 @@ public:
 private:
     childproc::Started server_;
     std::string display_;
+    std::filesystem::path configFolder_;
 };
 
 }  // namespace xserver

@@ -6,6 +6,7 @@
 
 #include "display/platform.h"
 #include "editor/frame_loop.h"
+#include "editor/history.h"
 #include "editor/model.h"
 #include "editor/model_file.h"
 #include "editor_fixture.h"

@@ -63,7 +63,7 @@ TEST(Interrupt, StoppedMidSearchKeepsWholeSlotsInStepAndALaterRunCompletes) {
 
     struct Case {
         int signal;
-        int after_ms;  // after every placeholder is written
+        int after_ms;  // after Early's slot holds its final result
     };
     for (const Case c : {Case{SIGINT, 20}, Case{SIGTERM, 60}}) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + " after " + std::to_string(c.after_ms) + " ms");
@@ -71,9 +71,16 @@ TEST(Interrupt, StoppedMidSearchKeepsWholeSlotsInStepAndALaterRunCompletes) {
         WriteFile(work / "STARMAP.BIN", map_bytes);
         childproc::Started run = childproc::Start(Program(With({"--threads", "1"}, ARGS), work.path()));
         ASSERT_GT(run.pid, 0);
+        // The stop comes once Early is found and written (however slow the machine),
+        // while the rest of the box is still being searched.
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (SizeOf(work / "STARMAP.TXT") < int64_t(62 * n) && std::chrono::steady_clock::now() < give_up)
+        while (std::chrono::steady_clock::now() < give_up) {
+            const Bytes slots = ReadFile(work / "STARMAP2.BIN");
+            if (SizeOf(work / "STARMAP.TXT") >= int64_t(62 * n) && slots.size() >= 44 &&
+                slots.substr(0, 44) == final_mapped.substr(0, 44))
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
         childproc::Kill(run, c.signal);
         const childproc::Result r = childproc::Finish(run);

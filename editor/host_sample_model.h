@@ -1,0 +1,9 @@
+// Where the sample model that comes with the programs is: beside the running
+// program's own location, so an installed prefix can be moved as a whole.
+#pragma once
+#include <string>
+
+// PREFIX/share/quorin-tools/VOIDSKIFF.ZMD for a program in PREFIX/bin, or the copy
+// in the build tree (BUILD/share/quorin-tools/) for a program in BUILD; empty when
+// neither is there.
+std::string SampleModelPath();
