@@ -1,6 +1,7 @@
 # quorin_add_test(NAME SOURCES... LIBS...): a GoogleTest binary under build/tests,
-# registered with CTest test by test. Tests run from the source folder of the
-# subsystem so fixtures are found by relative path through QUORIN_SOURCE_DIR.
+# registered with CTest test by test. Tests run in the build folder of their
+# subsystem; they find their fixtures under QUORIN_SOURCE_DIR (the source tree)
+# and write scratch files under QUORIN_BINARY_DIR (the build tree).
 function(quorin_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})

@@ -8,7 +8,6 @@
 uint8_t KeyboardStatusByte = 0;
 uint8_t DacPalette[DAC_BYTES];
 uint32_t DacDataWrites = 0;
-void (*HostVideoModeChanged)(uint8_t mode) = nullptr;
 void (*HostKeyEntered)(uint8_t code, uint8_t scanCode) = nullptr;
 
 namespace {
@@ -54,7 +53,6 @@ int16_t SaturatingAdd(int16_t counter, int32_t delta) {
 void BiosSetVideoMode(uint8_t mode) {
     videoMode = mode;
     if (mode == VIDEO_MODE_GRAPHICS) std::memset(VideoMemory, 0, FRAME_BYTES);
-    if (HostVideoModeChanged) HostVideoModeChanged(mode);
 }
 
 uint8_t CurrentVideoMode() { return videoMode; }

@@ -75,9 +75,6 @@ uint32_t HostTicks();
 extern uint8_t DacPalette[DAC_BYTES];
 extern uint32_t DacDataWrites;
 
-// Called after every video mode switch; a host opens or closes its view here.
-extern void (*HostVideoModeChanged)(uint8_t mode);
-
 // A 6-bit DAC value as an 8-bit channel: (v * 255 + 31) / 63.
 inline uint8_t DacTo8Bit(uint8_t v) {
     return static_cast<uint8_t>((static_cast<unsigned>(v & 63) * 255u + 31u) / 63u);

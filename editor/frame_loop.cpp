@@ -57,8 +57,7 @@ bool RunFrame() {
     HandleMouse();
 
     // 3. Eye: on the origin, then backed off along the view by the distance.
-    camera.cameraPosition = editor.cameraOrigin;
-    MoveCameraAlongView(-editor.cameraDistance);
+    PlaceEye(editor.cameraOrigin, editor.cameraDistance);
 
     // 4-7. Scene: the polygons in list order, the pending-corner markers, the
     // selected-corner marker and the cursor figure; the markers flash with the timer.

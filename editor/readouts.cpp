@@ -9,9 +9,10 @@
 #include "editor/editor_state.h"
 #include "editor/model.h"
 
-char textBuffer[40];
-
 namespace {
+
+// The line buffer each readout is formatted into before it is drawn.
+char textBuffer[40];
 
 constexpr int16_t READOUT_COLOUR = 127;   // the brightest red
 constexpr int16_t READOUT_COLUMN = 5;

@@ -9,8 +9,5 @@
 // fixed order with FillRect and DrawSmallText.
 #pragma once
 
-// The line buffer each readout is formatted into before it is drawn.
-extern char textBuffer[40];
-
 void DrawReadouts();
 void DrawKeyList();

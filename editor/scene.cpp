@@ -19,15 +19,29 @@ void DrawCornerMarker(int slot, float halfSize, uint8_t markerColour) {
     DrawPolygon(xs, ys, zs, 4, markerColour);
 }
 
-void DrawScene(uint32_t ticks) {
-    // The counts come from the model file and the commands; the loops never leave
-    // the model's storage whatever they hold.
-    const int polygons = polygonCount < 0 ? 0 : (polygonCount > MAX_POLYGONS ? MAX_POLYGONS : polygonCount);
+void PlaceEye(const Vec3f& origin, float distance) {
+    camera.cameraPosition = origin;
+    MoveCameraAlongView(-distance);
+}
+
+namespace {
+// The counts come from the model file and the commands; the loops never leave
+// the model's storage whatever they hold.
+int PolygonsInStorage() { return polygonCount < 0 ? 0 : (polygonCount > MAX_POLYGONS ? MAX_POLYGONS : polygonCount); }
+}  // namespace
+
+void DrawModelPolygons(int selected) {
+    const int polygons = PolygonsInStorage();
     for (int i = 0; i < polygons; ++i) {
         const int first = SLOTS_PER_POLYGON * i;
-        const uint8_t fill = i == editor.selectedPolygon ? SELECTED_POLYGON_COLOUR : colour[i];
+        const uint8_t fill = i == selected ? SELECTED_POLYGON_COLOUR : colour[i];
         DrawPolygon(&coordX[first], &coordY[first], &coordZ[first], vertexCount[i], fill);
     }
+}
+
+void DrawScene(uint32_t ticks) {
+    DrawModelPolygons(editor.selectedPolygon);
+    const int polygons = PolygonsInStorage();
 
     const int pending = editor.pendingCount < 0 ? 0
                         : (editor.pendingCount > SLOTS_PER_POLYGON ? SLOTS_PER_POLYGON : editor.pendingCount);

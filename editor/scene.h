@@ -8,7 +8,17 @@
 #pragma once
 #include <cstdint>
 
+#include "view3d/camera.h"
+
 constexpr uint8_t SELECTED_POLYGON_COLOUR = 254;
+
+// The eye as every frame places it: on origin, then backed off along the view by
+// distance. The angles are the camera's own.
+void PlaceEye(const Vec3f& origin, float distance);
+
+// Every model polygon in list order in its own colour, the one numbered selected
+// (-1: none) in SELECTED_POLYGON_COLOUR.
+void DrawModelPolygons(int selected);
 
 uint8_t PendingMarkerColour(uint32_t ticks);
 uint8_t SelectedCornerColour(uint32_t ticks);

@@ -2,8 +2,9 @@
 // given folder, with environment changes, bytes on standard input, standard
 // output and standard error collected, and optionally under a file-size limit
 // or without the superuser's right to ignore file permissions (so a read-only
-// file or folder is read-only even when the tests run as root). A started child
-// can be killed at any moment. Header-only; POSIX and Linux calls.
+// file or folder is read-only even when the tests run as root), or held at a gate
+// until the test lets many children go at once. A started child can be killed at
+// any moment. Header-only; POSIX and Linux calls.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -39,6 +40,9 @@ struct Options {
     int64_t fileSizeLimit = -1;
     // Drops CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH for the child and all it runs.
     bool obeyFilePermissions = false;
+    // A pipe (both ends) the child waits on before it becomes the program: it
+    // closes its copy of the write end and goes on once every write end is closed.
+    int gateReadFd = -1, gateWriteFd = -1;
 };
 
 struct Result {
@@ -113,6 +117,13 @@ inline Started Start(const Options& options) {
             // Out of the bounding set, the rights are gone after exec as well.
             for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
                 if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 && ::geteuid() == 0) ::_exit(SETUP_FAILED);
+        }
+        if (options.gateWriteFd >= 0) ::close(options.gateWriteFd);
+        if (options.gateReadFd >= 0) {
+            char byte;
+            ssize_t got;
+            do got = ::read(options.gateReadFd, &byte, 1);
+            while (got < 0 && errno == EINTR);
         }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(EXEC_FAILED);

@@ -13,14 +13,9 @@
 #include "display/display.h"
 #include "view3d/polygon.h"
 
-extern int32_t lineX0, lineY0, lineX1, lineY1;
-
-// The line between (lineX0, lineY0) and (lineX1, lineY1); the four are working
-// storage and hold nothing useful afterwards, so set all four before every call.
-void DrawLine();
-
-// The same line with its endpoints as arguments, for the polygon outline.
-inline void MarkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+// The line between (x0, y0) and (x1, y1); inline, as the polygon outline calls it
+// for every edge.
+inline void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     auto limit = [](int32_t value, uint32_t last) {
         return static_cast<uint32_t>(value) > last ? static_cast<int32_t>(last) : value;
     };

@@ -164,7 +164,7 @@ void DrawPolygon(const float* xs, const float* ys, const float* zs, uint16_t cou
     for (int k = 0; k < outlineCount; ++k) {
         const ScreenPoint& from = outline[k];
         const ScreenPoint& to = k + 1 < outlineCount ? outline[k + 1] : outline[0];
-        MarkLine(from.x, from.y, to.x, to.y);
+        DrawLine(from.x, from.y, to.x, to.y);
     }
 
     FillRows(minY, maxY, minX, maxX, colour);

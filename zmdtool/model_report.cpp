@@ -14,10 +14,6 @@ namespace {
 constexpr int64_t FILE_HEADER_BYTES = 2;
 constexpr int64_t BYTES_PER_POLYGON = 50;
 
-std::string Plural(int64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // The blocks of a file of count polygons, in file order.
 struct Block {
     const char* name;
@@ -202,6 +198,10 @@ void AddNotes(std::string* out) {
 }
 
 }  // namespace
+
+std::string Plural(int64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 std::string FormatFloat(float value) {
     if (std::isnan(value)) return "nan";

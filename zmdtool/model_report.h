@@ -20,3 +20,6 @@ std::string DescribeDepartures(const ModelFileFacts& facts);
 
 // Text of a float that reads back to the same value, as short as that allows.
 std::string FormatFloat(float value);
+
+// A count and its noun: "1 face", "2 faces".
+std::string Plural(int64_t n, const char* one, const char* many);

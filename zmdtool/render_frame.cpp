@@ -2,9 +2,8 @@
 
 #include "display/display.h"
 #include "editor/editor_state.h"
-#include "editor/model.h"
+#include "editor/scene.h"
 #include "view3d/camera.h"
-#include "view3d/polygon.h"
 
 namespace {
 uint8_t frameStorage[FRAME_BYTES];
@@ -23,14 +22,10 @@ const uint8_t* RenderModelFrame(const RenderSettings& settings, float yaw) {
     camera.yaw = yaw;
     camera.pitch = settings.pitch;
     UpdateCameraTrig();
-    camera.cameraPosition = settings.origin;
-    MoveCameraAlongView(-settings.distance);
+    PlaceEye(settings.origin, settings.distance);
 
     FillFrame(FrameBuffer, BACKGROUND_COLOURS[settings.backgroundIndex]);
-    for (int i = 0; i < polygonCount; ++i) {
-        const int slot = SLOTS_PER_POLYGON * i;
-        DrawPolygon(&coordX[slot], &coordY[slot], &coordZ[slot], vertexCount[i], colour[i]);
-    }
+    DrawModelPolygons(-1);
     return FrameBuffer;
 }
 

@@ -24,10 +24,6 @@ namespace {
 // The largest model file a count field can announce; bytes past it are never read.
 constexpr size_t LARGEST_MODEL_FILE = 2 + 50 * size_t(32767);
 
-std::string Count(int64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 void Complain(const std::string& message) { std::fprintf(stderr, "zmdtool: %s\n", message.c_str()); }
 
 void Warn(const std::string& message) { std::fprintf(stderr, "zmdtool: warning: %s\n", message.c_str()); }
@@ -114,9 +110,9 @@ int RunExport(const ToolCommand& command) {
         Complain(error);
         return 1;
     }
-    std::printf("%s: %s, %s; %s: %s\n", command.output.c_str(), Count(result.faces, "face", "faces").c_str(),
-                Count(result.vertices, "vertex", "vertices").c_str(), mtlPath.c_str(),
-                Count(result.materials, "material", "materials").c_str());
+    std::printf("%s: %s, %s; %s: %s\n", command.output.c_str(), Plural(result.faces, "face", "faces").c_str(),
+                Plural(result.vertices, "vertex", "vertices").c_str(), mtlPath.c_str(),
+                Plural(result.materials, "material", "materials").c_str());
     return 0;
 }
 
@@ -137,11 +133,11 @@ int RunImport(const ToolCommand& command) {
     }
     for (const std::string& warning : result.warnings) Warn(command.input + ": " + warning);
     const size_t count = result.polygons.size();
-    std::string faces = Count(result.quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
-                        Count(result.triangles, "triangle", "triangles");
+    std::string faces = Plural(result.quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
+                        Plural(result.triangles, "triangle", "triangles");
     if (result.largerFaces > 0) {
-        faces += ", " + Count(result.largerFaces, "larger face", "larger faces") + " split into " +
-                 Count(result.splitTriangles, "triangle", "triangles");
+        faces += ", " + Plural(result.largerFaces, "larger face", "larger faces") + " split into " +
+                 Plural(result.splitTriangles, "triangle", "triangles");
     }
     if (!StoreImportedModel(result)) {
         Complain(command.input + " gives " + std::to_string(count) + " polygons (" + faces +
@@ -149,7 +145,7 @@ int RunImport(const ToolCommand& command) {
         return 1;
     }
     if (result.uncoloured > 0) {
-        Warn(command.input + ": " + Count(result.uncoloured, "face has", "faces have") + " no material; " +
+        Warn(command.input + ": " + Plural(result.uncoloured, "face has", "faces have") + " no material; " +
              (result.uncoloured == 1 ? "it gets" : "they get") + " colour " + std::to_string(DEFAULT_IMPORT_COLOUR));
     }
     std::string reason;

@@ -114,7 +114,7 @@ TEST(HeadlessRun, FailedSaveLeavesTheOldFile) {
     const Bytes model = ModelFile(1000);
     ASSERT_EQ(model.size(), 50002u);
     const script_runner::ScriptRun run =
-        RunScript("flags 1\nkey 13\nframe\n", model, "trap '' XFSZ; ulimit -f 40;");
+        RunScript("flags 1\nkey 13\nframe\n", model, 40 * 512);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.errorOutput, "FACETINE.ZMD NOT SAVED: cannot write FACETINE.ZMD.tmp: File too large\n");
     EXPECT_EQ(ReadBytes(run.File("FACETINE.ZMD")), model);
@@ -123,9 +123,9 @@ TEST(HeadlessRun, FailedSaveLeavesTheOldFile) {
 
 TEST(HeadlessRun, ScriptFromStandardInput) {
     const script_runner::ScriptRun run = RunScript("");
-    const std::string command = "cd '" + run.folder.string() + "' && printf 'key 122\\nframe 2\\nraw s.raw\\n' | '" +
-                                QUORIN_BINARY_DIR "/facetine' --headless --script -";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const childproc::Result result =
+        script_runner::RunFacetine(run.folder, {"--headless", "--script", "-"}, "key 122\nframe 2\nraw s.raw\n");
+    ASSERT_EQ(result.status, 0) << result.err;
     const Bytes screen = ReadBytes(run.File("s.raw"));
     ASSERT_EQ(screen.size(), 64000u);
     EXPECT_EQ(Bytes(screen.end() - 320, screen.end()), Bytes(320, 32));
@@ -141,12 +141,9 @@ TEST(HeadlessRun, UnwritableOutputFails) {
 
 TEST(HeadlessRun, MissingScriptFileFails) {
     const script_runner::ScriptRun run = RunScript("");
-    const std::string command = "cd '" + run.folder.string() + "' && '" QUORIN_BINARY_DIR
-                                "/facetine' --headless --script missing.txt 2> err.txt";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(script_runner::ReadText(run.File("err.txt")),
-              "facetine: cannot open script missing.txt: No such file or directory\n");
+    const childproc::Result result = script_runner::RunFacetine(run.folder, {"--headless", "--script", "missing.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "facetine: cannot open script missing.txt: No such file or directory\n");
 }
 
 }  // namespace

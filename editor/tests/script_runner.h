@@ -6,9 +6,7 @@
 //   EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
 //   ExpectMatchesGolden(run.File("screen.raw"), "startup_background.raw");
 //
-// Goldens live in editor/tests/golden/. A missing golden is written and the check
-// fails; a mismatch writes NAME-ACTUAL under the build tree (tests/golden-actual/)
-// and fails; QUORIN_UPDATE_GOLDEN=1 rewrites the golden instead.
+// Goldens live in editor/tests/golden/, checked as testsupport/golden.h says.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,6 +19,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "testsupport/child_process.h"
+#include "testsupport/golden.h"
 
 namespace script_runner {
 
@@ -72,11 +73,25 @@ struct ScriptRun {
     }
 };
 
+// Runs build/facetine with args in folder, input as its standard input.
+inline childproc::Result RunFacetine(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                                     const std::string& input = "", int64_t fileSizeLimit = -1) {
+    childproc::Options options;
+    options.argv = {QUORIN_BINARY_DIR "/facetine"};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.folder = folder;
+    options.input = input;
+    options.fileSizeLimit = fileSizeLimit;
+    const childproc::Result result = childproc::Run(options);
+    if (result.timedOut) ADD_FAILURE() << "facetine did not end";
+    return result;
+}
+
 // Runs "facetine --headless --script script.txt" in a fresh folder, optionally with
-// a FACETINE.ZMD of the given bytes. shellPrefix is put before the command in the
-// shell (for example "ulimit -f 20;").
+// a FACETINE.ZMD of the given bytes and a limit on the size of the files it
+// writes (bytes; -1 for none).
 inline ScriptRun RunScript(const std::string& script, const std::optional<std::vector<uint8_t>>& model = std::nullopt,
-                           const std::string& shellPrefix = "") {
+                           int64_t fileSizeLimit = -1) {
     ScriptRun run;
     run.folder = FreshFolder();
     if (run.folder.empty()) {
@@ -85,12 +100,9 @@ inline ScriptRun RunScript(const std::string& script, const std::optional<std::v
     }
     WriteBytes(run.folder / "script.txt", std::vector<uint8_t>(script.begin(), script.end()));
     if (model) WriteBytes(run.folder / "FACETINE.ZMD", *model);
-    const std::string command = "cd '" + run.folder.string() + "' && " + shellPrefix + " '" QUORIN_BINARY_DIR
-                                "/facetine' --headless --script script.txt 2> stderr.txt";
-    const int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errorOutput = ReadText(run.folder / "stderr.txt");
-    std::filesystem::remove(run.folder / "stderr.txt");
+    childproc::Result result = RunFacetine(run.folder, {"--headless", "--script", "script.txt"}, "", fileSizeLimit);
+    run.exitCode = result.status;
+    run.errorOutput = std::move(result.err);
     return run;
 }
 
@@ -101,25 +113,7 @@ inline std::filesystem::path GoldenPath(const std::string& name) {
 // Compares the file at produced, byte for byte, with the golden of that name.
 inline void ExpectMatchesGolden(const std::filesystem::path& produced, const std::string& goldenName) {
     ASSERT_TRUE(std::filesystem::exists(produced)) << produced << " was not written";
-    const std::vector<uint8_t> actual = ReadBytes(produced);
-    const std::filesystem::path golden = GoldenPath(goldenName);
-    const char* update = std::getenv("QUORIN_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        WriteBytes(golden, actual);
-        return;
-    }
-    if (!std::filesystem::exists(golden)) {
-        WriteBytes(golden, actual);
-        ADD_FAILURE() << "golden " << golden << " was missing and has been written; look at it and rerun";
-        return;
-    }
-    if (ReadBytes(golden) != actual) {
-        const std::filesystem::path actualCopy =
-            std::filesystem::path(QUORIN_BINARY_DIR) / "tests" / "golden-actual" / (goldenName + "-ACTUAL");
-        WriteBytes(actualCopy, actual);
-        ADD_FAILURE() << produced.filename() << " differs from golden " << golden << "; actual written to "
-                      << actualCopy;
-    }
+    golden::ExpectMatches("editor/tests/golden", goldenName, ReadText(produced));
 }
 
 }  // namespace script_runner

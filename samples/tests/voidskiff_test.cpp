@@ -15,6 +15,7 @@
 
 #include "editor/model.h"
 #include "editor/model_file.h"
+#include "testsupport/child_process.h"
 #include "view3d/camera.h"
 
 namespace {
@@ -38,8 +39,10 @@ TEST(Voidskiff, CommittedFileIsWhatTheGeneratorWrites) {
     // The program writes the same bytes, through the editor's model file code.
     const fs::path written = fs::path(QUORIN_BINARY_DIR) / "tests" / "voidskiff-gen.zmd";
     fs::create_directories(written.parent_path());
-    const std::string command = "'" QUORIN_BINARY_DIR "/tools/voidskiff_gen' '" + written.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    childproc::Options generator;
+    generator.argv = {QUORIN_BINARY_DIR "/tools/voidskiff_gen", written.string()};
+    const childproc::Result run = childproc::Run(generator);
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadBytes(written), committed);
     fs::remove(written);
 }

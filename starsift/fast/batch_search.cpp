@@ -39,15 +39,6 @@ int32_t ResolveThreadCount(int32_t threads) {
     return threads > 0 ? std::min(threads, processors) : processors;
 }
 
-SearchMethod ChooseSearchMethod(const ScanBox& box, const double* star_ids, int32_t count) {
-    const std::vector<MatchWindow> windows = WindowsOf(star_ids, count);
-    PassInputs in;
-    in.box = MakeSearchBox(box);
-    in.windows = &windows;
-    in.stars = LiveStars(windows);
-    return Choose(in);
-}
-
 bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t count, SearchResult* results,
                         const BatchOptions& options, const BatchHooks& hooks) {
     const std::vector<MatchWindow> windows = WindowsOf(star_ids, count);

@@ -36,9 +36,6 @@ struct BatchHooks {
 bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t count, SearchResult* results,
                         const BatchOptions& options, const BatchHooks& hooks = {});
 
-// The method Automatic picks for this box and these identifiers.
-SearchMethod ChooseSearchMethod(const ScanBox& box, const double* star_ids, int32_t count);
-
 // Number of threads the option value stands for: at most one per processor
 // (0: every processor).
 int32_t ResolveThreadCount(int32_t threads);

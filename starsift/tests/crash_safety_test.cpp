@@ -48,10 +48,6 @@ struct Results {
     bool operator==(const Results&) const = default;
 };
 
-// Reads the program's output until its usage text is complete: it shows it
-// before it waits for the key, so the run proper begins about now. Timing kills
-// from here rather than from the start of the process leaves out the start-up,
-// whose length varies far more than the run's own writing takes.
 // Watches a folder for changes to the bytes of the files in it: when a run begins
 // to write its results, however long its start took, and when it writes last.
 class WriteWatch {

@@ -8,13 +8,7 @@ namespace {
 
 class DrawLineTest : public FrameTest {
 protected:
-    void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-        lineX0 = x0;
-        lineY0 = y0;
-        lineX1 = x1;
-        lineY1 = y1;
-        DrawLine();
-    }
+    void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { DrawLine(x0, y0, x1, y1); }
 };
 
 struct LineCase {

@@ -39,11 +39,7 @@ protected:
         FrameBuffer = outline.data();
         for (size_t k = 0; k < corners.size(); ++k) {
             const Pixel& to = corners[(k + 1) % corners.size()];
-            lineX0 = corners[k].x;
-            lineY0 = corners[k].y;
-            lineX1 = to.x;
-            lineY1 = to.y;
-            DrawLine();
+            DrawLine(corners[k].x, corners[k].y, to.x, to.y);
         }
         FrameBuffer = saved;
         for (int y = 0; y < SCREEN_HEIGHT; ++y) {
@@ -334,11 +330,8 @@ void PlainDrawInsideWindow(Frame& f, const std::vector<Pixel>& corners, uint8_t 
     uint8_t* const saved = FrameBuffer;
     FrameBuffer = f.data();
     for (size_t k = 0; k < corners.size(); ++k) {
-        lineX0 = corners[k].x;
-        lineY0 = corners[k].y;
-        lineX1 = corners[(k + 1) % corners.size()].x;
-        lineY1 = corners[(k + 1) % corners.size()].y;
-        DrawLine();
+        const Pixel& to = corners[(k + 1) % corners.size()];
+        DrawLine(corners[k].x, corners[k].y, to.x, to.y);
     }
     FrameBuffer = saved;
     const int last = maxX + 1;

@@ -4,23 +4,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "testsupport/child_process.h"
 #include "testsupport/file_tree.h"
-
-extern char** environ;
 
 namespace zebtest {
 
@@ -56,85 +48,37 @@ struct ZebRun {
     int status = -1;  // exit status, or -1 when the process did not exit normally
 };
 
-// One started process whose console output goes to a pipe.
-struct StartedZeb {
-    pid_t pid = -1;
-    int outputFd = -1;
-};
+using StartedZeb = childproc::Started;
 
-// The environment of the tests with ZEB_IN_GAME replaced by setting (unset when null).
-inline std::vector<std::string> ZebEnvironment(const char* setting) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string_view(*e).starts_with("ZEB_IN_GAME=")) continue;
-        env.emplace_back(*e);
-    }
-    if (setting != nullptr) env.push_back(std::string("ZEB_IN_GAME=") + setting);
-    return env;
-}
-
-using childproc::Pointers;
-
-// Starts zeb in folder with words. With a gate, the child waits until every write
-// end of the gate is closed before it becomes zeb, so many can be let go at once.
+// Starts zeb in folder with words and ZEB_IN_GAME set to setting (unset when null).
+// With a gate, the child waits until every write end of the gate is closed before
+// it becomes zeb, so many can be let go at once.
 inline StartedZeb StartZeb(const fs::path& folder, const std::vector<std::string>& words,
                            const char* setting, int gateReadFd = -1, int gateWriteFd = -1) {
-    std::vector<std::string> args{ZEB_PROGRAM};
-    args.insert(args.end(), words.begin(), words.end());
-    std::vector<std::string> env = ZebEnvironment(setting);
-    std::vector<char*> argv = Pointers(args);
-    std::vector<char*> envp = Pointers(env);
-    const std::string cwd = folder.string();
-
-    int output[2];
-    if (::pipe2(output, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return {};
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        if (gateWriteFd >= 0) ::close(gateWriteFd);
-        if (gateReadFd >= 0) {
-            char byte;
-            ssize_t got;
-            do got = ::read(gateReadFd, &byte, 1);
-            while (got < 0 && errno == EINTR);
-        }
-        if (::dup2(output[1], 1) < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(output[1]);
-    if (pid < 0) {
-        ::close(output[0]);
-        ADD_FAILURE() << "fork failed";
-        return {};
-    }
-    return {pid, output[0]};
+    childproc::Options options;
+    options.argv = {ZEB_PROGRAM};
+    options.argv.insert(options.argv.end(), words.begin(), words.end());
+    options.folder = folder;
+    if (setting != nullptr) options.environment.push_back({"ZEB_IN_GAME", std::string(setting)});
+    else options.environment.push_back({"ZEB_IN_GAME", std::nullopt});
+    options.gateReadFd = gateReadFd;
+    options.gateWriteFd = gateWriteFd;
+    StartedZeb started = childproc::Start(options);
+    if (started.pid < 0) ADD_FAILURE() << "cannot start " << ZEB_PROGRAM;
+    return started;
 }
 
 // Waits for the process to end and collects everything it printed.
-inline ZebRun FinishZeb(const StartedZeb& started) {
-    ZebRun run;
-    if (started.pid < 0) return run;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = ::read(started.outputFd, chunk, sizeof chunk);
-        if (got > 0) run.console.append(chunk, static_cast<size_t>(got));
-        else if (got == 0 || errno != EINTR) break;
-    }
-    ::close(started.outputFd);
-    int wstatus = 0;
-    while (::waitpid(started.pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return run;
+inline ZebRun FinishZeb(StartedZeb& started) {
+    const childproc::Result result = childproc::Finish(started);
+    EXPECT_FALSE(result.timedOut) << ZEB_PROGRAM << " did not end";
+    return {result.out, result.status};
 }
 
 inline ZebRun RunZebProcess(const fs::path& folder, const std::vector<std::string>& words,
                             const char* setting) {
-    return FinishZeb(StartZeb(folder, words, setting));
+    StartedZeb started = StartZeb(folder, words, setting);
+    return FinishZeb(started);
 }
 
 }  // namespace zebtest

@@ -10,10 +10,10 @@
 
 #include "editor/model.h"
 #include "editor/model_file.h"
+#include "testsupport/rgb_png.h"
 #include "zmdtool/command_line.h"
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
-#include "zmdtool/tests/png_read.h"
 #include "zmdtool/tests/run_program.h"
 
 namespace {
@@ -234,9 +234,9 @@ TEST(Program, ScaleMakesEveryFramePixelASquareBlock) {
                                "--background", "2", "--scale", "3"})
                   .status,
               0);
-    RgbImage one, three;
-    ASSERT_TRUE(ReadPng((folder / "one.png").string(), &one));
-    ASSERT_TRUE(ReadPng((folder / "three.png").string(), &three));
+    rgb_png::Picture one, three;
+    ASSERT_TRUE(rgb_png::Read((folder / "one.png").string(), one));
+    ASSERT_TRUE(rgb_png::Read((folder / "three.png").string(), three));
     ASSERT_EQ(one.width, 320u);
     ASSERT_EQ(one.height, 200u);
     ASSERT_EQ(three.width, 960u);

@@ -9,10 +9,10 @@
 
 #include "editor/model.h"
 #include "editor/model_file.h"
+#include "testsupport/rgb_png.h"
 #include "view3d/camera.h"
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
-#include "zmdtool/tests/png_read.h"
 #include "zmdtool/tests/run_program.h"
 
 namespace {
@@ -133,9 +133,9 @@ TEST(RenderMatchesEditor, EveryPixelInsideTheViewWindowEqualsTheHeadlessEditorsF
              "--background", std::to_string(c.background)});
         ASSERT_EQ(render.status, 0) << label << ": " << render.err;
 
-        RgbImage fromEditor, fromTool;
-        ASSERT_TRUE(ReadPng((folder / "editor.png").string(), &fromEditor)) << label;
-        ASSERT_TRUE(ReadPng((folder / "zmdtool.png").string(), &fromTool)) << label;
+        rgb_png::Picture fromEditor, fromTool;
+        ASSERT_TRUE(rgb_png::Read((folder / "editor.png").string(), fromEditor)) << label;
+        ASSERT_TRUE(rgb_png::Read((folder / "zmdtool.png").string(), fromTool)) << label;
         ASSERT_EQ(fromTool.width, 320u);
         ASSERT_EQ(fromTool.height, 200u);
         ASSERT_EQ(fromEditor.width, 320u);

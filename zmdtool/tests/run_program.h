@@ -1,15 +1,12 @@
 // Runs a program of the build in a folder, as a user would from a shell, and
 // captures its exit status, standard output and standard error.
 #pragma once
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "testsupport/child_process.h"
 #include "zmdtool/tests/golden.h"
 
 struct ProgramResult {
@@ -18,36 +15,17 @@ struct ProgramResult {
     std::string err;
 };
 
-// stdinFile, when not empty, is given as standard input (else /dev/null). The
-// captured output goes to files beside the folder, never into it.
+// stdinFile, when not empty, is given as standard input (else no input at all).
 inline ProgramResult RunProgram(const std::filesystem::path& folder, const std::string& program,
                                 const std::vector<std::string>& args, const std::string& stdinFile = "") {
-    const std::filesystem::path outPath = folder.string() + ".stdout";
-    const std::filesystem::path errPath = folder.string() + ".stderr";
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int in = ::open(stdinFile.empty() ? "/dev/null" : stdinFile.c_str(), O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ProgramResult result;
-    int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.out = ReadTestFile(outPath);
-    result.err = ReadTestFile(errPath);
-    return result;
+    childproc::Options options;
+    options.argv = {program};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.folder = folder;
+    if (!stdinFile.empty()) options.input = ReadTestFile(stdinFile);
+    childproc::Result result = childproc::Run(options);
+    if (result.timedOut) ADD_FAILURE() << program << " did not end";
+    return {result.status, std::move(result.out), std::move(result.err)};
 }
 
 // The names in folder, sorted.
