@@ -345,13 +345,10 @@ void NoteKeyEnd(int16_t code, int16_t scanCode) {
         history.bytes -= open.bytes;
         history.steps.pop_back();
         history.done = history.steps.size();
-        if (MatchesModel(history.mirror)) {
+        if (MatchesModel(history.mirror))
             history.moveOpen = false;  // back where the moves began: nothing to undo
-        } else {
-            history.bytes += joined.bytes;
-            history.steps.push_back(std::move(joined));
-            history.done = history.steps.size();
-        }
+        else
+            Push(std::move(joined));
         Capture(history.mirror);
         return;
     }

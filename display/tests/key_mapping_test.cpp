@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "display/host_sdl_keys.h"
+#include "display/host_web_keys.h"
 
 namespace {
 
@@ -89,6 +90,72 @@ TEST(KeyMapping, StatusByteFollowsTheModifiers) {
     };
     for (const StatusCase& c : cases)
         EXPECT_EQ(StatusByteFor(c.modifiers, c.insert), c.expected) << std::hex << c.modifiers;
+}
+
+// The page's keyboard: KeyboardEvent.key with its modifiers.
+TEST(KeyMapping, WebKeysGiveTheSameCodesAsTheWindow) {
+    struct WebCase {
+        const char* key;
+        bool shift, ctrl, alt, altGraph;
+        DosKey::Kind kind;
+        uint8_t code;
+    };
+    const WebCase cases[] = {
+        {"Enter", false, false, false, false, C, 13},
+        {"Enter", true, false, false, false, C, 13},
+        {"Backspace", false, false, false, false, C, 8},
+        {"Tab", false, false, false, false, C, 9},
+        {"Escape", false, false, false, false, C, 27},
+        {"a", false, true, false, false, C, 1},
+        {"Z", true, true, false, false, C, 26},
+        {"y", false, true, false, false, C, 25},
+        {"F1", false, false, false, false, E, 59},
+        {"F10", false, false, false, false, E, 68},
+        {"F1", true, false, false, false, E, 84},
+        {"F1", false, true, false, false, E, 94},
+        {"F10", false, false, true, false, E, 113},
+        {"F11", false, false, false, false, N, 0},
+        {"Home", false, false, false, false, E, 71},
+        {"ArrowUp", false, false, false, false, E, 72},
+        {"PageUp", false, false, false, false, E, 73},
+        {"ArrowLeft", false, false, false, false, E, 75},
+        {"ArrowRight", false, false, false, false, E, 77},
+        {"End", false, false, false, false, E, 79},
+        {"ArrowDown", false, false, false, false, E, 80},
+        {"PageDown", false, false, false, false, E, 81},
+        {"Insert", false, false, false, false, E, 82},
+        {"Delete", false, false, false, false, E, 83},
+        {"ArrowUp", false, true, false, false, E, 141},
+        {"ArrowDown", false, true, false, false, E, 145},
+        {"PageUp", false, true, false, false, E, 132},
+        {"ArrowUp", true, false, false, false, E, 72},
+        {"q", false, false, false, false, C, 113},
+        {"Q", true, false, false, false, C, 81},
+        {" ", false, false, false, false, C, 32},
+        {"\\", false, false, false, false, C, 92},
+        {"+", true, false, false, false, C, 43},
+        {"+", false, true, false, false, C, 43},
+        {"@", false, false, false, true, C, 64},
+        {"x", false, false, true, false, N, 0},
+        {" ", false, true, false, false, N, 0},
+        {"[", false, true, false, false, N, 0},
+        {"\xC3\xA9", false, false, false, false, N, 0},
+        {"Shift", true, false, false, false, N, 0},
+        {"CapsLock", false, false, false, false, N, 0},
+        {"Dead", false, false, false, false, N, 0},
+        {"Unidentified", false, false, false, false, N, 0},
+    };
+    for (const WebCase& c : cases) {
+        WebKeyEvent event;
+        event.key = c.key;
+        event.shift = c.shift;
+        event.ctrl = c.ctrl;
+        event.alt = c.alt;
+        event.altGraph = c.altGraph;
+        const DosKey key = MapWebKeyDown(event);
+        EXPECT_EQ(key.kind, c.kind) << c.key;
+        EXPECT_EQ(key.code, c.code) << c.key;
+    }
 }
 
 }  // namespace

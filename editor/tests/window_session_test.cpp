@@ -68,7 +68,7 @@ const std::map<std::string, std::string> DOS_KEYS = {
     {"period", "key ."},         {"colon", "key :"},            {"backslash", "key \\"}, {"n", "key n"},
     {"z", "key z"},              {"F1", "ext F1"},              {"Up", "ext Up"},        {"Prior", "ext PageUp"},
     {"Left", "ext Left"},        {"Right", "ext Right"},        {"Down", "ext Down"},    {"Next", "ext PageDown"},
-    {"ctrl+Up", "ext Ctrl+Up"},  {"ctrl+Down", "ext Ctrl+Down"},
+    {"ctrl+Up", "ext Ctrl+Up"},  {"ctrl+Down", "ext Ctrl+Down"}, {"ctrl+z", "key Ctrl+Z"}, {"ctrl+y", "key Ctrl+Y"},
 };
 
 // Keys pressed one after the other; name*N stands for N presses.
@@ -129,6 +129,14 @@ std::vector<Step> Session() {
         {"recoloured", {Type({"backslash", "n", "minus*5", "colon", "n", "period"})}},
         // Page Up drags the selected polygon 1 back by 4, then n deselects it.
         {"lifted", {Type({"Prior", "n"})}},
+        // Ctrl+Z twice: polygon 1 back down, polygon 0 back to colour 35, each
+        // with the selection of its time (polygon 0 selected now).
+        {"undone", {Type({"ctrl+z*2"})}},
+        // Ctrl+Y and Ctrl+Shift+Z redo both: the model and the selection (none) as
+        // at "lifted".
+        {"redone",
+         {Type({"ctrl+y"}), KeyDown("Shift_L", "flags 2\n"), Type({"ctrl+z"}), Settle(),
+          KeyUp("Shift_L", "flags 0\n")}},
         // Shift+Enter saves; Shift is let go only after the editor has read Enter.
         {"saved",
          {KeyDown("Shift_L", "flags 2\n"), Type({"Return"}), Settle(), KeyUp("Shift_L", "flags 0\n")}},

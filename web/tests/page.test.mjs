@@ -1,0 +1,237 @@
+// The web editor used the way a person uses it: the page in the system's Chromium,
+// real key and pointer events from the DevTools protocol, the canvas read back.
+//
+// The window test's session is played on the page and written as a headless
+// script: at every step the canvas must equal, pixel for pixel, the headless frame
+// at that point, and the model that Shift+Enter downloads must equal, byte for
+// byte, the one the script saves. The page's timer follows the clock, so the
+// flashing markers show whichever of their four colours the tick count gives: each
+// reading is compared with the headless frames after 0, 1, 2 and 3 further ticks
+// and must equal one of them. Then: a reload opens the saved model again, a model
+// dropped on the page opens, and Print Screen downloads the frame as a PNG.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {
+  SAMPLE, awaitCanvas, decodePng, launch, testFolder, loadPlaywright, missingForBrowserTests, phaseDumps,
+  readPhases, runHeadless, serve,
+} from './support.mjs';
+
+const playwright = await loadPlaywright();
+const missing = missingForBrowserTests() || (playwright ? null : 'no playwright-core (scripts/setup installs it)');
+if (missing) console.log(`# browser tests skipped: ${missing}`);
+
+// The canvas at 5x (1600 x 1200 for 320 x 240): a frame pixel is 5 x 6 CSS pixels,
+// so whole mickeys are whole CSS pixels both ways.
+const VIEWPORT = { width: 2000, height: 1320 };
+const WAIT_MS = 20000;
+
+// One thing the user does, and the same input as headless script lines.
+const keys = (names, lines) => ({ kind: 'keys', names, lines });
+const keyDown = (name, lines) => ({ kind: 'down', name, lines });
+const keyUp = (name, lines) => ({ kind: 'up', name, lines });
+const move = (dx, dy, lines) => ({ kind: 'move', dx, dy, lines });
+const buttonDown = (button, lines) => ({ kind: 'press', button, lines });
+const buttonUp = (button, lines) => ({ kind: 'release', button, lines });
+// Waits until the editor has taken in everything sent so far; headless, the frames
+// that do the same.
+const settle = () => ({ kind: 'settle', lines: 'frame 20\n' });
+
+// The keys the session presses (the DevTools protocol's names) and what each gives
+// the editor, as the keyboard mapping has it.
+const DOS_KEYS = {
+  Space: 'key 32', Enter: 'key 13', '+': 'key 43', '-': 'key 45', '.': 'key 46', ':': 'key 58', '\\': 'key 92',
+  n: 'key 110', z: 'key 122', F1: 'ext 59', ArrowUp: 'ext 72', PageUp: 'ext 73', ArrowLeft: 'ext 75',
+  ArrowRight: 'ext 77', ArrowDown: 'ext 80', PageDown: 'ext 81', 'Control+ArrowUp': 'ext 141',
+  'Control+ArrowDown': 'ext 145', 'Control+z': 'key 26', 'Control+y': 'key 25',
+};
+
+// Keys pressed one after the other; name*N stands for N presses.
+function type(presses) {
+  const names = [];
+  let lines = '';
+  for (const press of presses) {
+    const [name, times] = press.split('*');
+    assert.ok(name in DOS_KEYS, `no code for key ${name}`);
+    for (let i = 0; i < Number(times || 1); ++i) {
+      names.push(name);
+      lines += DOS_KEYS[name] + '\n';
+    }
+  }
+  return keys(names, lines);
+}
+
+// From an empty model, cursor at the origin, step 5, cursor colour 32: the window
+// test's session, with an undo and a redo.
+const SESSION = [
+  ['start', []],
+  ['pointer', [move(25, -12, 'mouse 25 -12\n')]],
+  ['closer', [buttonDown('right', 'mouse 0 0 2\n'), move(-150, -50, 'mouse -150 -50 2\n'), settle(),
+    buttonUp('right', 'mouse 0 0 0\n')]],
+  ['corners', [type(['Space', 'ArrowRight*4', 'Space', 'ArrowDown*4', 'Space'])]],
+  ['fourth', [type(['ArrowLeft*4', 'Space'])]],
+  ['quad', [type(['+*3', 'Enter'])]],
+  ['hinge-corners', [type(['Space', 'ArrowUp*4', 'Space'])]],
+  ['hinge', [type(['ArrowLeft*4', 'PageUp*4', 'Space', 'Enter'])]],
+  ['welded', [type(['PageDown*4', 'ArrowRight*4', '\\'])]],
+  ['dragged', [type(['Control+ArrowDown*2', 'Control+ArrowUp', 'ArrowUp'])]],
+  ['loose', [keys(['CapsLock'], 'flags 64\n'), keys(['ArrowLeft', 'z'], 'ext 75\nkey 90\n'), settle(),
+    keys(['CapsLock'], 'flags 0\n')]],
+  ['recoloured', [type(['\\', 'n', '-*5', ':', 'n', '.'])]],
+  ['lifted', [type(['PageUp', 'n'])]],
+  // Undo takes the lift back, redo puts it back again.
+  ['undone', [type(['Control+z'])]],
+  ['redone', [type(['Control+y'])]],
+  ['saved', [keyDown('Shift', 'flags 2\n'), type(['Enter']), settle(), keyUp('Shift', 'flags 0\n')]],
+  ['keylist', [type(['z*2', 'F1'])]],
+  ['turned', [type(['F1']), settle(), buttonDown('left', 'mouse 0 0 1\n'), move(30, 10, 'mouse 30 10 1\n'), settle(),
+    buttonUp('left', 'mouse 0 0 0\n')]],
+  ['farther', [buttonDown('right', 'mouse 0 0 2\n'), move(60, 40, 'mouse 60 40 2\n'), settle(),
+    buttonUp('right', 'mouse 0 0 0\n')]],
+];
+
+const keyLines = (lines) => lines.split('\n').filter((line) => /^(key|ext) /.test(line)).join('\n');
+
+describe('the web editor in Chromium', { skip: missing || false }, () => {
+  let browser, server, url, page, work;
+
+  before(async () => {
+    work = testFolder('web-page');
+    ({ server, url } = await serve());
+    browser = await launch(playwright, VIEWPORT);
+    page = await browser.context.newPage();
+    page.on('pageerror', (error) => console.log(`# page error: ${error.message}`));
+    await page.goto(url);
+    await page.waitForFunction(() => window.facetine && window.facetine.frames > 2, null, { timeout: WAIT_MS });
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
+
+  // Waits until the editor has read every key and polled every motion sent, and
+  // a few frames more have run; the codes that reached the buffer must be the
+  // ones meant.
+  async function awaitInput(expectedLines) {
+    await page.waitForFunction(() => window.facetine.inputPending() === 0, null, { timeout: WAIT_MS });
+    const frames = await page.evaluate(() => window.facetine.frames);
+    await page.waitForFunction((f) => window.facetine.frames >= f + 3, frames, { timeout: WAIT_MS });
+    const entered = await page.evaluate(() => window.facetine.takeKeyLog());
+    assert.equal(keyLines(entered), keyLines(expectedLines), 'the keys that reached the editor');
+  }
+
+  it('opens on the sample ship', async () => {
+    const folder = path.join(work, 'sample');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.copyFileSync(SAMPLE, path.join(folder, 'FACETINE.ZMD'));
+    runHeadless(folder, `frame\n${phaseDumps('start')}`);
+    const { fewest } = await awaitCanvas(page, readPhases(folder, 'start'), WAIT_MS);
+    assert.equal(fewest, 0, `${fewest} pixels differ from the headless frame of the sample`);
+  });
+
+  it('gives the headless frames and saved model for the window session', async () => {
+    // The same input, headless: frames at every step, the saved model.
+    let script = '# the window session\'s input\n';
+    for (const [name, actions] of SESSION) {
+      for (const action of actions) script += action.lines;
+      script += 'frame 20\n' + phaseDumps(name);
+    }
+    const headless = path.join(work, 'headless');
+    runHeadless(headless, script);
+
+    // The pointer rests over the middle of the canvas; the page then opens an
+    // empty model through its file picker, which starts the editor afresh.
+    const box = await page.locator('#screen').boundingBox();
+    assert.equal(box.width, 1600, 'the canvas shows 320 x 240 at 5x');
+    assert.equal(box.height, 1200);
+    let x = box.x + box.width / 2, y = box.y + box.height / 2;
+    await page.mouse.move(x, y);
+    await page.locator('#open-file').setInputFiles({ name: 'EMPTY.ZMD', mimeType: 'application/octet-stream',
+      buffer: Buffer.from([0, 0]) });
+    await page.waitForFunction(() => document.getElementById('model-name').textContent === 'EMPTY.ZMD');
+    await page.evaluate(() => window.facetine.takeKeyLog());
+
+    let download = null;
+    page.on('download', (d) => { if (d.suggestedFilename() === 'FACETINE.ZMD') download = d; });
+
+    for (const [name, actions] of SESSION) {
+      let linesSoFar = '';
+      for (const action of actions) {
+        switch (action.kind) {
+          case 'keys': for (const key of action.names) await page.keyboard.press(key, { delay: 10 }); break;
+          case 'down': await page.keyboard.down(action.name); break;
+          case 'up': await page.keyboard.up(action.name); break;
+          case 'move':
+            x += action.dx * box.width / 320;
+            y += action.dy * box.height / 200;
+            await page.mouse.move(x, y);
+            break;
+          case 'press': await page.mouse.down({ button: action.button }); break;
+          case 'release': await page.mouse.up({ button: action.button }); break;
+          case 'settle': await awaitInput(linesSoFar); linesSoFar = ''; continue;
+        }
+        linesSoFar += action.lines;
+      }
+      await awaitInput(linesSoFar);
+      const { shot, fewest } = await awaitCanvas(page, readPhases(headless, name), WAIT_MS);
+      if (fewest) fs.writeFileSync(path.join(work, `${name}-page-ACTUAL.rgb`), shot);
+      assert.equal(fewest, 0, `step ${name}: ${fewest} pixels differ from the headless frame (see ${work})`);
+    }
+
+    // Shift+Enter downloaded the model the script saved, byte for byte.
+    assert.ok(download, 'Shift+Enter downloaded no FACETINE.ZMD');
+    const saved = fs.readFileSync(await download.path());
+    assert.equal(saved.length, 2 + 50 * 2, 'two polygons saved');
+    assert.deepEqual(saved, fs.readFileSync(path.join(headless, 'FACETINE.ZMD')));
+
+    // Print Screen downloads the frame as shown, and does not reach the editor.
+    const picture = page.waitForEvent('download', { timeout: WAIT_MS });
+    await page.keyboard.press('PrintScreen');
+    const png = await picture;
+    assert.match(png.suggestedFilename(), /^FACETINE-\d{4}\.png$/);
+    const decoded = decodePng(fs.readFileSync(await png.path()));
+    assert.equal(decoded.width, 320);
+    assert.equal(decoded.height, 200);
+    assert.ok(readPhases(headless, 'farther').some((phase) => phase.equals(decoded.rgb)), 'the PNG is the frame');
+    await awaitInput('');
+
+    // q ends the editor at once.
+    await page.keyboard.press('q');
+    await page.waitForFunction(() => !window.facetine.running, null, { timeout: WAIT_MS });
+    assert.equal(await page.locator('#ended').isVisible(), true);
+  });
+
+  it('opens the saved model again after a reload', async () => {
+    const folder = path.join(work, 'reloaded');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.copyFileSync(path.join(work, 'headless', 'FACETINE.ZMD'), path.join(folder, 'FACETINE.ZMD'));
+    runHeadless(folder, `frame\n${phaseDumps('reloaded')}`);
+    await page.reload();
+    await page.waitForFunction(() => window.facetine && window.facetine.frames > 2, null, { timeout: WAIT_MS });
+    assert.equal(await page.locator('#model-name').textContent(), 'FACETINE.ZMD');
+    const { fewest } = await awaitCanvas(page, readPhases(folder, 'reloaded'), WAIT_MS);
+    assert.equal(fewest, 0, `${fewest} pixels differ from the saved model's headless frame`);
+  });
+
+  it('opens a model dropped on the page', async () => {
+    const folder = path.join(work, 'dropped');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.copyFileSync(SAMPLE, path.join(folder, 'FACETINE.ZMD'));
+    runHeadless(folder, `frame\n${phaseDumps('dropped')}`);
+    const bytes = [...fs.readFileSync(SAMPLE)];
+    const dataTransfer = await page.evaluateHandle((content) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(content)], 'SHIP.ZMD', { type: 'application/octet-stream' }));
+      return transfer;
+    }, bytes);
+    await page.dispatchEvent('#stage', 'dragenter', { dataTransfer });
+    await page.dispatchEvent('#stage', 'dragover', { dataTransfer });
+    await page.dispatchEvent('#stage', 'drop', { dataTransfer });
+    await page.waitForFunction(() => document.getElementById('model-name').textContent === 'SHIP.ZMD', null,
+      { timeout: WAIT_MS });
+    const { fewest } = await awaitCanvas(page, readPhases(folder, 'dropped'), WAIT_MS);
+    assert.equal(fewest, 0, `${fewest} pixels differ from the dropped model's headless frame`);
+  });
+});
