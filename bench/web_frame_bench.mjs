@@ -35,10 +35,7 @@ const modelFile = path.join(folder, 'BENCH.ZMD');
 const made = spawnSync(sceneGen, [modelFile]);
 if (made.status !== 0) throw new Error(`frame_scene_gen: ${made.stderr}`);
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
 
 // The page.
@@ -79,13 +76,14 @@ for (const run of JSON.parse(native.stdout).benchmarks)
   if (run.aggregate_name === 'median') figures[run.run_name] = run.real_time / 1e6 * (run.time_unit === 'ns' ? 1 : run.time_unit === 'us' ? 1e3 : 1e6);
 
 const nativeFrame = figures.BM_EditorFrame;
-const rows = [
-  ['native BM_EditorFrame (RunFrame, headless)', nativeFrame],
-  ['native BM_FullModelFrame (scene and readouts)', figures.BM_FullModelFrame],
-  [`page, back to back (median of ${BACK_TO_BACK_FRAMES})`, median(web.backToBack)],
-  [`page, back to back (mean of ${BACK_TO_BACK_FRAMES})`, mean(web.backToBack)],
-  [`page, animation frames (median of ${ANIMATION_FRAMES})`, median(web.animation)],
-  [`page, animation frames (mean of ${ANIMATION_FRAMES})`, mean(web.animation)],
-];
-console.log('1000-polygon frame                                   ms/frame   x native');
-for (const [name, ms] of rows) console.log(`${name.padEnd(52)} ${ms.toFixed(3).padStart(8)}   ${(ms / nativeFrame).toFixed(2)}`);
+const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+const row = (name, ms) => `${name.padEnd(46)} ${ms.toFixed(3).padStart(8)}   ${(ms / nativeFrame).toFixed(2).padStart(5)}`;
+console.log(`${'1000-polygon frame'.padEnd(46)} ms/frame   x native`);
+console.log(row('native BM_EditorFrame (RunFrame, headless)', nativeFrame));
+console.log(row('native BM_FullModelFrame (scene, readouts)', figures.BM_FullModelFrame));
+for (const [name, times] of [[`page, ${BACK_TO_BACK_FRAMES} frames back to back`, web.backToBack],
+  [`page, ${ANIMATION_FRAMES} animation frames`, web.animation]]) {
+  console.log(row(`${name}: median`, median(times)));
+  console.log(row(`${name}: mean`, mean(times)));
+  console.log(row(`${name}: 90th percentile`, percentile(times, 0.9)));
+}

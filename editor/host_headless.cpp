@@ -11,18 +11,13 @@
 #include <string>
 
 #include "display/display.h"
-#include "display/host_output_file.h"
 #include "display/host_png.h"
 #include "display/platform.h"
 #include "editor/frame_loop.h"
 #include "editor/headless_script.h"
+#include "files/host_replace_file.h"
 
 namespace {
-
-bool WriteBytes(const char* path, const uint8_t* data, size_t size, std::string& reason) {
-    return WriteOutputFile(
-        path, [&](std::FILE* file, std::string&) { return std::fwrite(data, 1, size, file) == size; }, reason);
-}
 
 enum class Outcome { Continue, LoopEnded, Failed };
 
@@ -79,10 +74,10 @@ Outcome Run(const ScriptCommand& command, std::string& reason) {
             if (!WriteScreenPng(command.word.c_str(), reason)) return Outcome::Failed;
             break;
         case ScriptOp::Raw:
-            if (!WriteBytes(command.word.c_str(), VideoMemory, FRAME_BYTES, reason)) return Outcome::Failed;
+            if (!ReplaceFile(command.word, VideoMemory, FRAME_BYTES, reason)) return Outcome::Failed;
             break;
         case ScriptOp::Palette:
-            if (!WriteBytes(command.word.c_str(), DacPalette, DAC_BYTES, reason)) return Outcome::Failed;
+            if (!ReplaceFile(command.word, DacPalette, DAC_BYTES, reason)) return Outcome::Failed;
             break;
     }
     return Outcome::Continue;

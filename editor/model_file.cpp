@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
-#include "editor/file_ops.h"
 #include "editor/history.h"
 #include "editor/model.h"
+#include "files/host_replace_file.h"
 
 // The file is the arrays' own bytes; the host must store them as the file does.
 static_assert(std::endian::native == std::endian::little);
@@ -26,35 +25,6 @@ void ReadBlock(const uint8_t* bytes, size_t fileSize, size_t offset, void* desti
     if (offset >= fileSize) return;
     const size_t available = fileSize - offset;
     std::memcpy(destination, bytes + offset, size < available ? size : available);
-}
-
-std::string Failure(const char* what, const std::string& path) {
-    return std::string("cannot ") + what + " " + path + ": " + std::strerror(errno);
-}
-
-// Writes all bytes, carrying on after short writes.
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const int64_t n = fileOps.write(fd, data, size);
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// "-" and six random letters and digits.
-std::string RandomSuffix() {
-    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> pick(0, int(sizeof LETTERS) - 2);
-    std::string suffix = "-";
-    for (int i = 0; i < 6; ++i) suffix += LETTERS[pick(random)];
-    return suffix;
 }
 
 }  // namespace
@@ -102,66 +72,9 @@ bool LoadModelFile(const char* path) {
     return true;
 }
 
-bool SaveModelFile(const char* givenPath, std::string& reason) {
+bool SaveModelFile(const char* path, std::string& reason) {
     const std::vector<uint8_t> bytes = EncodeModel();
-    // Through a link, the file it leads to is replaced and the link stays, as a
-    // write into the file in place would do.
-    std::string target;
-    if (fileOps.finalPath(givenPath, &target) != 0) {
-        reason = Failure("replace", givenPath);
-        return false;
-    }
-    const char* path = target.c_str();
-
-    // A write-protected model file stays as it is, as when it is written in place.
-    if (fileOps.mayReplace(path) != 0) {
-        reason = Failure("replace", target);
-        return false;
-    }
-
-    unsigned mode = 0666;  // a new file gets the usual mode, less the umask
-    unsigned oldMode = 0;
-    if (fileOps.modeOf(path, &oldMode) == 0) mode = oldMode;
-
-    // A fresh name beside the target, so the rename stays within one folder: NAME.tmp,
-    // or, while a file of that name is there (left by a save that was cut short, or
-    // another editor's save under way), NAME.tmp- with random letters, so that no
-    // number of leftovers can keep a save from going through.
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + ".tmp" + (attempt ? RandomSuffix() : std::string());
-        fd = fileOps.createNew(temporary.c_str(), mode);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        reason = Failure("create", temporary);
-        return false;
-    }
-
-    const char* failed = nullptr;
-    if (!WriteAll(fd, bytes.data(), bytes.size())) failed = "write";
-    else if (fileOps.sync(fd) != 0) failed = "flush";
-    if (failed) {
-        reason = Failure(failed, temporary);
-        fileOps.close(fd);
-        fileOps.remove(temporary.c_str());
-        return false;
-    }
-    if (fileOps.close(fd) != 0) {
-        reason = Failure("close", temporary);
-        fileOps.remove(temporary.c_str());
-        return false;
-    }
-    if (fileOps.rename(temporary.c_str(), path) != 0) {
-        reason = Failure("replace", target);
-        fileOps.remove(temporary.c_str());
-        return false;
-    }
-    // The new name is in place; flushing the folder makes it survive a power cut. The
-    // file is saved either way, so a failure here is not one of the save.
-    fileOps.syncFolder(path);
-    return true;
+    return ReplaceFile(path, bytes.data(), bytes.size(), reason);
 }
 
 namespace {

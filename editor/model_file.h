@@ -5,10 +5,10 @@
 // 1000 polygons, each block taken from the offset the file's own count puts it at; a
 // short file loads the bytes it has and the announced count stands; bytes past
 // 2 + 50 N are ignored. Corner counts are kept as they are, whatever their value.
-// Writing goes to a new file beside the old one, which is flushed to the disk and
-// then renamed over it, so a failed save never harms the previous file. A
-// write-protected model file is not replaced; a link to the model file stays, and
-// the file it leads to is replaced.
+// Writing replaces the file whole as every output file is replaced
+// (files/host_replace_file.h): a failed save never harms the previous file; a link
+// to the model file stays and the regular file it leads to is replaced; anything
+// else at the path, and a write-protected file, is refused with the reason.
 #pragma once
 #include <cstddef>
 #include <cstdint>

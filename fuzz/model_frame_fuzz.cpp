@@ -13,7 +13,7 @@
 #include "display/display.h"
 #include "display/platform.h"
 #include "editor/editor_state.h"
-#include "editor/file_ops.h"
+#include "files/host_replace_file.h"
 #include "editor/frame_loop.h"
 #include "editor/model.h"
 #include "editor/readouts.h"

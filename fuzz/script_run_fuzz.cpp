@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "editor/file_ops.h"
+#include "files/host_replace_file.h"
 #include "editor/headless_script.h"
 #include "editor/host_headless.h"
 #include "fuzz/fuzz_support.h"

@@ -18,9 +18,9 @@
 #include "display/host_web_keys.h"
 #include "display/platform.h"
 #include "display/window_geometry.h"
-#include "editor/file_ops.h"
 #include "editor/frame_loop.h"
 #include "editor/model_file.h"
+#include "files/host_replace_file.h"
 
 namespace {
 

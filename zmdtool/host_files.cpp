@@ -13,45 +13,6 @@ std::string Failure(const char* what, const std::string& path) {
     return std::string("cannot ") + what + " " + path + ": " + std::strerror(errno);
 }
 
-// The folder part of path, "." when it has none.
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool SyncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int syncErrno = errno;
-    ::close(fd);
-    errno = syncErrno;
-    return synced;
-}
-
-void SyncFolder(const std::string& path) {
-    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string* bytes, int64_t* length,
@@ -88,67 +49,19 @@ bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string* bytes,
 }
 
 OutputSet::~OutputSet() {
-    for (const auto& file : files_) ::unlink(file.first.c_str());
+    for (Replacement& file : files_) AbandonReplacement(file);
 }
 
-bool OutputSet::Reserve(const std::string& target, std::string* temporary, std::string* error) {
-    struct stat info {};
-    if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        *error = "cannot write " + target + ": it is a folder";
-        return false;
-    }
-    std::string name = target + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        *error = Failure("write", target);
-        return false;
-    }
-    files_.emplace_back(name, target);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const bool moded = ::fchmod(fd, 0666 & ~mask) == 0;
-    const int modeErrno = errno;
-    if (::close(fd) != 0 || !moded) {
-        if (!moded) errno = modeErrno;
-        *error = Failure("write", target);
-        return false;
-    }
-    *temporary = name;
-    return true;
-}
-
-bool OutputSet::Add(const std::string& target, const std::string& bytes, std::string* error) {
-    std::string temporary;
-    if (!Reserve(target, &temporary, error)) return false;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        *error = Failure("write", target);
-        return false;
-    }
-    const bool wrote = WriteAll(fd, bytes);
-    const int writeErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (wrote && closed) return true;
-    if (!wrote) errno = writeErrno;
-    *error = Failure("write", target);
-    return false;
+bool OutputSet::Add(const std::string& target, const void* bytes, size_t size, std::string* error) {
+    files_.emplace_back();
+    Replacement& file = files_.back();
+    return BeginReplacement(target, file, *error) && WriteReplacement(file, bytes, size, *error) &&
+           FinishReplacement(file, *error);
 }
 
 bool OutputSet::Commit(std::string* error) {
-    for (const auto& file : files_) {
-        if (!SyncFile(file.first)) {
-            *error = Failure("write", file.second);
-            return false;
-        }
-    }
-    while (!files_.empty()) {
-        const auto& file = files_.front();
-        if (::rename(file.first.c_str(), file.second.c_str()) != 0) {
-            *error = Failure("write", file.second);
-            return false;
-        }
-        SyncFolder(file.second);
-        files_.erase(files_.begin());
-    }
+    for (Replacement& file : files_)
+        if (!CommitReplacement(file, *error)) return false;
+    files_.clear();
     return true;
 }

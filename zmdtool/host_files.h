@@ -1,14 +1,16 @@
 // Files in and out for zmdtool, on the host's file system.
 //
-// Output is all or nothing: each output file is first written under a temporary
-// name beside its target; Commit flushes them to disk and renames them over their
-// targets only when every one was written. An output set that is not committed
-// removes its temporaries when it ends, so a failure leaves the targets as they were.
+// Output is all or nothing: each output file is replaced as every output file is
+// (files/host_replace_file.h), first written whole and flushed under a temporary
+// name beside its target; Commit renames them over their targets only when every
+// one was written. An output set that is not committed removes its temporaries
+// when it ends, so a failure leaves the targets as they were.
 #pragma once
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "files/host_replace_file.h"
 
 // Reads the file at path: its first maxBytes bytes into bytes and its whole length
 // into length. False with a message for a missing or unreadable file or a folder.
@@ -22,16 +24,15 @@ public:
     OutputSet& operator=(const OutputSet&) = delete;
     ~OutputSet();
 
-    // Creates an empty temporary file beside target, with the mode a new file gets,
-    // and gives its name; the caller fills it.
-    bool Reserve(const std::string& target, std::string* temporary, std::string* error);
+    // Writes bytes, whole and flushed, as the next content of target.
+    bool Add(const std::string& target, const void* bytes, size_t size, std::string* error);
+    bool Add(const std::string& target, const std::string& bytes, std::string* error) {
+        return Add(target, bytes.data(), bytes.size(), error);
+    }
 
-    // Reserve, then write bytes into the temporary file.
-    bool Add(const std::string& target, const std::string& bytes, std::string* error);
-
-    // Flushes every temporary to disk and renames it over its target.
+    // Renames every file over its target, in the order they were added.
     bool Commit(std::string* error);
 
 private:
-    std::vector<std::pair<std::string, std::string>> files_;  // temporary, target
+    std::vector<Replacement> files_;
 };

@@ -178,15 +178,13 @@ bool StageFrame(OutputSet* output, const std::string& path, const RenderSettings
                 std::string* error) {
     RenderModelFrame(settings, yaw);
     const std::vector<uint8_t> rgb = FrameToRgb(settings.scale);
-    std::string temporary;
-    if (!output->Reserve(path, &temporary, error)) return false;
+    std::vector<uint8_t> png;
     std::string reason;
-    if (!WriteRgbPng(temporary.c_str(), rgb.data(), SCREEN_WIDTH * settings.scale, SCREEN_HEIGHT * settings.scale,
-                     reason)) {
+    if (!EncodeRgbPng(rgb.data(), SCREEN_WIDTH * settings.scale, SCREEN_HEIGHT * settings.scale, png, reason)) {
         *error = "cannot write " + path + ": " + reason;
         return false;
     }
-    return true;
+    return output->Add(path, png.data(), png.size(), error);
 }
 
 int RunRender(const ToolCommand& command) {

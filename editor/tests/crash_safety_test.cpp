@@ -1,7 +1,8 @@
 // build/facetine killed with SIGKILL at random moments while it grows the model
 // and saves it again and again: "FACETINE.ZMD" must always be the file as it was
 // before or the complete file of one of the saves, and a later save in the same
-// folder, with whatever the killed saves left behind, must go through.
+// folder, with whatever the killed saves left behind, must go through and clear
+// their temporaries away.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -112,12 +113,13 @@ TEST(SaveCrashSafety, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     // test to say anything.
     EXPECT_GE(killedAfterASave, ENOUGH);
 
-    // Whatever the killed saves left, the next save goes through and says nothing.
+    // Whatever the killed saves left, the next save goes through, says nothing and
+    // removes the temporaries the killed saves left beside the model.
     filetree::WriteFile(box.root / "FACETINE.ZMD", before);
     const childproc::Result next = childproc::Run(Headless(box.root, GrowAndSave(ROUNDS)));
     EXPECT_EQ(next.status, 0);
     EXPECT_EQ(next.err, "");
-    EXPECT_EQ(filetree::ReadFile(box.root / "FACETINE.ZMD"), last);
+    EXPECT_EQ(filetree::ReadTree(box.root), (filetree::Tree{{"FACETINE.ZMD", last}}));
 }
 
 // A hundred interrupted saves may each have left a temporary file beside the

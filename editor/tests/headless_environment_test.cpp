@@ -47,10 +47,10 @@ TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) 
          {{"out", 0555}}, -1, "facetine: script line 2: cannot create out/s.raw: Permission denied\n", 1,
          {{"script.txt", "frame\nraw out/s.raw\nraw t.raw\n"}, {"out/", ""}}},
         {"a dump onto a folder", {{"script.txt", "frame\npalette s.bin\n"}, {"s.bin/", ""}}, {}, -1,
-         "facetine: script line 2: cannot create s.bin: Is a directory\n", 1,
+         "facetine: script line 2: cannot replace s.bin: it is a folder, not a regular file\n", 1,
          {{"script.txt", "frame\npalette s.bin\n"}, {"s.bin/", ""}}},
         {"a dump over a read-only file", {{"script.txt", "frame\nraw s.raw\n"}, {"s.raw", "OLD SCREEN"}},
-         {{"s.raw", 0444}}, -1, "facetine: script line 2: cannot create s.raw: Permission denied\n", 1,
+         {{"s.raw", 0444}}, -1, "facetine: script line 2: cannot replace s.raw: Permission denied\n", 1,
          {{"script.txt", "frame\nraw s.raw\n"}, {"s.raw", "OLD SCREEN"}}},
         {"a PNG dump beyond the file-size limit", {{"script.txt", "frame\ndump s.png\n"}}, {}, 100,
          "facetine: script line 2: cannot write s.png: File too large\n", 1, {{"script.txt", "frame\ndump s.png\n"}}},
@@ -59,7 +59,7 @@ TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) 
          "facetine: script line 2: cannot write s.raw: File too large\n", 1,
          {{"script.txt", "frame\nraw s.raw\n"}, {"s.raw", "OLD SCREEN"}}},
         {"a save in a read-only folder", {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}},
-         {{".", 0555}}, -1, "FACETINE.ZMD NOT SAVED: cannot create FACETINE.ZMD.tmp: Permission denied\n", 0,
+         {{".", 0555}}, -1, "FACETINE.ZMD NOT SAVED: cannot replace FACETINE.ZMD: Permission denied\n", 0,
          {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}},
         {"a save over a write-protected model file",
          {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}, {{"FACETINE.ZMD", 0444}}, -1,
@@ -83,7 +83,7 @@ TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) 
 }
 
 // A dump replaces a plain file whole and keeps its permission bits; a link at the
-// path is written through, so the link stays and its target gets the bytes.
+// path stays, and the file it leads to is replaced.
 TEST(HeadlessEnvironment, DumpsReplacePlainFilesAndWriteThroughLinks) {
     filetree::ScratchFolder box("facetine-environment");
     const std::string script = "frame\nraw kept.raw\nraw linked.raw\nraw fresh.raw\n";

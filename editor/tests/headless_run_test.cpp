@@ -116,9 +116,11 @@ TEST(HeadlessRun, FailedSaveLeavesTheOldFile) {
     const script_runner::ScriptRun run =
         RunScript("flags 1\nkey 13\nframe\n", model, 40 * 512);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.errorOutput, "FACETINE.ZMD NOT SAVED: cannot write FACETINE.ZMD.tmp: File too large\n");
+    EXPECT_EQ(run.errorOutput, "FACETINE.ZMD NOT SAVED: cannot write FACETINE.ZMD: File too large\n");
     EXPECT_EQ(ReadBytes(run.File("FACETINE.ZMD")), model);
-    EXPECT_FALSE(run.Has("FACETINE.ZMD.tmp"));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(run.folder)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2u) << "only the script and the model: no temporary is left";
 }
 
 TEST(HeadlessRun, ScriptFromStandardInput) {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "editor/file_ops.h"
+#include "files/host_replace_file.h"
 #include "editor/model.h"
 #include "editor_fixture.h"
 #include "script_runner.h"
@@ -257,13 +257,13 @@ TEST_F(ModelFileTest, FailedSaveKeepsTheOldFile) {
     };
     const FailCase cases[] = {
         {"create", [](FileOps& ops) { ops.createNew = [](const char*, unsigned) { errno = EACCES; return -1; }; },
-         "cannot create FACETINE.ZMD.tmp: Permission denied"},
+         "cannot replace FACETINE.ZMD: Permission denied"},
         {"write", [](FileOps& ops) { ops.write = ShortThenFailingWrite; },
-         "cannot write FACETINE.ZMD.tmp: No space left on device"},
+         "cannot write FACETINE.ZMD: No space left on device"},
         {"sync", [](FileOps& ops) { ops.sync = [](int) { errno = EIO; return -1; }; },
-         "cannot flush FACETINE.ZMD.tmp: Input/output error"},
+         "cannot write FACETINE.ZMD: Input/output error"},
         {"close", [](FileOps& ops) { ops.close = [](int fd) { ::close(fd); errno = EIO; return -1; }; },
-         "cannot close FACETINE.ZMD.tmp: Input/output error"},
+         "cannot write FACETINE.ZMD: Input/output error"},
         {"rename", [](FileOps& ops) { ops.rename = [](const char*, const char*) { errno = EXDEV; return -1; }; },
          "cannot replace FACETINE.ZMD: Invalid cross-device link"},
     };

@@ -63,7 +63,7 @@ function type(presses) {
 }
 
 // From an empty model, cursor at the origin, step 5, cursor colour 32: the window
-// test's session, with an undo and a redo.
+// test's session.
 const SESSION = [
   ['start', []],
   ['pointer', [move(25, -12, 'mouse 25 -12\n')]],
@@ -80,9 +80,13 @@ const SESSION = [
     keys(['CapsLock'], 'flags 0\n')]],
   ['recoloured', [type(['\\', 'n', '-*5', ':', 'n', '.'])]],
   ['lifted', [type(['PageUp', 'n'])]],
-  // Undo takes the lift back, redo puts it back again.
-  ['undone', [type(['Control+z'])]],
-  ['redone', [type(['Control+y'])]],
+  // Ctrl+Z twice: polygon 1 back down, polygon 0 back to colour 35, each with the
+  // selection of its time (polygon 0 selected now).
+  ['undone', [type(['Control+z*2'])]],
+  // Ctrl+Y and Ctrl+Shift+Z redo both: the model and the selection (none) as at
+  // "lifted".
+  ['redone', [type(['Control+y']), keyDown('Shift', 'flags 2\n'), type(['Control+z']), settle(),
+    keyUp('Shift', 'flags 0\n')]],
   ['saved', [keyDown('Shift', 'flags 2\n'), type(['Enter']), settle(), keyUp('Shift', 'flags 0\n')]],
   ['keylist', [type(['z*2', 'F1'])]],
   ['turned', [type(['F1']), settle(), buttonDown('left', 'mouse 0 0 1\n'), move(30, 10, 'mouse 30 10 1\n'), settle(),
@@ -196,6 +200,15 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
     assert.equal(decoded.height, 200);
     assert.ok(readPhases(headless, 'farther').some((phase) => phase.equals(decoded.rgb)), 'the PNG is the frame');
     await awaitInput('');
+
+    // The canvas keeps 4:3 at whole multiples of 320 x 240 as the page changes size.
+    for (const [width, height, canvasWidth] of [[1400, 900, 960], [700, 600, 320], [2000, 1320, 1600]]) {
+      await page.setViewportSize({ width, height });
+      await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w,
+        canvasWidth, { timeout: WAIT_MS });
+      const shown = await page.locator('#screen').boundingBox();
+      assert.equal(shown.height, canvasWidth * 3 / 4, `the canvas at ${width} x ${height}`);
+    }
 
     // q ends the editor at once.
     await page.keyboard.press('q');

@@ -143,12 +143,12 @@ TEST(Program, AFailedCommandWritesNothingAndSaysWhy) {
         {{"import", "bad.obj", "OUT.ZMD"},
          "zmdtool: bad.obj: face 1 names a vertex that does not exist (2 vertices in the file); nothing written\n"},
         {{"import", "none.obj", "OUT.ZMD"}, "zmdtool: cannot read none.obj: No such file or directory\n"},
-        {{"import", "cube.obj", "no/OUT.ZMD"}, "zmdtool: cannot create no/OUT.ZMD.tmp: No such file or directory; nothing written\n"},
+        {{"import", "cube.obj", "no/OUT.ZMD"}, "zmdtool: cannot create no/OUT.ZMD: No such file or directory; nothing written\n"},
         {{"info", "none.ZMD"}, "zmdtool: cannot read none.ZMD: No such file or directory\n"},
         {{"info", "."}, "zmdtool: cannot read .: it is a folder\n"},
-        {{"export", "CUBE.ZMD", "no/x.obj"}, "zmdtool: cannot write no/x.obj: No such file or directory; nothing written\n"},
-        {{"export", "CUBE.ZMD", "taken.obj"}, "zmdtool: cannot write taken.mtl: it is a folder; nothing written\n"},
-        {{"render", "CUBE.ZMD", "no/x.png"}, "zmdtool: cannot write no/x.png: No such file or directory; nothing written\n"},
+        {{"export", "CUBE.ZMD", "no/x.obj"}, "zmdtool: cannot create no/x.obj: No such file or directory; nothing written\n"},
+        {{"export", "CUBE.ZMD", "taken.obj"}, "zmdtool: cannot replace taken.mtl: it is a folder, not a regular file; nothing written\n"},
+        {{"render", "CUBE.ZMD", "no/x.png"}, "zmdtool: cannot create no/x.png: No such file or directory; nothing written\n"},
         {{"render", "CUBE.ZMD", "f%d.png", "--turntable", "3"}, ""},  // the control case: this one writes
     };
     for (const Case& c : cases) {
