@@ -2,26 +2,27 @@
 
 #include <cctype>
 
+#include "display/key_mapping.h"
+
 namespace {
 
-struct CharacterName {
+// A script's name for a key and the name the shared key table (key_mapping.h) gives
+// it; the table decides the codes, as it does for every host's keyboard.
+struct KeyName {
     const char* name;
-    uint8_t code;
+    const char* tableName;
 };
-constexpr CharacterName CHARACTER_KEYS[] = {
-    {"Enter", 13}, {"Space", 32}, {"Backspace", 8}, {"Tab", 9}, {"Escape", 27},
+constexpr KeyName CHARACTER_KEYS[] = {
+    {"Enter", "Enter"}, {"Backspace", "Backspace"}, {"Tab", "Tab"}, {"Escape", "Escape"},
 };
-
-struct ExtendedName {
-    const char* name;
-    uint8_t plain;
-    uint8_t withCtrl;  // 0: Ctrl leaves the code as it is
+constexpr KeyName EXTENDED_KEYS[] = {
+    {"F1", "F1"},       {"F2", "F2"},         {"F3", "F3"},          {"F4", "F4"},       {"F5", "F5"},
+    {"F6", "F6"},       {"F7", "F7"},         {"F8", "F8"},          {"F9", "F9"},       {"F10", "F10"},
+    {"Home", "Home"},   {"Up", "ArrowUp"},    {"PageUp", "PageUp"},  {"Left", "ArrowLeft"},
+    {"Right", "ArrowRight"}, {"End", "End"},  {"Down", "ArrowDown"}, {"PageDown", "PageDown"},
+    {"Insert", "Insert"}, {"Delete", "Delete"},
 };
-constexpr ExtendedName NAVIGATION_KEYS[] = {
-    {"Home", 71, 119},  {"Up", 72, 141},    {"PageUp", 73, 132}, {"Left", 75, 115},   {"Right", 77, 116},
-    {"End", 79, 117},   {"Down", 80, 145},  {"PageDown", 81, 118}, {"Insert", 82, 146}, {"Delete", 83, 147},
-};
-constexpr uint8_t F1 = 59, SHIFT_F1 = 84, CTRL_F1 = 94, ALT_F1 = 104;
+constexpr uint8_t SPACE = 32;
 
 bool SameWord(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -29,18 +30,6 @@ bool SameWord(std::string_view a, std::string_view b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
-}
-
-// "F1".."F10": the index 0..9, or -1.
-int FunctionKeyIndex(std::string_view name) {
-    if (name.size() < 2 || name.size() > 3 || (name[0] != 'F' && name[0] != 'f')) return -1;
-    int number = 0;
-    for (char ch : name.substr(1)) {
-        if (ch < '0' || ch > '9') return -1;
-        number = number * 10 + (ch - '0');
-    }
-    if (name[1] == '0' || number < 1 || number > 10) return -1;
-    return number - 1;
 }
 
 // Takes the modifiers off the front of name; what is left names the key.
@@ -63,18 +52,25 @@ uint8_t TakeModifiers(std::string_view& name) {
     return modifiers;
 }
 
-bool IsExtendedName(std::string_view name) {
-    if (FunctionKeyIndex(name) >= 0) return true;
-    for (const ExtendedName& key : NAVIGATION_KEYS)
-        if (SameWord(name, key.name)) return true;
-    return false;
+KeyModifiers Held(uint8_t modifiers) {
+    return {(modifiers & NAME_SHIFT) != 0, (modifiers & NAME_CTRL) != 0, (modifiers & NAME_ALT) != 0};
+}
+
+const KeyName* Find(const KeyName* begin, const KeyName* end, std::string_view name) {
+    for (const KeyName* key = begin; key != end; ++key)
+        if (SameWord(name, key->name)) return key;
+    return nullptr;
+}
+const KeyName* FindCharacterKey(std::string_view name) {
+    return Find(std::begin(CHARACTER_KEYS), std::end(CHARACTER_KEYS), name);
+}
+const KeyName* FindExtendedKey(std::string_view name) {
+    return Find(std::begin(EXTENDED_KEYS), std::end(EXTENDED_KEYS), name);
 }
 
 bool IsCharacterName(std::string_view name) {
     if (name.size() == 1) return name[0] > 32 && name[0] < 127;
-    for (const CharacterName& key : CHARACTER_KEYS)
-        if (SameWord(name, key.name)) return true;
-    return false;
+    return SameWord(name, "Space") || FindCharacterKey(name);
 }
 
 }  // namespace
@@ -85,34 +81,30 @@ bool ReadKeyName(std::string_view name, bool extended, NamedKey& key, std::strin
     const uint8_t modifiers = TakeModifiers(base);
     key = NamedKey{0, modifiers};
     if (!extended) {
+        // A printable character types itself; Ctrl with a letter gives the table's
+        // control code. (A lone digit is read as a number before it comes here.)
         if (base.size() == 1 && base[0] > 32 && base[0] < 127) {
             const char ch = base[0];
             const bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-            if ((modifiers & NAME_CTRL) && letter) key.code = static_cast<uint8_t>((ch | 0x20) - 'a' + 1);
-            else key.code = static_cast<uint8_t>(ch);
-            // A lone digit is read as a number before it comes here.
+            const DosKey control =
+                letter ? MapNamedKey(std::string(1, char(ch | 0x20)), Held(modifiers)) : DosKey{};
+            key.code = control.kind == DosKey::CHARACTER ? control.code : static_cast<uint8_t>(ch);
             return true;
         }
-        for (const CharacterName& named : CHARACTER_KEYS) {
-            if (SameWord(base, named.name)) {
-                key.code = named.code;
-                return true;
-            }
+        if (SameWord(base, "Space")) {
+            key.code = SPACE;
+            return true;
         }
-        reason = IsExtendedName(base) ? whole + " is a key without a character: ext " + whole : std::string();
+        if (const KeyName* named = FindCharacterKey(base)) {
+            key.code = MapNamedKey(named->tableName, Held(modifiers)).code;
+            return true;
+        }
+        reason = FindExtendedKey(base) ? whole + " is a key without a character: ext " + whole : std::string();
         return false;
     }
-    if (const int index = FunctionKeyIndex(base); index >= 0) {
-        const uint8_t first = (modifiers & NAME_ALT) ? ALT_F1 : (modifiers & NAME_CTRL) ? CTRL_F1
-                                                              : (modifiers & NAME_SHIFT) ? SHIFT_F1 : F1;
-        key.code = static_cast<uint8_t>(first + index);
+    if (const KeyName* named = FindExtendedKey(base)) {
+        key.code = MapNamedKey(named->tableName, Held(modifiers)).code;
         return true;
-    }
-    for (const ExtendedName& named : NAVIGATION_KEYS) {
-        if (SameWord(base, named.name)) {
-            key.code = (modifiers & NAME_CTRL) ? named.withCtrl : named.plain;
-            return true;
-        }
     }
     reason = IsCharacterName(base) ? whole + " is a key with a character: key " + whole : std::string();
     return false;
@@ -120,19 +112,20 @@ bool ReadKeyName(std::string_view name, bool extended, NamedKey& key, std::strin
 
 std::string RecordedKeyName(bool extended, uint8_t code) {
     if (!extended) {
-        for (const CharacterName& named : CHARACTER_KEYS)
-            if (code == named.code) return named.name;
+        if (code == SPACE) return "Space";
+        for (const KeyName& named : CHARACTER_KEYS)
+            if (MapNamedKey(named.tableName, {}).code == code) return named.name;
         if (code >= 1 && code <= 26) return std::string("Ctrl+") + static_cast<char>('A' + code - 1);
         // Digits read as numbers, and "#" starts a comment.
         if (code > 32 && code < 127 && !(code >= '0' && code <= '9') && code != '#')
             return std::string(1, static_cast<char>(code));
         return {};
     }
-    if (code >= F1 && code < F1 + 10) return "F" + std::to_string(code - F1 + 1);
-    if (code >= CTRL_F1 && code < CTRL_F1 + 10) return "Ctrl+F" + std::to_string(code - CTRL_F1 + 1);
-    for (const ExtendedName& named : NAVIGATION_KEYS) {
-        if (code == named.plain) return named.name;
-        if (code == named.withCtrl) return std::string("Ctrl+") + named.name;
+    for (const bool ctrl : {false, true}) {
+        for (const KeyName& named : EXTENDED_KEYS) {
+            const DosKey key = MapNamedKey(named.tableName, KeyModifiers{false, ctrl, false});
+            if (key.kind == DosKey::EXTENDED && key.code == code) return (ctrl ? "Ctrl+" : "") + std::string(named.name);
+        }
     }
     return {};
 }

@@ -6,8 +6,9 @@
 // the number 5, a digit is a character only after a modifier), or one of Enter,
 // Space, Backspace, Tab, Escape for "key", and F1..F10, Home, End, Up, Down, Left,
 // Right, PageUp, PageDown, Insert, Delete for "ext" (these names in any case).
-// The code is the one the window's keyboard gives for that key with those
-// modifiers held: Ctrl with a letter gives 1..26, Shift, Ctrl and Alt pick the F-key
+// The code is the one the shared key table (display/key_mapping.h) gives for that
+// key with those modifiers held, as the window's and the page's keyboards do: Ctrl
+// with a letter gives 1..26, Shift, Ctrl and Alt pick the F-key
 // codes (Shift 84.., Ctrl 94.., Alt 104..) and Ctrl the navigation keys' codes
 // (Ctrl+Up 141, ...); every other modifier leaves the code as it is.
 //
