@@ -104,6 +104,27 @@ struct Reader {
 
 constexpr int32_t MAX_COUNT = 2147483647;
 
+// A relative path that stays below the folder it is taken from: no leading "/",
+// and no ".." that climbs above where the path started ("a/../b" stays inside).
+// A recording someone else made may be replayed here; its outputs must not reach
+// other files of the user.
+bool StaysInside(std::string_view path) {
+    path = path.substr(0, path.find('\0'));  // the name the file system is given
+    if (path.empty() || path[0] == '/') return false;
+    int depth = 0;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        if (part == "..") {
+            if (--depth < 0) return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return true;
+}
+
 }  // namespace
 
 ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::string& error) {
@@ -143,6 +164,8 @@ ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::s
     } else if (name == "dump" || name == "raw" || name == "palette") {
         command.op = name == "dump" ? ScriptOp::Dump : (name == "raw" ? ScriptOp::Raw : ScriptOp::Palette);
         ok = r.Word(1, "a file name", command.word) && r.NoMoreAfter(2);
+        if (ok && !StaysInside(command.word))
+            ok = r.Fail("a file name inside the folder the script runs in, got \"" + command.word + "\"");
     } else {
         error = "expected one of key, ext, text, flags, mouse, tick, frame, dump, raw, palette, got \"" +
                 std::string(name) + "\"";

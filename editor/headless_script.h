@@ -14,6 +14,8 @@
 //   dump FILE        the screen as a 320 x 200 RGB PNG
 //   raw FILE         the screen's 64000 palette indices
 //   palette FILE     the 768 DAC bytes
+// A FILE is a relative path that stays inside the folder the script runs in: an
+// absolute one, or one that climbs out with "..", is an error of its line.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -15,6 +15,7 @@
 #include "display/platform.h"
 #include "editor/frame_loop.h"
 #include "editor/headless_script.h"
+#include "editor/model_file.h"
 #include "files/host_replace_file.h"
 
 namespace {
@@ -83,6 +84,27 @@ Outcome Run(const ScriptCommand& command, std::string& reason) {
     return Outcome::Continue;
 }
 
+// The longest script line read: a longer one is an error of its line. A device
+// given as the script (/dev/zero) would otherwise be one line without end.
+constexpr size_t MAX_SCRIPT_LINE = 65536;
+
+// Reads one line without its line break, as std::getline does (false at the end
+// of the input with nothing read), but stops at MAX_SCRIPT_LINE bytes with
+// tooLong set.
+bool ReadScriptLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+        if (c == '\n') return true;
+        if (line.size() == MAX_SCRIPT_LINE) {
+            tooLong = true;
+            return true;
+        }
+        line += static_cast<char>(c);
+    }
+    return !line.empty();
+}
+
 }  // namespace
 
 int RunHeadless(const char* scriptPath) {
@@ -110,7 +132,13 @@ int RunHeadless(const char* scriptPath) {
     StartEditor();
     int status = 0;
     std::string line;
-    for (long number = 1; std::getline(in, line); ++number) {
+    bool tooLong = false;
+    for (long number = 1; ReadScriptLine(in, line, tooLong); ++number) {
+        if (tooLong) {
+            std::fprintf(stderr, "facetine: script line %ld: longer than %zu bytes\n", number, MAX_SCRIPT_LINE);
+            status = 1;
+            break;
+        }
         ScriptCommand command;
         std::string reason;
         const ScriptLine kind = ParseScriptLine(line, command, reason);
@@ -129,6 +157,9 @@ int RunHeadless(const char* scriptPath) {
         std::fprintf(stderr, "facetine: cannot read script %s: %s\n", scriptPath, std::strerror(errno));
         status = 1;
     }
+    // A failed save was reported when it happened and the script went on, as the
+    // editor goes on; the run as a whole did not do what it was asked.
+    if (status == 0 && FailedSaves() > 0) status = 1;
     StopEditor();
     return status;
 }

@@ -8,6 +8,7 @@
 
 #include "editor/history.h"
 #include "editor/model.h"
+#include "files/host_read_file.h"
 #include "files/host_replace_file.h"
 
 // The file is the arrays' own bytes; the host must store them as the file does.
@@ -62,14 +63,20 @@ void DecodeModel(const uint8_t* bytes, size_t size) {
     ReadBlock(bytes, size, 2 + 49 * a, colour, n);
 }
 
+namespace {
+
+ReadOutcome ReadModelFile(const char* path, std::string& reason) {
+    std::vector<uint8_t> bytes;
+    const ReadOutcome outcome = ReadRegularFile(path, MAX_FILE_BYTES, bytes, reason);
+    if (outcome == ReadOutcome::READ) DecodeModel(bytes.data(), bytes.size());
+    return outcome;
+}
+
+}  // namespace
+
 bool LoadModelFile(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::vector<uint8_t> bytes(MAX_FILE_BYTES);
-    const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    DecodeModel(bytes.data(), size);
-    return true;
+    std::string reason;
+    return ReadModelFile(path, reason) == ReadOutcome::READ;
 }
 
 bool SaveModelFile(const char* path, std::string& reason) {
@@ -80,6 +87,9 @@ bool SaveModelFile(const char* path, std::string& reason) {
 namespace {
 std::string modelPath = MODEL_FILE_NAME;
 std::string startingModelPath;
+// What start-up found at the model file's path, and the saves that failed since.
+ReadOutcome foundAtStart = ReadOutcome::MISSING;
+int32_t failedSaves = 0;
 SaveOutcome latestSave;
 }  // namespace
 
@@ -90,20 +100,42 @@ void SetStartingModelPath(const std::string& path) { startingModelPath = path; }
 
 void LoadModel() {
     latestSave = SaveOutcome{};
-    if (LoadModelFile(modelPath.c_str()) || startingModelPath.empty()) return;
+    std::string reason;
+    foundAtStart = ReadModelFile(modelPath.c_str(), reason);
+    failedSaves = 0;
+    if (foundAtStart == ReadOutcome::UNREADABLE || foundAtStart == ReadOutcome::NOT_REGULAR)
+        std::fprintf(stderr, "facetine: %s; the model starts empty\n", reason.c_str());
     std::error_code ignored;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(modelPath, ignored)))
+    if (foundAtStart == ReadOutcome::MISSING && !startingModelPath.empty() &&
+        !std::filesystem::exists(std::filesystem::symlink_status(modelPath, ignored)))
         LoadModelFile(startingModelPath.c_str());
+}
+
+bool SaveEditedModel(std::string& reason) {
+    // The model in memory is not the file's: writing it over a file that could not
+    // be read would destroy what the file holds. Once that file is gone, a save may
+    // make a new one.
+    std::error_code ignored;
+    if (foundAtStart == ReadOutcome::UNREADABLE &&
+        std::filesystem::exists(std::filesystem::symlink_status(modelPath, ignored))) {
+        reason = "the file could not be read when the editor started";
+        return false;
+    }
+    return SaveModelFile(modelPath.c_str(), reason);
 }
 
 void SaveModel() {
     std::string reason;
-    const bool saved = SaveModelFile(modelPath.c_str(), reason);
-    if (saved)
+    const bool saved = SaveEditedModel(reason);
+    if (saved) {
         NoteModelSaved();
-    else
+    } else {
+        ++failedSaves;
         std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
+    }
     latestSave = SaveOutcome{latestSave.count + 1, saved, reason};
 }
+
+int32_t FailedSaves() { return failedSaves; }
 
 const SaveOutcome& LatestSave() { return latestSave; }

@@ -24,13 +24,18 @@ const std::string& ModelPath();
 
 // Start-up: loads the model file; a missing file leaves the model as it is, or, when
 // the host named a starting model, loads that one instead (the model file is still
-// the one saves write). Nothing is reported.
+// the one saves write). A missing file is not reported. A file there that cannot
+// be read, and anything at the path that is not a regular file (a FIFO would block
+// the editor, a device feed it for ever), leave the model as it is, with one line
+// on standard error "facetine: <reason>; the model starts empty". The file is read
+// up to the largest size its count can announce.
 void LoadModel();
 void SetStartingModelPath(const std::string& path);
 
 // Save command: writes the model file. When that fails, the old file stays as it
 // was and one line "<model file> NOT SAVED: <reason>" goes to standard error; the
-// screen shows nothing.
+// screen shows nothing. While a model file that start-up could not read is still
+// there, no save replaces it: "the file could not be read when the editor started".
 void SaveModel();
 
 // Whether the model has unsaved changes: ModelUnsaved in history.h.
@@ -44,7 +49,13 @@ struct SaveOutcome {
 };
 const SaveOutcome& LatestSave();
 
-// The same for any path. LoadModelFile returns false when the file cannot be opened
+// The save command's work without the report: false with the reason.
+bool SaveEditedModel(std::string& reason);
+
+// The saves of the model file that failed since start-up.
+int32_t FailedSaves();
+
+// The same for any path. LoadModelFile returns false when the file is not read
 // (the model is then unchanged); SaveModelFile returns false with the reason.
 bool LoadModelFile(const char* path);
 bool SaveModelFile(const char* path, std::string& reason);

@@ -50,13 +50,13 @@ void DrawSharedCorners() {
         for (int k = 0; k < CornersOf(i); ++k) {
             const int s = SLOTS_PER_POLYGON * i + k;
             if (coordX[s] != px || coordY[s] != py || coordZ[s] != pz) continue;
-            const int16_t row = static_cast<int16_t>(yLine);
-            // A line from row 195 on would reach below the last row: left out.
-            if (row + GLYPH_HEIGHT <= SCREEN_HEIGHT) {
-                std::snprintf(textBuffer, sizeof textBuffer, "VTX %d OF PLG %d",
-                              int(int16_t(k)), int(int16_t(i)));
-                DrawReadoutLine(row);
-            }
+            // The row is taken wide: with thousands of corners on one spot it would
+            // pass the 16-bit range. A line from row 195 on would reach below the
+            // last row, and every later line lies lower still: the list ends there.
+            const int32_t row = static_cast<int32_t>(yLine);
+            if (row + GLYPH_HEIGHT > SCREEN_HEIGHT) return;
+            std::snprintf(textBuffer, sizeof textBuffer, "VTX %d OF PLG %d", int(int16_t(k)), int(int16_t(i)));
+            DrawReadoutLine(static_cast<int16_t>(row));
             yLine = yLine + 10.0f;
         }
     }

@@ -136,7 +136,7 @@ bool Fail(Replacement& file, const char* what, std::string& reason) {
 
 }  // namespace
 
-FileOps fileOps = {CreateNew, Write, ::fsync, ::close, ::rename, ::unlink, SyncFolder};
+FileOps fileOps = {CreateNew, Write, ::fsync, ::close, ::rename, ::unlink, SyncFolder, ::link};
 
 bool BeginReplacement(const std::string& path, Replacement& file, std::string& reason) {
     file = Replacement{};
@@ -218,6 +218,22 @@ bool CommitReplacement(Replacement& file, std::string& reason) {
     file.temporary.clear();
     fileOps.syncFolder(file.target.c_str());
     return true;
+}
+
+PlaceOutcome PlaceNewFile(Replacement& file, std::string& reason) {
+    if (fileOps.link(file.temporary.c_str(), file.target.c_str()) != 0) {
+        const int error = errno;
+        Fail(file, "create", reason);
+        if (error == EEXIST) return PlaceOutcome::ALREADY_THERE;
+        if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) return PlaceOutcome::NOT_SUPPORTED;
+        return PlaceOutcome::FAILED;
+    }
+    // The file is in place under its name; the temporary name is only a second
+    // one. Should it stay, a later writer removes it once this one is gone.
+    fileOps.remove(file.temporary.c_str());
+    file.temporary.clear();
+    fileOps.syncFolder(file.target.c_str());
+    return PlaceOutcome::PLACED;
 }
 
 void AbandonReplacement(Replacement& file) {

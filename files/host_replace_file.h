@@ -44,6 +44,7 @@ struct FileOps {
     int (*rename)(const char* from, const char* to);
     int (*remove)(const char* path);
     int (*syncFolder)(const char* path);  // flush the folder holding path (its new entry)
+    int (*link)(const char* from, const char* to);  // a second name; fails when to exists
 };
 
 extern FileOps fileOps;
@@ -73,6 +74,15 @@ bool FinishReplacement(Replacement& file, std::string& reason);
 // Renames the finished temporary over the target and flushes the folder. False
 // with the reason; the temporary is then abandoned and the target is as it was.
 bool CommitReplacement(Replacement& file, std::string& reason);
+
+// For a file that must appear whole or not at all and never replace one that is
+// there: instead of CommitReplacement, the finished temporary gets the target's
+// name only while no file has it (a hard link, in one step), and the temporary's
+// own name is removed. ALREADY_THERE and FAILED leave the target as it was and
+// no temporary. NOT_SUPPORTED: the file system has no hard links; the temporary
+// is removed as well and the caller may write the file another way.
+enum class PlaceOutcome : uint8_t { PLACED, ALREADY_THERE, NOT_SUPPORTED, FAILED };
+PlaceOutcome PlaceNewFile(Replacement& file, std::string& reason);
 
 // Closes and removes the temporary, if any is left; the target is as it was.
 void AbandonReplacement(Replacement& file);

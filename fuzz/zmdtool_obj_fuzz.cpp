@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (choice & 4) settings.colour = static_cast<int16_t>(choice * 37 % 256);
     settings.scale = SCALES[(choice >> 3) % std::size(SCALES)];
 
-    ObjImport imported;
+    ModelImport imported;
     std::string error;
     if (!ImportObjText(obj, "model.obj", settings, PaletteShadow, &imported, &error)) {
         FUZZ_CHECK(!error.empty(), "a refused file says why");
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BuildObjExport(PaletteShadow, "back.mtl", "model.obj", &exported);
     FUZZ_CHECK(exported.warnings.empty(), "imported polygons all export as faces");
     fuzzsupport::WriteWholeFile("back.mtl", exported.mtl);
-    ObjImport again;
+    ModelImport again;
     FUZZ_CHECK(ImportObjText(exported.obj, "back.obj", ImportSettings{}, PaletteShadow, &again, &error),
                "an exported file reads back");
     FUZZ_CHECK(again.polygons.size() == imported.polygons.size(), "the same number of polygons");

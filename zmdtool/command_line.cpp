@@ -1,5 +1,6 @@
 #include "zmdtool/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -9,14 +10,19 @@
 const char USAGE_TEXT[] =
     "usage:\n"
     "  zmdtool info MODEL.ZMD\n"
-    "  zmdtool export MODEL.ZMD OUT.obj\n"
-    "  zmdtool import IN.obj OUT.ZMD [--scale S] [--centre] [--flip-y] [--colour N]\n"
+    "  zmdtool export MODEL.ZMD OUT.obj|OUT.glb [--flip-y]\n"
+    "  zmdtool import IN OUT.ZMD [--scale S | --fit SIZE] [--centre] [--flip-y]\n"
+    "                 [--colour N | --ramp N] [--budget N] [--shade [--light X,Y,Z]]\n"
+    "                 [--order back-to-front [--view YAW,PITCH]]\n"
     "  zmdtool render MODEL.ZMD OUT.png [--yaw A] [--pitch A] [--distance D]\n"
     "                 [--origin X,Y,Z] [--background N] [--scale N] [--turntable N]\n"
     "  zmdtool --help | --version\n"
     "\n"
     "With --turntable N, OUT.png is a frame name holding one number field, such as\n"
-    "spin-%03d.png, and N frames are written, the yaw advancing by 360/N each.\n";
+    "spin-%03d.png, and N frames are written, the yaw advancing by 360/N each.\n"
+    "import reads OBJ and every format the Open Asset Import Library reads (PLY, STL,\n"
+    "OFF, glTF, FBX, 3DS, Collada, ...); a model of more polygons than the budget\n"
+    "(at most 1000) is simplified to fit. render without --distance shows the whole model.\n";
 
 namespace {
 
@@ -64,6 +70,23 @@ bool ReadWhole(const OptionText& option, int64_t low, int64_t high, int64_t* out
     return true;
 }
 
+// count finite numbers separated by commas.
+bool ReadNumberList(const std::string& text, size_t count, double* values) {
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == ',') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    if (parts.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!ParseDecimal(parts[i], &values[i]) || !std::isfinite(static_cast<float>(values[i]))) return false;
+    }
+    return true;
+}
+
 bool ReadOrigin(const OptionText& option, Vec3f* origin, std::string* error) {
     std::vector<std::string> parts(1);
     for (const char c : option.value) {
@@ -104,6 +127,54 @@ bool ApplyImportOption(const OptionText& option, ImportSettings* settings, std::
         settings->colour = static_cast<int16_t>(value);
         return true;
     }
+    if (option.name == "fit") {
+        double value = 0.0;
+        if (!ParseDecimal(option.value, &value) || !(value > 0.0) || !std::isfinite(static_cast<float>(value))) {
+            *error = "--fit needs a finite number above 0, not '" + option.value + "'";
+            return false;
+        }
+        settings->fit = value;
+        return true;
+    }
+    if (option.name == "budget") {
+        int64_t value = 0;
+        if (!ReadWhole(option, 1, DEFAULT_BUDGET, &value, error)) return false;
+        settings->budget = static_cast<int32_t>(value);
+        return true;
+    }
+    if (option.name == "ramp") {
+        int64_t value = 0;
+        if (!ReadWhole(option, 0, 3, &value, error)) return false;
+        settings->ramp = static_cast<int16_t>(value);
+        return true;
+    }
+    if (option.name == "light") {
+        double values[3] = {};
+        if (!ReadNumberList(option.value, 3, values) || (values[0] == 0.0 && values[1] == 0.0 && values[2] == 0.0)) {
+            *error = "--light needs three finite numbers X,Y,Z, not all 0, not '" + option.value + "'";
+            return false;
+        }
+        for (int a = 0; a < 3; ++a) settings->light[a] = values[a];
+        return true;
+    }
+    if (option.name == "order") {
+        if (option.value != "back-to-front" && option.value != "as-read") {
+            *error = "--order needs back-to-front or as-read, not '" + option.value + "'";
+            return false;
+        }
+        settings->order = option.value == "back-to-front" ? PolygonOrder::BackToFront : PolygonOrder::AsRead;
+        return true;
+    }
+    if (option.name == "view") {
+        double values[2] = {};
+        if (!ReadNumberList(option.value, 2, values)) {
+            *error = "--view needs two finite numbers YAW,PITCH, not '" + option.value + "'";
+            return false;
+        }
+        settings->viewYaw = static_cast<float>(values[0]);
+        settings->viewPitch = static_cast<float>(values[1]);
+        return true;
+    }
     *error = "import has no option --" + option.name;
     return false;
 }
@@ -118,9 +189,13 @@ bool ApplyRenderOption(const OptionText& option, RenderSettings* settings, std::
             *error = "--distance needs a number of 0 or more, not '" + option.value + "'";
             return false;
         }
+        settings->distanceGiven = true;
         return true;
     }
-    if (option.name == "origin") return ReadOrigin(option, &settings->origin, error);
+    if (option.name == "origin") {
+        settings->originGiven = true;
+        return ReadOrigin(option, &settings->origin, error);
+    }
     if (option.name == "background") {
         if (!ReadWhole(option, 0, 4, &whole, error)) return false;
         settings->backgroundIndex = static_cast<int16_t>(whole);
@@ -149,6 +224,10 @@ struct OptionEntry {
 constexpr OptionEntry OPTIONS[] = {
     {ToolVerb::Import, "scale", false},    {ToolVerb::Import, "centre", true},
     {ToolVerb::Import, "flip-y", true},    {ToolVerb::Import, "colour", false},
+    {ToolVerb::Import, "fit", false},      {ToolVerb::Import, "budget", false},
+    {ToolVerb::Import, "shade", true},     {ToolVerb::Import, "light", false},
+    {ToolVerb::Import, "ramp", false},     {ToolVerb::Import, "order", false},
+    {ToolVerb::Import, "view", false},     {ToolVerb::Export, "flip-y", true},
     {ToolVerb::Render, "yaw", false},      {ToolVerb::Render, "pitch", false},
     {ToolVerb::Render, "distance", false}, {ToolVerb::Render, "origin", false},
     {ToolVerb::Render, "background", false}, {ToolVerb::Render, "scale", false},
@@ -250,6 +329,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, s
             }
             if (option.name == "centre") command->import.centre = true;
             if (option.name == "flip-y") command->import.flipY = true;
+            if (option.name == "flip-y") command->exporting.flipY = true;
+            if (option.name == "shade") command->import.shade = true;
             continue;
         }
         if (!option.hasValue) {
@@ -266,6 +347,24 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, s
         if (!applied) return false;
     }
 
+    if (command->verb == ToolVerb::Import) {
+        auto given = [&](const char* name) { return std::find(seen.begin(), seen.end(), name) != seen.end(); };
+        const std::pair<const char*, const char*> exclusive[] = {{"fit", "scale"}, {"colour", "ramp"}};
+        for (const auto& [one, other] : exclusive) {
+            if (given(one) && given(other)) {
+                *error = std::string("--") + one + " and --" + other + " cannot be used together";
+                return false;
+            }
+        }
+        if (given("light") && !given("shade")) {
+            *error = "--light needs --shade";
+            return false;
+        }
+        if (given("view") && command->import.order != PolygonOrder::BackToFront) {
+            *error = "--view needs --order back-to-front";
+            return false;
+        }
+    }
     if (files.size() != entry->files) {
         *error = std::string(entry->name) + " takes " + (entry->files == 1 ? "one file" : "two files") +
                  ", " + std::to_string(files.size()) + " given";

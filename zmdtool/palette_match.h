@@ -1,9 +1,12 @@
-// Between the editor's 256-entry palette and the diffuse colours of material files:
-// an entry's colour as 0..1 components, and the entry nearest to such a colour.
+// Between the editor's 256-entry palette and the colours of model files: an
+// entry's colour as 0..1 components, and the entry nearest to such a colour.
 //
 // A palette is 768 bytes, red, green, blue of entries 0..255, 6-bit values (0..63),
-// as the display layer keeps it. Nearness is the squared distance in 6-bit units;
-// components are clamped to 0..1 first (a NaN counts as 0).
+// as the display layer keeps it. Colours are display (sRGB-encoded) values; an
+// entry's are its 6-bit values / 63. Nearness is measured in OKLab, a perceptual
+// colour space, so that a colour goes to the entry that looks most like it, not to
+// the one nearest in red, green and blue. Components are clamped to 0..1 first (a
+// NaN counts as 0).
 #pragma once
 #include <cstdint>
 
@@ -20,3 +23,10 @@ DiffuseColour PaletteEntryColour(const uint8_t* palette, uint8_t index);
 // palette holds black four times); then preferred wins when it is one of them
 // (pass -1 for no preference), else the lowest index.
 uint8_t NearestPaletteEntry(const uint8_t* palette, DiffuseColour colour, int16_t preferred);
+
+// The same among the 64 entries of one ramp (entries 64 ramp .. 64 ramp + 63).
+uint8_t NearestInRamp(const uint8_t* palette, DiffuseColour colour, int ramp);
+
+// Between display values and linear light (the sRGB transfer curve).
+double DisplayToLinear(double component);
+double LinearToDisplay(double component);

@@ -1,5 +1,6 @@
 #include "zmdtool/tool_commands.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,12 +13,16 @@
 #include "display/platform.h"
 #include "editor/model.h"
 #include "editor/model_file.h"
+#include "zmdtool/asset_import.h"
 #include "zmdtool/frame_pattern.h"
+#include "zmdtool/glb_export.h"
 #include "zmdtool/host_files.h"
+#include "zmdtool/model_import.h"
 #include "zmdtool/model_report.h"
 #include "zmdtool/obj_export.h"
 #include "zmdtool/obj_import.h"
 #include "zmdtool/render_frame.h"
+#include "zmdtool/render_framing.h"
 
 namespace {
 
@@ -90,11 +95,45 @@ int RunInfo(const ToolCommand& command) {
     return 0;
 }
 
+bool HasExtension(const std::string& path, const char* extension) {
+    const size_t n = std::strlen(extension);
+    if (path.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != extension[i]) return false;
+    }
+    return true;
+}
+
+int WriteGlb(const ToolCommand& command) {
+    GlbExport result;
+    std::string error;
+    if (!BuildGlbExport(PaletteShadow, BaseName(command.input), &result, &error)) {
+        Complain(error + "; nothing written");
+        return 1;
+    }
+    for (const std::string& warning : result.warnings) Warn(warning);
+    OutputSet output;
+    if (!output.Add(command.output, result.bytes, &error)) {
+        Complain(error + "; nothing written");
+        return 1;
+    }
+    if (!output.Commit(&error)) {
+        Complain(error);
+        return 1;
+    }
+    std::printf("%s: %s, %s, %s\n", command.output.c_str(), Plural(result.polygons, "polygon", "polygons").c_str(),
+                Plural(result.triangles, "triangle", "triangles").c_str(),
+                Plural(result.materials, "material", "materials").c_str());
+    return 0;
+}
+
 int RunExport(const ToolCommand& command) {
     ModelFileFacts facts;
     if (!LoadModelFacts(command.input, &facts)) return 1;
     WarnDepartures(facts);
     LoadColourRamps();
+    if (command.exporting.flipY) FlipStoredModelY();
+    if (HasExtension(command.output, ".glb")) return WriteGlb(command);
     const std::string mtlPath = MaterialPathFor(command.output);
     ObjExport result;
     BuildObjExport(PaletteShadow, BaseName(mtlPath), BaseName(command.input), &result);
@@ -116,18 +155,43 @@ int RunExport(const ToolCommand& command) {
     return 0;
 }
 
-int RunImport(const ToolCommand& command) {
-    std::string text;
-    int64_t length = 0;
+// The model file at path as read: OBJ through tinyobjloader (every number read back
+// exactly as written), everything else through the Open Asset Import Library.
+bool ReadSourceModel(const std::string& path, SourceMesh* mesh) {
     std::string error;
-    if (!ReadFileBytes(command.input, SIZE_MAX, &text, &length, &error)) {
-        Complain(error);
-        return 1;
+    if (HasExtension(path, ".obj")) {
+        std::string text;
+        if (!ReadInputFile(path, &text, &error)) {
+            Complain(error);
+            return false;
+        }
+        if (!ReadObjText(text, path, mesh, &error)) {
+            Complain(error + "; nothing written");
+            return false;
+        }
+        return true;
     }
+    switch (ReadAssetFile(path, mesh, &error)) {
+        case AssetRead::Read: return true;
+        case AssetRead::NotAModel: Complain("not a model file zmdtool reads: " + path); return false;
+        case AssetRead::Failed: Complain(error + (error.rfind("cannot read ", 0) == 0 ? "" : "; nothing written")); return false;
+    }
+    return false;
+}
+
+std::string Percent(double fraction) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f%%", 100.0 * fraction);
+    return text;
+}
+
+int RunImport(const ToolCommand& command) {
+    SourceMesh mesh;
+    if (!ReadSourceModel(command.input, &mesh)) return 1;
     LoadColourRamps();
-    ObjImport result;
-    const bool read = ImportObjText(text, command.input, command.import, PaletteShadow, &result, &error);
-    if (!read) {
+    ModelImport result;
+    std::string error;
+    if (!BuildModelImport(mesh, command.input, command.import, PaletteShadow, &result, &error)) {
         Complain(error + "; nothing written");
         return 1;
     }
@@ -139,22 +203,42 @@ int RunImport(const ToolCommand& command) {
         faces += ", " + Plural(result.largerFaces, "larger face", "larger faces") + " split into " +
                  Plural(result.splitTriangles, "triangle", "triangles");
     }
-    if (!StoreImportedModel(result)) {
-        Complain(command.input + " gives " + std::to_string(count) + " polygons (" + faces +
-                 "); a model holds at most " + std::to_string(MAX_POLYGONS) + "; nothing written");
+    const int32_t budget = command.import.budget;
+    if (!StoreImportedModel(result) || (result.overBudget && count > static_cast<size_t>(budget))) {
+        Complain(command.input + " gives " + std::to_string(count) + " polygons (" + faces + "); " +
+                 (result.overBudget ? "no simplification fits them into the budget of " + std::to_string(budget)
+                                    : "a model holds at most " + std::to_string(MAX_POLYGONS)) +
+                 "; nothing written");
         return 1;
     }
     if (result.uncoloured > 0) {
-        Warn(command.input + ": " + Plural(result.uncoloured, "face has", "faces have") + " no material; " +
-             (result.uncoloured == 1 ? "it gets" : "they get") + " colour " + std::to_string(DEFAULT_IMPORT_COLOUR));
+        Warn(command.input + ": " + Plural(result.uncoloured, "face has", "faces have") + " no colour; " +
+             (result.uncoloured == 1 ? "it gets" : "they get") + " colour " +
+             std::to_string(command.import.ramp >= 0 ? 64 * command.import.ramp + DEFAULT_IMPORT_COLOUR % 64
+                                                     : DEFAULT_IMPORT_COLOUR));
     }
     std::string reason;
     if (!SaveModelFile(command.output.c_str(), reason)) {
         Complain(reason + "; nothing written");
         return 1;
     }
-    std::printf("%s: %s\n%s: %zu polygons, %zu bytes\n", command.input.c_str(), faces.c_str(),
-                command.output.c_str(), count, 2 + 50 * count);
+    std::printf("%s: %s\n", command.input.c_str(), faces.c_str());
+    if (result.overBudget) {
+        int32_t quads = 0;
+        for (const ImportedPolygon& p : result.polygons) quads += p.count == 4;
+        std::string line = "budget " + std::to_string(budget) + ": " +
+                           Plural(result.trianglesIn, "triangle", "triangles") + " in";
+        if (result.trianglesOut != result.trianglesIn) {
+            line += ", simplified to " + std::to_string(result.trianglesOut) +
+                    (result.coarse ? " (the careful simplifier stopped above the budget; the coarse one finished)" : "");
+        }
+        line += ", " + Plural(static_cast<int64_t>(count), "polygon", "polygons") + " out (" +
+                Plural(quads, "quadrilateral", "quadrilaterals") + ", " +
+                Plural(static_cast<int64_t>(count) - quads, "triangle", "triangles") +
+                "); simplification error " + Percent(result.error) + " of the model's size";
+        std::printf("%s\n", line.c_str());
+    }
+    std::printf("%s: %zu polygons, %zu bytes\n", command.output.c_str(), count, 2 + 50 * count);
     return 0;
 }
 
@@ -194,7 +278,8 @@ int RunRender(const ToolCommand& command) {
     // The palette reaches the picture through the DAC, as on the editor's screen.
     ResetPlatform();
     LoadColourRamps();
-    const RenderSettings& settings = command.render;
+    RenderSettings settings = command.render;
+    if (!settings.distanceGiven) FrameWholeModel(&settings);
     OutputSet output;
     std::string error;
     const int32_t frames = settings.turntableFrames > 0 ? settings.turntableFrames : 1;

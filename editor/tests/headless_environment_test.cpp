@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testsupport/child_process.h"
@@ -59,12 +65,26 @@ TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) 
          "facetine: script line 2: cannot write s.raw: File too large\n", 1,
          {{"script.txt", "frame\nraw s.raw\n"}, {"s.raw", "OLD SCREEN"}}},
         {"a save in a read-only folder", {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}},
-         {{".", 0555}}, -1, "FACETINE.ZMD NOT SAVED: cannot replace FACETINE.ZMD: Permission denied\n", 0,
+         {{".", 0555}}, -1, "FACETINE.ZMD NOT SAVED: cannot replace FACETINE.ZMD: Permission denied\n", 1,
          {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}},
         {"a save over a write-protected model file",
          {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}, {{"FACETINE.ZMD", 0444}}, -1,
-         "FACETINE.ZMD NOT SAVED: cannot replace FACETINE.ZMD: Permission denied\n", 0,
+         "FACETINE.ZMD NOT SAVED: cannot replace FACETINE.ZMD: Permission denied\n", 1,
          {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}},
+        // Loaded as an empty model, its save would destroy the file.
+        {"a save over a model file that could not be read",
+         {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}, {{"FACETINE.ZMD", 0200}}, -1,
+         "facetine: cannot read FACETINE.ZMD: Permission denied; the model starts empty\n"
+         "FACETINE.ZMD NOT SAVED: the file could not be read when the editor started\n",
+         1, {{"script.txt", "flags 2\nkey 13\nframe\n"}, {"FACETINE.ZMD", MODEL}}},
+        // A recording made by someone else must not write outside the folder.
+        {"an output that climbs out of the folder", {{"script.txt", "frame\nraw ../s.raw\nraw t.raw\n"}}, {}, -1,
+         "facetine: script line 2: raw: expected a file name inside the folder the script runs in, got \"../s.raw\"\n",
+         1, {{"script.txt", "frame\nraw ../s.raw\nraw t.raw\n"}}},
+        {"an output at an absolute path", {{"script.txt", "frame\ndump /tmp/s.png\n"}}, {}, -1,
+         "facetine: script line 2: dump: expected a file name inside the folder the script runs in, got "
+         "\"/tmp/s.png\"\n",
+         1, {{"script.txt", "frame\ndump /tmp/s.png\n"}}},
     };
     for (const EnvironmentCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -79,7 +99,68 @@ TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) 
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(filetree::ReadTree(box.root), c.after);
+        EXPECT_FALSE(std::filesystem::exists(box.root / "../s.raw"));
     }
+}
+
+// The names in folder with their kinds, and the bytes of the regular files: a FIFO
+// cannot be read as a file tree is.
+std::set<std::string> Listing(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::filesystem::file_status status = entry.symlink_status();
+        std::string line = entry.path().filename().string() + " " + std::to_string(int(status.type()));
+        if (std::filesystem::is_regular_file(status)) line += " " + std::to_string(filetree::ReadFile(entry.path()).size());
+        names.insert(line);
+    }
+    return names;
+}
+
+// A model file that is no regular file is not read (a FIFO would block the editor,
+// a device feed it for ever) and no save replaces it: each says so on standard
+// error, the script runs to its end, and the run ends with status 1.
+TEST(HeadlessEnvironment, AModelFileThatIsNoRegularFileIsNeitherReadNorReplaced) {
+    const std::string script = "flags 2\nkey 13\nframe\nflags 0\nframe\nraw s.raw\n";
+    struct Case {
+        const char* label;
+        const char* kind;  // "fifo", "null" (a link to /dev/null), "zero" (a link to a copy of /dev/zero)
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a FIFO", "fifo",
+         "facetine: FACETINE.ZMD is a FIFO, not a regular file; the model starts empty\n"
+         "FACETINE.ZMD NOT SAVED: cannot replace FACETINE.ZMD: it is a FIFO, not a regular file\n"},
+        {"a link to /dev/null", "null",
+         "facetine: FACETINE.ZMD is a character device, not a regular file; the model starts empty\n"
+         "FACETINE.ZMD NOT SAVED: cannot replace FACETINE.ZMD: /dev/null is a character device, not a regular "
+         "file\n"},
+        {"a link to a copy of /dev/zero", "zero",
+         "facetine: FACETINE.ZMD is a character device, not a regular file; the model starts empty\n"
+         "FACETINE.ZMD NOT SAVED: cannot replace FACETINE.ZMD: zero is a character device, not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string kind = c.kind;
+        if (kind == "zero" && ::geteuid() != 0) continue;  // mknod needs the superuser
+        filetree::ScratchFolder box("facetine-environment");
+        filetree::WriteFile(box.root / "script.txt", script);
+        if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo((box.root / "FACETINE.ZMD").c_str(), 0666), 0);
+        }
+        if (kind == "null") std::filesystem::create_symlink("/dev/null", box.root / "FACETINE.ZMD");
+        if (kind == "zero") {
+            ASSERT_EQ(::mknod((box.root / "zero").c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0);
+            std::filesystem::create_symlink("zero", box.root / "FACETINE.ZMD");
+        }
+        std::set<std::string> expected = Listing(box.root);
+        expected.insert("s.raw " + std::to_string(int(std::filesystem::file_type::regular)) + " 64000");
+        const childproc::Result run = childproc::Run(ScriptIn(box.root), std::chrono::seconds(20));
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(Listing(box.root), expected);
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 // A dump replaces a plain file whole and keeps its permission bits; a link at the
@@ -140,6 +221,35 @@ TEST(HeadlessEnvironment, ASaveGoesThroughALinkToTheModel) {
         expected["script.txt"] = script;
         expected["FACETINE.ZMD"] = std::string("-> ") + c.link;
         EXPECT_EQ(filetree::ReadTree(box.root), expected);
+    }
+}
+
+// The script may be a pipe: it is read as it comes. A script that never ends a
+// line (a link to /dev/zero) stops at its first line instead of filling memory.
+TEST(HeadlessEnvironment, AScriptIsReadAsItComesAndEachLineIsCapped) {
+    {
+        SCOPED_TRACE("a FIFO");
+        filetree::ScratchFolder box("facetine-environment");
+        ASSERT_EQ(::mkfifo((box.root / "script.txt").c_str(), 0666), 0);
+        std::thread writer([&] {
+            std::ofstream out(box.root / "script.txt", std::ios::binary);
+            out << "frame\nraw s.raw\n";
+        });
+        const childproc::Result run = childproc::Run(ScriptIn(box.root), std::chrono::seconds(20));
+        writer.join();
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(filetree::ReadFile(box.root / "s.raw").size(), 64000u);
+    }
+    {
+        SCOPED_TRACE("a link to /dev/zero");
+        filetree::ScratchFolder box("facetine-environment");
+        std::filesystem::create_symlink("/dev/zero", box.root / "script.txt");
+        const childproc::Result run = childproc::Run(ScriptIn(box.root), std::chrono::seconds(20));
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.err, "facetine: script line 1: longer than 65536 bytes\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(filetree::ReadTree(box.root), (Tree{{"script.txt", "-> /dev/zero"}}));
     }
 }
 

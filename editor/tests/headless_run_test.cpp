@@ -114,13 +114,14 @@ TEST(HeadlessRun, FailedSaveLeavesTheOldFile) {
     const Bytes model = ModelFile(1000);
     ASSERT_EQ(model.size(), 50002u);
     const script_runner::ScriptRun run =
-        RunScript("flags 1\nkey 13\nframe\n", model, 40 * 512);
-    EXPECT_EQ(run.exitCode, 0);
+        RunScript("flags 1\nkey 13\nframe\nframe\npalette p.bin\n", model, 40 * 512);
+    EXPECT_EQ(run.exitCode, 1) << "a failed save fails the run";
     EXPECT_EQ(run.errorOutput, "FACETINE.ZMD NOT SAVED: cannot write FACETINE.ZMD: File too large\n");
     EXPECT_EQ(ReadBytes(run.File("FACETINE.ZMD")), model);
+    EXPECT_EQ(ReadBytes(run.File("p.bin")).size(), 768u) << "the script runs to its end";
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(run.folder)) files += entry.is_regular_file();
-    EXPECT_EQ(files, 2u) << "only the script and the model: no temporary is left";
+    EXPECT_EQ(files, 3u) << "only the script, the model and the palette: no temporary is left";
 }
 
 TEST(HeadlessRun, ScriptFromStandardInput) {

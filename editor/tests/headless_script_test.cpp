@@ -32,6 +32,8 @@ TEST(HeadlessScript, ReadsEveryCommand) {
         {"dump shot.png", ScriptOp::Dump, 0, 0, 0, "shot.png"},
         {"raw out/frame.raw", ScriptOp::Raw, 0, 0, 0, "out/frame.raw"},
         {"palette dac.bin", ScriptOp::Palette, 0, 0, 0, "dac.bin"},
+        {"raw out/../s.raw", ScriptOp::Raw, 0, 0, 0, "out/../s.raw"},  // climbs back, stays inside
+        {"dump ./shots//a..b.png", ScriptOp::Dump, 0, 0, 0, "./shots//a..b.png"},
     };
     for (const GoodLine& c : cases) {
         ScriptCommand command;
@@ -87,6 +89,11 @@ TEST(HeadlessScript, BadLinesSayWhatWasExpected) {
         {"frame x", "frame: expected a frame count 0..2147483647, got \"x\""},
         {"dump", "dump: expected a file name"},
         {"raw a b", "raw: expected nothing after a, got \"b\""},
+        {"dump /tmp/shot.png", "dump: expected a file name inside the folder the script runs in, got \"/tmp/shot.png\""},
+        {"raw ../s.raw", "raw: expected a file name inside the folder the script runs in, got \"../s.raw\""},
+        {"palette out/../../dac.bin",
+         "palette: expected a file name inside the folder the script runs in, got \"out/../../dac.bin\""},
+        {"raw ./..", "raw: expected a file name inside the folder the script runs in, got \"./..\""},
         {"Key 1", "expected one of key, ext, text, flags, mouse, tick, frame, dump, raw, palette, got \"Key\""},
         {"wait 5", "expected one of key, ext, text, flags, mouse, tick, frame, dump, raw, palette, got \"wait\""},
     };

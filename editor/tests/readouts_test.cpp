@@ -154,6 +154,21 @@ TEST_F(ReadoutsTest, CornerLinesThatWouldPassTheLastRowAreLeftOut) {
     EXPECT_TRUE(SameFrame(Showing(lines), frame));
 }
 
+// A full model of quadrilaterals on one spot: 4000 shared corners, whose rows
+// would pass the 16-bit range from the 3276th line on. The screen still shows
+// the first 17 lines and nothing else.
+TEST_F(ReadoutsTest, ThousandsOfSharedCornersShowTheLinesThatFit) {
+    const Vec3f p{0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < MAX_POLYGONS; ++i) AddPolygon(4, {p, p, p, p});
+    editor.selectedVertexPolygon = 2;
+    editor.selectedVertexIndex = 2;
+    DrawReadouts();
+    std::vector<Line> lines = {{5, "CRH 0; 0; 0"}};
+    for (int n = 0; n < 17; ++n)
+        lines.push_back({25 + 10 * n, "VTX " + std::to_string(n % 4) + " OF PLG " + std::to_string(n / 4)});
+    EXPECT_TRUE(SameFrame(Showing(lines), frame));
+}
+
 TEST_F(ReadoutsTest, NoCornerLinesWithoutASelectedCorner) {
     const Vec3f p{0.0f, 0.0f, 0.0f};
     AddPolygon(3, {p, p, p});

@@ -312,4 +312,38 @@ TEST_F(ReplaceFileTest, AFinishedReplacementGivenUpLeavesTheTarget) {
     EXPECT_EQ(Folder(), (Tree{{"M.ZMD", "OLD"}}));
 }
 
+// A file that must never replace one that is there: it takes the name only while
+// the name is free, and a file there in time keeps it.
+TEST_F(ReplaceFileTest, ANewFileIsPlacedOnlyWhereNoneIs) {
+    struct Case {
+        const char* label;
+        std::function<void(FileOps&)> inject;
+        bool taken;  // a file takes the name after the bytes are written
+        PlaceOutcome outcome;
+        Tree after;
+    };
+    const Case cases[] = {
+        {"the name is free", [](FileOps&) {}, false, PlaceOutcome::PLACED, {{"MSG.TXT", NEW_BYTES}}},
+        {"the name is taken meanwhile", [](FileOps&) {}, true, PlaceOutcome::ALREADY_THERE, {{"MSG.TXT", "OTHER"}}},
+        {"no hard links here", [](FileOps& ops) { ops.link = [](const char*, const char*) { errno = EPERM; return -1; }; },
+         false, PlaceOutcome::NOT_SUPPORTED, {}},
+        {"the link fails", [](FileOps& ops) { ops.link = [](const char*, const char*) { errno = EIO; return -1; }; },
+         false, PlaceOutcome::FAILED, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove("MSG.TXT");
+        fileOps = saved_;
+        c.inject(fileOps);
+        Replacement file;
+        std::string reason;
+        ASSERT_TRUE(BeginReplacement("MSG.TXT", file, reason)) << reason;
+        ASSERT_TRUE(WriteReplacement(file, NEW_BYTES.data(), NEW_BYTES.size(), reason)) << reason;
+        ASSERT_TRUE(FinishReplacement(file, reason)) << reason;
+        if (c.taken) filetree::WriteFile("MSG.TXT", "OTHER");
+        EXPECT_EQ(PlaceNewFile(file, reason), c.outcome);
+        EXPECT_EQ(Folder(), c.after) << "no temporary is left";
+    }
+}
+
 }  // namespace

@@ -230,6 +230,9 @@
     if (!api) return;
     event.preventDefault();
     stage.focus();
+    // Without the pointer lock, the press and its release still reach the canvas
+    // when the pointer leaves it on the way.
+    try { canvas.setPointerCapture(event.pointerId); } catch (error) { /* no capture: the release may be missed */ }
     if (document.pointerLockElement !== canvas && canvas.requestPointerLock) {
       const request = canvas.requestPointerLock();
       if (request && request.catch) request.catch(() => { /* the pointer then moves over the canvas only */ });

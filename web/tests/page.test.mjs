@@ -99,6 +99,7 @@ const keyLines = (lines) => lines.split('\n').filter((line) => /^(key|ext) /.tes
 
 describe('the web editor in Chromium', { skip: missing || false }, () => {
   let browser, server, url, page, work;
+  const outsideRequests = [];
 
   before(async () => {
     work = testFolder('web-page');
@@ -106,8 +107,18 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
     browser = await launch(playwright, VIEWPORT);
     page = await browser.context.newPage();
     page.on('pageerror', (error) => console.log(`# page error: ${error.message}`));
+    // Everything the page loads comes from build/web/ (no outside scripts, fonts or styles).
+    const origin = new URL(url).origin;
+    page.on('request', (request) => {
+      const address = request.url();
+      if (!address.startsWith(origin + '/') && !/^(data|blob):/.test(address)) outsideRequests.push(address);
+    });
     await page.goto(url);
     await page.waitForFunction(() => window.facetine && window.facetine.frames > 2, null, { timeout: WAIT_MS });
+  });
+
+  it('loads nothing from outside its own folder', () => {
+    assert.deepEqual(outsideRequests, []);
   });
 
   after(async () => {

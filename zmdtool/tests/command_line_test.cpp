@@ -36,6 +36,25 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
     EXPECT_TRUE(c.import.centre);
     EXPECT_TRUE(c.import.flipY);
     EXPECT_EQ(c.import.colour, 200);
+    EXPECT_EQ(c.import.budget, 1000);
+    EXPECT_FALSE(c.import.shade);
+    EXPECT_EQ(c.import.order, PolygonOrder::AsRead);
+
+    ASSERT_TRUE(Parse({"import", "in.glb", "OUT.ZMD", "--fit", "120", "--budget", "300", "--shade", "--light",
+                       "0,-1,0.5", "--ramp", "2", "--order", "back-to-front", "--view", "45,-10"},
+                      &c, &error)) << error;
+    EXPECT_EQ(c.import.fit, 120.0);
+    EXPECT_EQ(c.import.budget, 300);
+    EXPECT_TRUE(c.import.shade);
+    EXPECT_EQ(c.import.light[1], -1.0);
+    EXPECT_EQ(c.import.light[2], 0.5);
+    EXPECT_EQ(c.import.ramp, 2);
+    EXPECT_EQ(c.import.order, PolygonOrder::BackToFront);
+    EXPECT_EQ(c.import.viewYaw, 45.0f);
+    EXPECT_EQ(c.import.viewPitch, -10.0f);
+
+    ASSERT_TRUE(Parse({"export", "A.ZMD", "out.glb", "--flip-y"}, &c, &error)) << error;
+    EXPECT_TRUE(c.exporting.flipY);
 
     ASSERT_TRUE(Parse({"render", "A.ZMD", "f.png", "--yaw", "-30.5", "--pitch", "1e1", "--distance", "0",
                        "--origin", "1,-2.25,3e2", "--background", "4", "--scale", "16"},
@@ -50,6 +69,8 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
     EXPECT_EQ(c.render.backgroundIndex, 4);
     EXPECT_EQ(c.render.scale, 16);
     EXPECT_EQ(c.render.turntableFrames, 0);
+    EXPECT_TRUE(c.render.distanceGiven);
+    EXPECT_TRUE(c.render.originGiven);
 
     ASSERT_TRUE(Parse({"render", "A.ZMD", "--turntable", "36", "spin-%03d.png"}, &c, &error)) << error;
     EXPECT_EQ(c.render.turntableFrames, 36);
@@ -103,6 +124,20 @@ TEST(CommandLine, RefusesBadCommandLinesWithAMessageNamingTheProblem) {
         {{"import", "a", "b", "--colour", "3.0"}, "--colour needs a whole number from 0 to 255, not '3.0'"},
         {{"import", "a", "b", "--colour", ""}, "--colour needs a whole number from 0 to 255, not ''"},
         {{"import", "a", "b", "--flip-y", "--flip-y"}, "--flip-y is given more than once"},
+        {{"import", "a", "b", "--fit", "0"}, "--fit needs a finite number above 0, not '0'"},
+        {{"import", "a", "b", "--fit", "10", "--scale", "2"}, "--fit and --scale cannot be used together"},
+        {{"import", "a", "b", "--colour", "5", "--ramp", "2"}, "--colour and --ramp cannot be used together"},
+        {{"import", "a", "b", "--ramp", "4"}, "--ramp needs a whole number from 0 to 3, not '4'"},
+        {{"import", "a", "b", "--budget", "0"}, "--budget needs a whole number from 1 to 1000, not '0'"},
+        {{"import", "a", "b", "--light", "1,2,3"}, "--light needs --shade"},
+        {{"import", "a", "b", "--shade", "--light", "0,0,0"},
+         "--light needs three finite numbers X,Y,Z, not all 0, not '0,0,0'"},
+        {{"import", "a", "b", "--order", "front-to-back"}, "--order needs back-to-front or as-read, not 'front-to-back'"},
+        {{"import", "a", "b", "--view", "10,20"}, "--view needs --order back-to-front"},
+        {{"import", "a", "b", "--order", "back-to-front", "--view", "10"},
+         "--view needs two finite numbers YAW,PITCH, not '10'"},
+        {{"export", "a", "b", "--flip-y=1"}, "--flip-y takes no value"},
+        {{"export", "a", "b", "--scale", "2"}, "export has no option --scale"},
         {{"render", "a", "b", "--yaw", "1e39"}, "--yaw needs a finite number, not '1e39'"},
         {{"render", "a", "b", "--pitch", " 5"}, "--pitch needs a finite number, not ' 5'"},
         {{"render", "a", "b", "--distance", "-0.5"}, "--distance needs a number of 0 or more, not '-0.5'"},

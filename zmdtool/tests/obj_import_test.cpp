@@ -21,7 +21,7 @@ struct Expected {
     uint8_t colour;
 };
 
-void ExpectPolygons(const ObjImport& result, const std::vector<Expected>& expected) {
+void ExpectPolygons(const ModelImport& result, const std::vector<Expected>& expected) {
     ASSERT_EQ(result.polygons.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const ImportedPolygon& p = result.polygons[i];
@@ -35,14 +35,14 @@ void ExpectPolygons(const ObjImport& result, const std::vector<Expected>& expect
     }
 }
 
-bool ImportFixture(const std::string& name, const ImportSettings& settings, ObjImport* result, std::string* error) {
+bool ImportFixture(const std::string& name, const ImportSettings& settings, ModelImport* result, std::string* error) {
     const std::filesystem::path path = FIXTURES / name;
     return ImportObjText(ReadTestFile(path), path.string(), settings, PaletteShadow, result, error);
 }
 
-TEST(ObjImport, ACubeKeepsItsQuadrilateralsAndTakesColoursFromItsMaterials) {
+TEST(ModelImport, ACubeKeepsItsQuadrilateralsAndTakesColoursFromItsMaterials) {
     LoadColourRamps();
-    ObjImport result;
+    ModelImport result;
     std::string error;
     ASSERT_TRUE(ImportFixture("cube.obj", ImportSettings{}, &result, &error)) << error;
     const Point p1{-10, -10, -10}, p2{10, -10, -10}, p3{10, 10, -10}, p4{-10, 10, -10};
@@ -62,22 +62,22 @@ TEST(ObjImport, ACubeKeepsItsQuadrilateralsAndTakesColoursFromItsMaterials) {
     EXPECT_TRUE(result.warnings.empty());
 }
 
-TEST(ObjImport, QuadrilateralsAndTrianglesStayAndAPentagonBecomesAFanOfThree) {
+TEST(ModelImport, QuadrilateralsAndTrianglesStayAndAConvexPentagonBecomesAFanOfThree) {
     LoadColourRamps();
-    ObjImport result;
+    ModelImport result;
     std::string error;
     ASSERT_TRUE(ImportFixture("mixed.obj", ImportSettings{}, &result, &error)) << error;
     const Point v1{0, 0, 0}, v2{4, 0, 0}, v3{4, 4, 0}, v4{0, 4, 0}, v5{2, 6, 0};
-    // orange (1, 0.5, 0) is nearest to yellow shade 47 (175); yellowish (0.5, 0.5, 0.01)
-    // lies between yellow shades 31 and 32 and takes the lower (159); the face after
-    // "usemtl none_such" has no material and gets 32.
+    // orange (1, 0.5, 0) looks most like the brightest red (127); yellowish
+    // (0.5, 0.5, 0.01) like yellow shade 31 (159); the face after "usemtl none_such"
+    // has no material and gets 32.
     ExpectPolygons(result, {
-                               {{v1, v2, v3, v4}, 175},
-                               {{v1, v2, v3}, 175},
+                               {{v1, v2, v3, v4}, 127},
+                               {{v1, v2, v3}, 127},
                                {{v1, v2, v3}, 159},
                                {{v1, v3, v5}, 159},
                                {{v1, v5, v4}, 159},
-                               {{v1, v2, v5}, 175},
+                               {{v1, v2, v5}, 127},
                                {{v4, v3, v2}, 32},
                            });
     EXPECT_EQ(result.quadrilaterals, 1);
@@ -89,32 +89,33 @@ TEST(ObjImport, QuadrilateralsAndTrianglesStayAndAPentagonBecomesAFanOfThree) {
     EXPECT_NE(result.warnings[0].find("none_such"), std::string::npos) << result.warnings[0];
 }
 
-TEST(ObjImport, ScaleCentreFlipAndColourChangeEveryPolygonAlike) {
+TEST(ModelImport, ScaleCentreFlipAndColourChangeEveryPolygonAlike) {
     LoadColourRamps();
     ImportSettings settings;
     settings.scale = 2.5;
     settings.centre = true;
     settings.flipY = true;
     settings.colour = 7;
-    ObjImport result;
+    ModelImport result;
     std::string error;
     ASSERT_TRUE(ImportFixture("mixed.obj", settings, &result, &error)) << error;
     // The box of the corners is x 0..4, y 0..6, z 0..0: its centre (2, 3, 0) goes to
-    // the origin, then everything is scaled by 2.5 and Y changes sign.
+    // the origin, then everything is scaled by 2.5 and Y changes sign. Mirrored, every
+    // face's corners are reversed, its first corner kept first.
     const Point v1{-5, 7.5f, 0}, v2{5, 7.5f, 0}, v3{5, -2.5f, 0}, v4{-5, -2.5f, 0}, v5{0, -7.5f, 0};
     ExpectPolygons(result, {
-                               {{v1, v2, v3, v4}, 7},
-                               {{v1, v2, v3}, 7},
-                               {{v1, v2, v3}, 7},
-                               {{v1, v3, v5}, 7},
-                               {{v1, v5, v4}, 7},
-                               {{v1, v2, v5}, 7},
-                               {{v4, v3, v2}, 7},
+                               {{v1, v4, v3, v2}, 7},
+                               {{v1, v3, v2}, 7},
+                               {{v1, v4, v5}, 7},
+                               {{v1, v5, v3}, 7},
+                               {{v1, v3, v2}, 7},
+                               {{v1, v5, v2}, 7},
+                               {{v4, v2, v3}, 7},
                            });
     EXPECT_EQ(result.uncoloured, 0);
 }
 
-TEST(ObjImport, MalformedFilesAreRefusedWithAMessage) {
+TEST(ModelImport, MalformedFilesAreRefusedWithAMessage) {
     LoadColourRamps();
     struct Case {
         const char* text;
@@ -146,14 +147,14 @@ TEST(ObjImport, MalformedFilesAreRefusedWithAMessage) {
         {"v 0 0 0\nv 1e10 0 0\nv 0 1 0\nf 1 2 3\n", huge, "in.obj: vertex 2 lies beyond the float range after scaling"},
     };
     for (const Case& c : cases) {
-        ObjImport result;
+        ModelImport result;
         std::string error;
         EXPECT_FALSE(ImportObjText(c.text, "in.obj", c.settings, PaletteShadow, &result, &error)) << c.text;
         EXPECT_EQ(error.substr(0, std::string(c.message).size()), c.message) << c.text;
     }
 }
 
-TEST(ObjImport, SkippedElementsAreNamedInWarnings) {
+TEST(ModelImport, SkippedElementsAreNamedInWarnings) {
     LoadColourRamps();
     const std::string text =
         "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
@@ -161,7 +162,7 @@ TEST(ObjImport, SkippedElementsAreNamedInWarnings) {
         "l 1 2 3\n"      // a line
         "p 1\n"          // a point
         "f 1 2 3\n";
-    ObjImport result;
+    ModelImport result;
     std::string error;
     ASSERT_TRUE(ImportObjText(text, "in.obj", ImportSettings{}, PaletteShadow, &result, &error)) << error;
     EXPECT_EQ(result.polygons.size(), 1u);

@@ -30,12 +30,13 @@ TEST(PaletteMatch, ExactColoursGiveTheirOwnEntryAndInBetweenColoursTheNearest) {
         // In between: green 32.4 and 32.6 round to their nearest shade.
         {{0.0, 32.4 / 63.0, 0.0}, -1, 32},
         {{0.0, 32.6 / 63.0, 0.0}, -1, 33},
-        // Orange (63, 31.5, 0): yellow shade 47 at 496.25 beats shade 48 at 497.25 and red 127 at 992.25.
-        {{1.0, 0.5, 0.0}, -1, 175},
-        // (31.5, 31.5, 0.63) is equally near yellow shades 31 and 32: the lower wins.
+        // Nearness is perceptual (OKLab), not in red, green, blue: orange (63, 31.5, 0)
+        // is nearer to yellow shade 47 in RGB, but looks most like the brightest red.
+        {{1.0, 0.5, 0.0}, -1, 127},
+        // Magenta (63, 0, 63) is nearer to the brightest blue in RGB, and to red in OKLab.
+        {{1.0, 0.0, 1.0}, -1, 127},
+        // A dim yellow (31.5, 31.5, 0.63) goes to yellow shade 31.
         {{0.5, 0.5, 0.01}, -1, 159},
-        // Magenta (63, 0, 63): the brightest blue (8, 16, 63) at 3281 beats the brightest red at 3969.
-        {{1.0, 0.0, 1.0}, -1, 255},
         // Out-of-range and NaN components are clamped to 0..1 first.
         {{2.0, -1.0, NAN}, -1, 127},
     };

@@ -73,7 +73,7 @@ TEST(RoundTrip, ExportThenImportGivesBackTheSameFileByteForByte) {
         WriteTestFile(folder / "model.obj", exported.obj);
         WriteTestFile(folder / "model.mtl", exported.mtl);
 
-        ObjImport imported;
+        ModelImport imported;
         std::string error;
         ASSERT_TRUE(ImportObjText(ReadTestFile(folder / "model.obj"), (folder / "model.obj").string(),
                                   ImportSettings{}, PaletteShadow, &imported, &error))

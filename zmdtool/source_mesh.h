@@ -1,0 +1,39 @@
+// A model as a reader found it, before it becomes editor polygons: vertices in
+// double precision, faces of any number of corners in their own winding, and the
+// colour each face asked for. Every reader (OBJ, the other formats) fills one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SourceColour {
+    double red = 0.0;        // display values, 0..1
+    double green = 0.0;
+    double blue = 0.0;
+    int16_t preferred = -1;  // the palette entry that settles a tie, -1 for none
+    bool known = false;      // false: the face has no colour of its own
+};
+
+struct SourceMesh {
+    std::vector<double> positions;       // x, y, z of each vertex
+    std::vector<uint32_t> faceStart{0};  // where each face starts in corners, and the end of the last
+    std::vector<uint32_t> corners;       // vertex numbers, face after face
+    std::vector<SourceColour> colours;   // one per face
+    std::vector<std::string> warnings;
+
+    size_t FaceCount() const { return colours.size(); }
+    size_t VertexCount() const { return positions.size() / 3; }
+    uint32_t CornerCount(size_t face) const { return faceStart[face + 1] - faceStart[face]; }
+    const uint32_t* FaceCorners(size_t face) const { return corners.data() + faceStart[face]; }
+
+    void AddVertex(double x, double y, double z) {
+        positions.push_back(x);
+        positions.push_back(y);
+        positions.push_back(z);
+    }
+    // Closes the face whose corners were appended to corners since the last one.
+    void EndFace(const SourceColour& colour) {
+        faceStart.push_back(static_cast<uint32_t>(corners.size()));
+        colours.push_back(colour);
+    }
+};
