@@ -11,14 +11,15 @@
 //             (a run of at most 8 stars is always cut off, after every N from 0
 //             to all its writes in turn);
 //   bit 6     the files may not grow beyond L bytes, as under a file-size
-//             limit: a write that crosses it writes up to it and comes up short.
+//             limit: a write that crosses it writes up to it and comes up short;
+//   bit 7     the fast engine works in batches of 1 to 4 stars instead of one.
 // What must hold, besides the sanitizers: STARMAP.BIN never changes; a run that
 // cannot open its files says so and changes nothing (a STARMAP2.BIN it created is
 // removed); a finished run prints the four counts, which add up to the star
-// records, and leaves a whole slot and line for every star; a second run with the
-// same arguments changes nothing; a run that was cut off or ran out of room says
-// CANNOT WRITE, and a following run then leaves the files exactly as one run
-// without trouble would have.
+// records, and leaves a whole slot and a sound line (CR LF at its end, no zero
+// byte) for every star; a second run with the same arguments changes nothing; a
+// run that was cut off or ran out of room says CANNOT WRITE, and a following run
+// then leaves the files exactly as one run without trouble would have.
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -39,7 +40,7 @@ const char* const TEXT = "STARMAP.TXT";
 
 struct MemoryFile {
     bool exists = false;
-    bool blocked = false;  // neither opened nor created
+    bool blocked = false;  // neither opened nor created: no regular file (a folder in the way)
     std::string bytes;
 };
 
@@ -55,10 +56,14 @@ public:
     Handle OpenReadWrite(const std::string& path) override { return Open(path); }
     Handle Create(const std::string& path) override {
         MemoryFile& file = files[path];
-        if (file.exists || file.blocked) return NO_FILE;
+        if (file.exists || file.blocked) {
+            failure_ = file.blocked ? OpenFailure::NotRegular : OpenFailure::Exists;
+            return NO_FILE;
+        }
         file.exists = true;
         return HandleOf(path);
     }
+    OpenFailure LastOpenFailure() const override { return failure_; }
     int64_t ReadAt(Handle handle, int64_t offset, void* buffer, size_t size) override {
         const std::string& bytes = files[names_.at(size_t(handle))].bytes;
         if (offset < 0) return -1;
@@ -83,6 +88,15 @@ public:
         return int64_t(n);
     }
     int64_t Length(Handle handle) override { return int64_t(files[names_.at(size_t(handle))].bytes.size()); }
+    // A cut back after a failed write; none once the run is cut off.
+    bool Truncate(Handle handle, int64_t length) override {
+        std::string& bytes = files[names_.at(size_t(handle))].bytes;
+        if (writesLeft == 0 || length < 0 || length > int64_t(bytes.size())) return false;
+        bytes.resize(size_t(length));
+        return true;
+    }
+    LockState TryLock(Handle) override { return LockState::Held; }
+    bool StillAt(Handle, const std::string&) override { return true; }
     bool Close(Handle) override { return true; }
     bool Remove(const std::string& path) override {
         MemoryFile& file = files[path];
@@ -93,9 +107,12 @@ public:
 
 private:
     std::vector<std::string> names_;
+    OpenFailure failure_ = OpenFailure::None;
     Handle Open(const std::string& path) {
         const MemoryFile& file = files[path];
-        return file.exists && !file.blocked ? HandleOf(path) : NO_FILE;
+        if (file.exists && !file.blocked) return HandleOf(path);
+        failure_ = file.blocked ? OpenFailure::NotRegular : OpenFailure::Missing;
+        return NO_FILE;
     }
     Handle HandleOf(const std::string& path) {
         names_.push_back(path);
@@ -128,10 +145,11 @@ struct Run {
     std::string out;
 };
 
-Run RunOver(MemoryFiles& files, const std::vector<std::string>& args) {
+Run RunOver(MemoryFiles& files, const std::vector<std::string>& args, int32_t batchStars) {
     std::ostringstream console;
     ScannerIo io{files, console, [] {}, {}};
     io.threads = 1;
+    io.batch_stars = batchStars;
     const int status = RunScanner(args, "", io);
     return {status, console.str()};
 }
@@ -146,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::ByteReader in{data, size};
     const uint8_t scene = in.Take<uint8_t>();
     const uint8_t limit = in.Take<uint8_t>();
+    const int32_t batchStars = (scene & 0x80) ? 1 + limit % 4 : 0;
 
     std::vector<std::string> args;
     for (int i = 0; i < 3; ++i) args.push_back(TakeBytes(in, in.Take<uint8_t>() % 16));
@@ -164,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The run without trouble, then once more.
     MemoryFiles files = initial;
-    const Run first = RunOver(files, args);
+    const Run first = RunOver(files, args, batchStars);
     FUZZ_CHECK(files.files[MAP].bytes == initial.files[MAP].bytes, "the star map never changes");
     const bool opened = initial.files[MAP].exists && !initial.files[MAPPED].blocked && !initial.files[TEXT].blocked;
     if (!opened) {
@@ -195,9 +214,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(sum == stars, "the counts add up to the star records");
     FUZZ_CHECK(int64_t(files.files[MAPPED].bytes.size()) >= 44 * stars, "a whole slot for every star");
     FUZZ_CHECK(int64_t(files.files[TEXT].bytes.size()) >= 62 * stars, "a whole line for every star");
+    for (int64_t k = 0; k < stars; ++k) {
+        const char* line = files.files[TEXT].bytes.data() + 62 * k;
+        FUZZ_CHECK(line[60] == '\r' && line[61] == '\n' && std::memchr(line, 0, 60) == nullptr,
+                   "every star's line ends in CR LF and holds no zero byte");
+    }
 
     MemoryFiles again = files;
-    const Run second = RunOver(again, args);
+    const Run second = RunOver(again, args, batchStars);
     FUZZ_CHECK(second.status == 0, "the second run finishes");
     FUZZ_CHECK(again.files[MAPPED].bytes == files.files[MAPPED].bytes, "a second run leaves STARMAP2.BIN");
     FUZZ_CHECK(again.files[TEXT].bytes == files.files[TEXT].bytes, "a second run leaves STARMAP.TXT");
@@ -212,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MemoryFiles troubled = initial;
         if ((scene & 0x20) || everyCut) troubled.writesLeft = n;
         if (scene & 0x40) troubled.sizeLimit = int64_t(limit) * 7;
-        const Run cut = RunOver(troubled, args);
+        const Run cut = RunOver(troubled, args, batchStars);
         FUZZ_CHECK(troubled.files[MAP].bytes == initial.files[MAP].bytes, "the star map never changes");
         if (cut.status == 1)
             FUZZ_CHECK(EndsWith(cut.out, "CANNOT WRITE STARMAP2.BIN\n") || EndsWith(cut.out, "CANNOT WRITE STARMAP.TXT\n"),
@@ -222,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            troubled.files[TEXT].bytes == files.files[TEXT].bytes,
                        "a run untouched by its trouble is the run without it");
         troubled.writesLeft = troubled.sizeLimit = -1;
-        const Run completion = RunOver(troubled, args);
+        const Run completion = RunOver(troubled, args, batchStars);
         FUZZ_CHECK(completion.status == 0, "the completing run finishes");
         FUZZ_CHECK(troubled.files[MAPPED].bytes == files.files[MAPPED].bytes,
                    "the completing run leaves STARMAP2.BIN as one run without trouble");

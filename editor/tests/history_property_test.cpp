@@ -4,7 +4,9 @@
 // counted as one change); every undo must give the model before the change and
 // every redo the model after it, bit for bit, and at the end of a session undoing
 // step by step gives the saved bytes in reverse order, redoing them forward again.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -54,7 +56,7 @@ float Coordinate(std::mt19937& random) {
 }
 
 // A starting model of `count` polygons: mostly triangles and quads, now and then a
-// count a file can hold but the editor never makes; colours of every byte value.
+// count a file can hold but the editor never makes; colours of any byte value.
 void RandomModel(std::mt19937& random, int count) {
     for (int i = 0; i < count; ++i) {
         const int pick = static_cast<int>(random() % 20);
@@ -66,6 +68,11 @@ void RandomModel(std::mt19937& random, int count) {
             coordY[slot] = Coordinate(random);
             coordZ[slot] = Coordinate(random);
         }
+    }
+    // A model of 256 polygons or more holds every colour byte, in random places.
+    if (count >= 256) {
+        for (int i = 0; i < count; ++i) colour[i] = static_cast<uint8_t>(i);
+        std::shuffle(colour, colour + count, random);
     }
     if (count > 0 && random() % 4 == 0) coordX[4 * (random() % count)] = std::numeric_limits<float>::quiet_NaN();
     polygonCount = static_cast<int16_t>(count);
@@ -80,10 +87,26 @@ int SessionSize(int session) {
 
 class HistoryProperty : public EditorTest {};
 
+// How often the sessions undid the steps that matter most on big models.
+struct Coverage {
+    int splitsOfBigModels = 0;    // "t" with 998 or more polygons before it
+    int warpsOfBigModels = 0;     // "h" on 998 or more polygons
+    int contrastOfAllColours = 0; // "C" or "c" on a model holding every colour byte
+};
+
+bool HoldsEveryColour() {
+    bool seen[256] = {};
+    for (int i = 0; i < polygonCount; ++i) seen[colour[i]] = true;
+    for (bool s : seen)
+        if (!s) return false;
+    return true;
+}
+
 TEST_F(HistoryProperty, UndoGivesEveryEarlierModelBackAndRedoEveryLaterOne) {
     int weights = 0;
     for (const KeyChoice& k : KEYS) weights += k.weight;
     constexpr int SESSIONS = 300;
+    Coverage coverage;
     for (int session = 0; session < SESSIONS; ++session) {
         std::mt19937 random(1234 + session);
         Reset();
@@ -95,6 +118,13 @@ TEST_F(HistoryProperty, UndoGivesEveryEarlierModelBackAndRedoEveryLaterOne) {
 
         // The model after each change; states[at] is the model now.
         std::vector<Saved> states{Now()};
+        // What made each state: the key, and whether it counts for the coverage.
+        std::vector<int> madeBy{0};
+        auto undone = [&](size_t step) {
+            if (madeBy[step] == 1) ++coverage.splitsOfBigModels;
+            if (madeBy[step] == 2) ++coverage.warpsOfBigModels;
+            if (madeBy[step] == 3) ++coverage.contrastOfAllColours;
+        };
         size_t at = 0;
         bool moveOpen = false;
         std::string trace;  // the keys so far, to tell where a session went wrong
@@ -116,7 +146,7 @@ TEST_F(HistoryProperty, UndoGivesEveryEarlierModelBackAndRedoEveryLaterOne) {
                 else ShiftRedo();
                 moveOpen = false;
                 const size_t was = at;
-                if (key->kind == Kind::UNDO && at > 0) --at;
+                if (key->kind == Kind::UNDO && at > 0) undone(at--);
                 if (key->kind != Kind::UNDO && at + 1 < states.size()) ++at;
                 ASSERT_TRUE(Now() == states[at]) << "step " << at << " of " << states.size() - 1;
                 ASSERT_EQ(UndoSteps(), at);
@@ -125,6 +155,10 @@ TEST_F(HistoryProperty, UndoGivesEveryEarlierModelBackAndRedoEveryLaterOne) {
                 if (at != was) ExpectSelectionConsistent("after an undo or redo");
                 continue;
             }
+            int kind = 0;
+            if (!key->extended && polygonCount >= 998 && key->code == 116) kind = 1;
+            if (!key->extended && polygonCount >= 998 && key->code == 104) kind = 2;
+            if (!key->extended && (key->code == 67 || key->code == 99) && HoldsEveryColour()) kind = 3;
             if (key->extended) Ext(key->code);
             else Key(key->code);
             const Saved after = Now();
@@ -136,6 +170,7 @@ TEST_F(HistoryProperty, UndoGivesEveryEarlierModelBackAndRedoEveryLaterOne) {
                 // back to where they began leaves no step.
                 if (after == states[at - 1]) {
                     states.pop_back();
+                    madeBy.pop_back();
                     --at;
                     moveOpen = false;
                 } else {
@@ -143,7 +178,9 @@ TEST_F(HistoryProperty, UndoGivesEveryEarlierModelBackAndRedoEveryLaterOne) {
                 }
             } else {
                 states.resize(at + 1);
+                madeBy.resize(at + 1);
                 states.push_back(after);
+                madeBy.push_back(kind);
                 ++at;
                 moveOpen = move;
             }
@@ -155,7 +192,7 @@ TEST_F(HistoryProperty, UndoGivesEveryEarlierModelBackAndRedoEveryLaterOne) {
         // Undo to the start, then redo to the last state.
         while (at > 0) {
             Undo();
-            --at;
+            undone(at--);
             ASSERT_TRUE(Now() == states[at]) << "undo to step " << at;
             ExpectSelectionConsistent("after an undo");
         }
@@ -169,6 +206,12 @@ TEST_F(HistoryProperty, UndoGivesEveryEarlierModelBackAndRedoEveryLaterOne) {
         }
         HostSetStatusByte(0);
     }
+    // The sessions reach what they are meant to test.
+    EXPECT_GE(coverage.splitsOfBigModels, 20);
+    EXPECT_GE(coverage.warpsOfBigModels, 20);
+    EXPECT_GE(coverage.contrastOfAllColours, 20);
+    std::printf("undone on big models: %d splits, %d warps; %d contrast steps on every colour\n",
+                coverage.splitsOfBigModels, coverage.warpsOfBigModels, coverage.contrastOfAllColours);
 }
 
 }  // namespace

@@ -96,6 +96,11 @@ LineBytes PlaceholderLine(const NameField& name_field) {
     return MakeLine(NameText(name_field));
 }
 
+bool IsSoundLine(const LineBytes& line) {
+    if (line[MAP_TEXT_WIDTH] != '\r' || line[MAP_TEXT_WIDTH + 1] != '\n') return false;
+    return std::memchr(line.data(), 0, size_t(MAP_TEXT_WIDTH)) == nullptr;
+}
+
 SlotWrites ApplySlotRules(StarOutcome outcome, const MappedRecord& record,
                           bool slot_present, bool line_present) {
     SlotWrites writes;

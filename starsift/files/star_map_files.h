@@ -63,6 +63,11 @@ LineBytes FoundLine(const NameField& name_field, int32_t pos_x, int32_t pos_y, i
 // The name text alone, blank-filled to 60, then CR LF.
 LineBytes PlaceholderLine(const NameField& name_field);
 
+// A line the run keeps: CR LF at offsets 60 and 61 and no zero byte in its text.
+// Anything else (zero bytes where another program cut the file or left a hole, a
+// line out of step) counts as missing and is written as a missing line is.
+bool IsSoundLine(const LineBytes& line);
+
 // What became of star k; decided by the run.
 enum class StarOutcome {
     AlreadyMapped,   // slot k holds the star's name

@@ -2,40 +2,66 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return FileServices::NO_FILE;
-    // A folder opens for reading like a file but reads as nothing: a folder named
-    // STARMAP.BIN would pass for an empty star map. It is no file of the run.
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return FileServices::NO_FILE;
+FileServices::OpenFailure FailureOf(int error) {
+    switch (error) {
+    case ENOENT: return FileServices::OpenFailure::Missing;
+    case EEXIST: return FileServices::OpenFailure::Exists;
+    default: return FileServices::OpenFailure::Other;
     }
-    return fd;
 }
 
 }  // namespace
 
+FileServices::Handle HostFileServices::Open(const std::string& path, int flags, unsigned mode) {
+    // Something other than a regular file in a file's place is refused before it is
+    // opened (a device may act on an open), and again after, should it have been
+    // swapped in between. A FIFO would block the open and every read; a folder
+    // reads as nothing and would pass for an empty file.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        last_failure_ = OpenFailure::NotRegular;
+        return NO_FILE;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode_t(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        last_failure_ = FailureOf(errno);
+        return NO_FILE;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        last_failure_ = OpenFailure::NotRegular;
+        return NO_FILE;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        last_failure_ = OpenFailure::Other;
+        return NO_FILE;
+    }
+    last_failure_ = OpenFailure::None;
+    return fd;
+}
+
 FileServices::Handle HostFileServices::OpenReadOnly(const std::string& path) {
-    return OpenRetrying(path, O_RDONLY);
+    return Open(path, O_RDONLY, 0);
 }
 
 FileServices::Handle HostFileServices::OpenReadWrite(const std::string& path) {
-    return OpenRetrying(path, O_RDWR);
+    return Open(path, O_RDWR, 0);
 }
 
 FileServices::Handle HostFileServices::Create(const std::string& path) {
-    return OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL, 0666);
+    // O_EXCL: a name that exists, a link included, is never followed or emptied.
+    return Open(path, O_RDWR | O_CREAT | O_EXCL, 0666);
 }
 
 int64_t HostFileServices::ReadAt(Handle file, int64_t offset, void* buffer, size_t size) {
@@ -62,6 +88,29 @@ int64_t HostFileServices::Length(Handle file) {
     struct stat st;
     if (::fstat(file, &st) != 0) return -1;
     return int64_t(st.st_size);
+}
+
+bool HostFileServices::Truncate(Handle file, int64_t length) {
+    int result;
+    do {
+        result = ::ftruncate(file, off_t(length));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+FileServices::LockState HostFileServices::TryLock(Handle file) {
+    int result;
+    do {
+        result = ::flock(file, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return LockState::Held;
+    return errno == EWOULDBLOCK ? LockState::Busy : LockState::Failed;
+}
+
+bool HostFileServices::StillAt(Handle file, const std::string& path) {
+    struct stat open_file, named;
+    return ::fstat(file, &open_file) == 0 && ::stat(path.c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
+           open_file.st_ino == named.st_ino;
 }
 
 bool HostFileServices::Close(Handle file) {

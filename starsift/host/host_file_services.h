@@ -1,6 +1,8 @@
 // The run's file services on a POSIX host: raw bytes, no translation, positional
-// reads and writes. Create makes a new file only, so it never empties one that
-// could not be opened.
+// reads and writes. Files are opened without blocking and kept only when they are
+// regular files, so a FIFO or a device in a file's place is refused at once.
+// Create makes a new file only, so it never empties one that could not be opened,
+// and never follows a link. The lock is flock's, which other runs respect.
 #pragma once
 #include "starsift/files/file_services.h"
 
@@ -9,9 +11,17 @@ public:
     Handle OpenReadOnly(const std::string& path) override;
     Handle OpenReadWrite(const std::string& path) override;
     Handle Create(const std::string& path) override;
+    OpenFailure LastOpenFailure() const override { return last_failure_; }
     int64_t ReadAt(Handle file, int64_t offset, void* buffer, size_t size) override;
     int64_t WriteAt(Handle file, int64_t offset, const void* buffer, size_t size) override;
     int64_t Length(Handle file) override;
+    bool Truncate(Handle file, int64_t length) override;
+    LockState TryLock(Handle file) override;
+    bool StillAt(Handle file, const std::string& path) override;
     bool Close(Handle file) override;
     bool Remove(const std::string& path) override;
+
+private:
+    Handle Open(const std::string& path, int flags, unsigned mode);
+    OpenFailure last_failure_ = OpenFailure::None;
 };

@@ -56,6 +56,7 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
     io.threads = options.threads;
     io.stop = &StopFlag();
     io.progress = TerminalProgress(STDERR_FILENO);
+    io.note = [](const std::string& text) { std::cerr << "starsift: " << text << "\n" << std::flush; };
     const int status = RunScanner(options.positional, options.data_dir, io);
     if (status == RUN_STOPPED) {
         std::cout.flush();

@@ -1,12 +1,15 @@
-// The walk of the star map with the fast engine. First every star is decided in
-// star-map order without a search: filtered and already-mapped stars get their
-// slot rules at once, every star to be searched what a failed search leaves (the
-// placeholder where a file ends, the old slot and line elsewhere). Then all those
-// stars are searched in one pass; each star found is written in place the moment
-// its result is final. Console lines come out in star-map order, each whole, as
-// soon as every star before it is settled: the texts of the walk star by star.
-// A failed write stops the walk (its CANNOT WRITE text); io.stop ends it early
-// with every slot and line whole and in step.
+// The walk of the star map with the fast engine, in batches of stars in star-map
+// order, so that what the walk holds stays bounded however large the map. For
+// each batch, first every star is decided without a search: filtered and
+// already-mapped stars get their slot rules at once, every star to be searched
+// what a failed search leaves (the placeholder where a file ends, the old slot and
+// line elsewhere). Then the batch's stars are searched in one pass; each star
+// found is written in place the moment its result is final. Console lines come out
+// in star-map order, each whole, as soon as every star before it is settled: the
+// texts of the walk star by star.
+// A failed write stops the walk as it stops star by star: the stars before the
+// failing one are still searched, written and shown, then its CANNOT WRITE text.
+// io.stop ends the walk early with every slot and line whole and in step.
 #pragma once
 #include "starsift/run/scanner_run.h"
 #include "starsift/run/star_map_walk.h"
@@ -15,5 +18,8 @@ struct BatchedWalk {
     const char* failure = nullptr;  // the CANNOT WRITE text of a failed write
     bool stopped = false;           // io.stop ended the walk before its end
 };
+
+// Stars per batch: about 160 bytes each while the batch is searched.
+constexpr int32_t WALK_BATCH_STARS = 1 << 20;
 
 BatchedWalk WalkBatched(WalkFiles& w, const ScannerIo& io, const RunSettings& settings, Counters& counts);

@@ -1,9 +1,12 @@
 #include "starsift/run/scanner_run.h"
 
+#include <chrono>
+#include <thread>
+
+#include "starsift/files/star_map_files.h"
 #include "starsift/run/batched_walk.h"
 #include "starsift/run/scanner_settings.h"
 #include "starsift/run/scanner_texts.h"
-#include "starsift/files/star_map_files.h"
 #include "starsift/run/star_map_walk.h"
 
 namespace {
@@ -14,12 +17,79 @@ constexpr const char* MAP_NAME = "STARMAP.BIN";
 constexpr const char* MAPPED_NAME = "STARMAP2.BIN";
 constexpr const char* TEXT_NAME = "STARMAP.TXT";
 
-// Opens an existing file or creates a new one; `created` (when given) tells which.
-Handle OpenOrCreate(FileServices& files, const std::string& path, bool* created = nullptr) {
-    Handle handle = files.OpenReadWrite(path);
-    const bool made = handle == FileServices::NO_FILE && (handle = files.Create(path)) != FileServices::NO_FILE;
-    if (created) *created = made;
-    return handle;
+constexpr const char* WAIT_NOTE = "another run is using the result files; waiting for it to end";
+constexpr const char* NO_LOCK_NOTE = "the result files cannot be locked; a run at the same time could undo this one's results";
+constexpr std::chrono::milliseconds LOCK_POLL{50};
+// Opens and creates of one result file, each failing because another run made or
+// removed the file in between, before the run gives up on it.
+constexpr int OPEN_ATTEMPTS = 100;
+
+void Note(const ScannerIo& io, const std::string& text) {
+    if (io.note) io.note(text);
+}
+
+void NoteIfNotRegular(const ScannerIo& io, const char* name) {
+    if (io.files.LastOpenFailure() == FileServices::OpenFailure::NotRegular)
+        Note(io, std::string(name) + " is not a regular file");
+}
+
+// Opens an existing file or creates a new one; `created` tells which. A file that
+// another run creates between the open and the create is opened in turn.
+Handle OpenOrCreate(FileServices& files, const std::string& path, bool& created) {
+    created = false;
+    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
+        Handle handle = files.OpenReadWrite(path);
+        if (handle != FileServices::NO_FILE) return handle;
+        if (files.LastOpenFailure() == FileServices::OpenFailure::NotRegular) return FileServices::NO_FILE;
+        handle = files.Create(path);
+        if (handle != FileServices::NO_FILE) {
+            created = true;
+            return handle;
+        }
+        if (files.LastOpenFailure() != FileServices::OpenFailure::Exists) return FileServices::NO_FILE;
+    }
+    return FileServices::NO_FILE;
+}
+
+enum class Lock { Held, Moved, Stopped };
+
+// Takes the exclusive lock on an open result file, waiting while another run
+// holds it; Moved when the file is no longer at its path once locked (the run
+// waited for removed or replaced it), Stopped when `stop` ended the wait.
+Lock LockResultFile(const ScannerIo& io, Handle file, const std::string& path, bool& noted) {
+    for (;;) {
+        const FileServices::LockState state = io.files.TryLock(file);
+        if (state == FileServices::LockState::Held)
+            return io.files.StillAt(file, path) ? Lock::Held : Lock::Moved;
+        if (state == FileServices::LockState::Failed) {
+            Note(io, NO_LOCK_NOTE);
+            return Lock::Held;
+        }
+        if (!noted) Note(io, WAIT_NOTE);
+        noted = true;
+        if (io.stop != nullptr && io.stop->load()) return Lock::Stopped;
+        std::this_thread::sleep_for(LOCK_POLL);
+    }
+}
+
+// A result file opened or created and locked, in `handle`; NO_FILE when it can be
+// neither opened nor created, `stopped` when a stop ended the wait for the lock.
+Handle OpenLockedResultFile(const ScannerIo& io, const std::string& path, bool& created, bool& noted,
+                            bool& stopped) {
+    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
+        const Handle handle = OpenOrCreate(io.files, path, created);
+        if (handle == FileServices::NO_FILE) return handle;
+        const Lock lock = LockResultFile(io, handle, path, noted);
+        if (lock == Lock::Held) return handle;
+        if (lock == Lock::Stopped) {
+            if (created) io.files.Remove(path);
+            io.files.Close(handle);
+            stopped = true;
+            return FileServices::NO_FILE;
+        }
+        io.files.Close(handle);
+    }
+    return FileServices::NO_FILE;
 }
 
 // The walk star by star: each star's name is printed, the star searched, its
@@ -79,23 +149,33 @@ int RunScanner(const std::vector<std::string>& args, const std::string& data_dir
 
     const Handle map = files.OpenReadOnly(DataFilePath(data_dir, MAP_NAME));
     if (map == FileServices::NO_FILE) {
+        NoteIfNotRegular(io, MAP_NAME);
         out << MAP_NOT_AVAILABLE << std::flush;
         return 1;
     }
     const std::string mapped_path = DataFilePath(data_dir, MAPPED_NAME);
-    bool mapped_created = false;
-    ResultFile mapped{OpenOrCreate(files, mapped_path, &mapped_created), 0, CANNOT_WRITE_MAPPED};
+    bool mapped_created = false, noted = false, waiting_stopped = false;
+    ResultFile mapped{OpenLockedResultFile(io, mapped_path, mapped_created, noted, waiting_stopped), 0,
+                      CANNOT_WRITE_MAPPED};
     if (mapped.handle == FileServices::NO_FILE) {
-        out << CANNOT_CREATE_MAPPED << std::flush;
         files.Close(map);
+        if (waiting_stopped) return RUN_STOPPED;
+        NoteIfNotRegular(io, MAPPED_NAME);
+        out << CANNOT_CREATE_MAPPED << std::flush;
         return 1;
     }
-    ResultFile text{OpenOrCreate(files, DataFilePath(data_dir, TEXT_NAME)), 0, CANNOT_WRITE_TEXT};
+    bool text_created = false;
+    ResultFile text{OpenLockedResultFile(io, DataFilePath(data_dir, TEXT_NAME), text_created, noted, waiting_stopped),
+                    0, CANNOT_WRITE_TEXT};
     if (text.handle == FileServices::NO_FILE) {
-        out << CANNOT_CREATE_TEXT << std::flush;
+        if (!waiting_stopped) NoteIfNotRegular(io, TEXT_NAME);
+        // Removed before it is closed, so that no run waiting for its lock takes
+        // it up; that run finds it gone and creates its own.
+        if (mapped_created) files.Remove(mapped_path);
         files.Close(mapped.handle);
         files.Close(map);
-        if (mapped_created) files.Remove(mapped_path);
+        if (waiting_stopped) return RUN_STOPPED;
+        out << CANNOT_CREATE_TEXT << std::flush;
         return 1;
     }
 

@@ -11,6 +11,12 @@
 // console lines come out in star-map order as the stars before them are settled,
 // the same texts as star by star. Set, `stop` ends the run early with every slot
 // and line whole and in step (RUN_STOPPED, no counts); a later run completes it.
+//
+// The run holds an exclusive lock on both result files from opening them to
+// closing them. While another run holds it, this run says so (note) and waits;
+// `stop` ends the wait. A result file that another run creates between this run's
+// open and its create is opened; one that is not a regular file is refused as a
+// file that cannot be opened or created.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -33,8 +39,12 @@ struct ScannerIo {
     std::function<void()> wait_key;    // returns after one key press
     StarSearch search;                 // star by star with this engine; empty: the fast engine
     int threads = 0;                   // the fast engine's threads; 0: every processor
+    int32_t batch_stars = 0;           // the fast engine's stars per batch; 0: WALK_BATCH_STARS
     const std::atomic<bool>* stop = nullptr;
     ProgressHooks progress = {};
+    // One line for standard error, where the run has something to say beyond its
+    // specified texts (it waits for another run, a file is not a regular file).
+    std::function<void(const std::string&)> note = {};
 };
 
 // RunScanner's status when `stop` ended the run before the counts.

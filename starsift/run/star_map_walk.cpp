@@ -6,9 +6,24 @@ namespace {
 
 // One slot or line, whole, by a single write.
 bool WriteWhole(FileServices& files, ResultFile& file, int64_t offset, const uint8_t* bytes, int64_t size) {
-    if (files.WriteAt(file.handle, offset, bytes, size_t(size)) != size) return false;
-    if (offset + size > file.length) file.length = offset + size;
-    return true;
+    if (files.WriteAt(file.handle, offset, bytes, size_t(size)) == size) {
+        if (offset + size > file.length) file.length = offset + size;
+        return true;
+    }
+    if (offset + size > file.length) {
+        const int64_t start = std::min(offset, file.length);
+        if (files.Truncate(file.handle, start)) file.length = start;
+    }
+    return false;
+}
+
+// True when line k is whole and sound.
+bool ReadSoundLine(WalkFiles& w, int64_t line_offset) {
+    if (!w.text.Holds(line_offset, MAP_LINE_SIZE)) return false;
+    LineBytes line;
+    const int64_t n = w.lines != nullptr ? w.lines->Read(w.files, line_offset, line.data(), line.size())
+                                         : w.files.ReadAt(w.text.handle, line_offset, line.data(), line.size());
+    return n == MAP_LINE_SIZE && IsSoundLine(line);
 }
 
 // True when all 44 bytes of the slot came.
@@ -45,7 +60,7 @@ StarDecision DecideStar(WalkFiles& w, const StarRecord& record, int64_t k, const
     const int64_t slot_offset = k * MAPPED_RECORD_SIZE;
     StarDecision d;
     d.slot_present = w.mapped.Holds(slot_offset, MAPPED_RECORD_SIZE);
-    d.line_present = w.text.Holds(k * MAP_LINE_SIZE, MAP_LINE_SIZE);
+    d.line_present = ReadSoundLine(w, k * MAP_LINE_SIZE);
     d.record.name_field = record.name_field;
     SlotBytes slot;
     if (!settings.filter.empty() && !NamePassesFilter(record.name_field, settings.filter)) {

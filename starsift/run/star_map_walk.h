@@ -46,6 +46,7 @@ struct WalkFiles {
     ResultFile& mapped;
     ResultFile& text;
     ReadAhead* slots = nullptr;  // set: slot reads go through it
+    ReadAhead* lines = nullptr;  // set: line reads go through it
 };
 
 // Calls handle(record, k) for every star record of the star map, k counting star
@@ -83,13 +84,17 @@ struct StarDecision {
 };
 
 // Star k before any search: filtered (and counted), already mapped (and counted),
-// or to be searched. A filtered star whose line is missing while its slot holds
-// its name counts as already mapped for the slot rules, so its line is rebuilt.
+// or to be searched. A line is present only when it is whole and sound
+// (IsSoundLine). A filtered star whose line is missing while its slot holds its
+// name counts as already mapped for the slot rules, so its line is rebuilt.
 StarDecision DecideStar(WalkFiles& w, const StarRecord& record, int64_t k, const RunSettings& settings,
                         Counters& counts);
 
 // Writes what the slot rules give for star k, its line before its slot; the
-// CANNOT WRITE text of a failed write, or nullptr.
+// CANNOT WRITE text of a failed write, or nullptr. A failed write that would have
+// lengthened its file cuts the file back to the start of the slot or line, so no
+// part of it is left at the end; one within the file leaves the length alone (a
+// cut there would take the slots after it).
 const char* WriteSlots(WalkFiles& w, int64_t k, StarOutcome outcome, const MappedRecord& record, bool slot_present,
                        bool line_present);
 

@@ -130,6 +130,7 @@ TEST(StarsiftEnvironment, FilesThatCannotBeHadGiveTheirTextAndChangeNothing) {
         Tree before;                                        // in the current folder
         std::vector<std::pair<std::string, mode_t>> modes;  // permissions set before the run
         std::string text;
+        std::string err = "";  // on standard error: why, where the texts do not say
     };
     const Case cases[] = {
         {"no data folder", {}, {}, "STARMAP.BIN NOT AVAILABLE\n"},
@@ -138,11 +139,12 @@ TEST(StarsiftEnvironment, FilesThatCannotBeHadGiveTheirTextAndChangeNothing) {
          "STARMAP.BIN NOT AVAILABLE\n"},
         {"a star map that cannot be read", {{"data/STARMAP.BIN", MAP}}, {{"data/STARMAP.BIN", 0}},
          "STARMAP.BIN NOT AVAILABLE\n"},
-        {"a folder named STARMAP.BIN", {{"data/STARMAP.BIN/", ""}}, {}, "STARMAP.BIN NOT AVAILABLE\n"},
+        {"a folder named STARMAP.BIN", {{"data/STARMAP.BIN/", ""}}, {}, "STARMAP.BIN NOT AVAILABLE\n",
+         "starsift: STARMAP.BIN is not a regular file\n"},
         {"a folder named STARMAP2.BIN", {{"data/STARMAP.BIN", MAP}, {"data/STARMAP2.BIN/", ""}}, {},
-         "CANNOT CREATE STARMAP2.BIN\n"},
+         "CANNOT CREATE STARMAP2.BIN\n", "starsift: STARMAP2.BIN is not a regular file\n"},
         {"a folder named STARMAP.TXT", {{"data/STARMAP.BIN", MAP}, {"data/STARMAP.TXT/", ""}}, {},
-         "CANNOT CREATE STARMAP.TXT\n"},
+         "CANNOT CREATE STARMAP.TXT\n", "starsift: STARMAP.TXT is not a regular file\n"},
         {"a read-only STARMAP2.BIN", results, {{"data/STARMAP2.BIN", 0444}}, "CANNOT CREATE STARMAP2.BIN\n"},
         {"a read-only STARMAP.TXT", results, {{"data/STARMAP.TXT", 0444}}, "CANNOT CREATE STARMAP.TXT\n"},
     };
@@ -155,7 +157,7 @@ TEST(StarsiftEnvironment, FilesThatCannotBeHadGiveTheirTextAndChangeNothing) {
         const childproc::Result r = childproc::Run(Starsift(With(BOX_A, {"--data-dir", "data"}), work.path()));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, Opening() + c.text);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.err);
         for (const auto& [path, mode] : c.modes) ::chmod((work.path() / path).c_str(), 0755);
         EXPECT_EQ(ReadTree(work.path()), before);
     }

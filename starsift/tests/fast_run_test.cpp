@@ -23,6 +23,7 @@ struct RunCase {
     Bytes mapped_before, text_before;  // empty: no result files
     std::vector<Args> runs;            // one after the other over the same files
     int threads;
+    int32_t batch_stars = 0;           // 0: the program's batches
 };
 
 Bytes SynthBytes(const ScanBox& box, int32_t inside, int32_t outside, int32_t others, uint32_t seed) {
@@ -62,6 +63,8 @@ std::vector<RunCase> Cases() {
     // repeats the second and changes nothing.
     cases.push_back({"runs with other boxes over earlier results", SynthBytes(box_a, 30, 30, 5, 3), "", "",
                      {args_a, args_b, args_b, args_a}, 0});
+    cases.push_back({"batches of one star", SynthBytes(box_a, 30, 30, 5, 3), "", "", {args_a, args_b}, 0, 1});
+    cases.push_back({"batches of seven stars", SynthBytes(box_a, 30, 30, 5, 3), "", "", {args_a, args_b, args_a}, 2, 7});
     cases.push_back({"a filter, then none", SynthBytes(box_a, 30, 30, 5, 4), "", "",
                      {With(args_a, {"M"}), args_a, With(args_a, {"tar", "ve"})}, 0});
     // Old results: a slot of another star, a partial last slot, fewer lines.
@@ -108,6 +111,7 @@ TEST_F(FastRunTest, SameConsoleAndFilesAsStarByStar) {
             std::ostringstream console;
             ScannerIo io{files, console, [] {}, {}};
             io.threads = c.threads;
+            io.batch_stars = c.batch_stars;
             const int status = RunScanner(c.runs[r], fast_.str(), io);
             EXPECT_EQ(status, want.status);
             EXPECT_EQ(console.str(), want.out);
@@ -203,6 +207,28 @@ TEST_F(FastRunTest, PlaceholdersFirstThenEachFoundStarInPlace) {
         EXPECT_EQ(line.bytes, Line(s.name + "," + std::to_string(s.position.px) + "," + std::to_string(s.position.py) +
                                    "," + std::to_string(s.position.pz)));
     }
+}
+
+// In batches, the stars of a batch are searched and written before the next batch
+// is decided: a found star's slot is written in place while the file reaches no
+// further than its batch.
+TEST_F(FastRunTest, EachBatchIsSearchedBeforeTheNextIsDecided) {
+    const Fixture f;
+    WriteFile(fast_ / "STARMAP.BIN", f.MapBytes());
+    RecordingFiles files;
+    std::ostringstream console;
+    ScannerIo io{files, console, [] {}, {}};
+    constexpr int64_t BATCH = 10;
+    io.batch_stars = int32_t(BATCH);
+    ASSERT_EQ(RunScanner(f.args, fast_.str(), io), 0);
+    int found = 0;
+    for (const RecordingFiles::Write& w : files.writes) {
+        if (w.text || w.bytes == ZeroSlot()) continue;
+        const int64_t k = w.offset / 44;
+        EXPECT_LE(w.length_before, 44 * (k / BATCH + 1) * BATCH) << "star " << k << " written after later batches";
+        ++found;
+    }
+    EXPECT_EQ(found, 24);
 }
 
 // Stopped after any write, the run ends without counts, both files hold whole

@@ -77,16 +77,16 @@ TEST(Program, WriteBeyondAFileSizeLimitEndsTheRun) {
     TempDir work;
     WriteFile(work / "STARMAP.BIN", StarMap({ABC_RECORD, DENEB_RECORD}));
     // 100 bytes take the first line and the first slot; the second line, written
-    // before its slot, is cut short. That is the placeholder line the second star
-    // gets before the search; the stars up to it are still searched and shown, and
-    // the first is written in place.
+    // before its slot, is cut short and cut back to its start. That is the
+    // placeholder line the second star gets before the search; the stars up to it
+    // are still searched and shown, and the first is written in place.
     childproc::Options options = Program(BOX_A, work.path());
     options.fileSizeLimit = 100;
     const childproc::Result r = childproc::Run(options);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, Opening() + "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nCANNOT WRITE STARMAP.TXT\n");
     EXPECT_EQ(ReadFile(work / "STARMAP2.BIN"), ABC_SLOT);
-    EXPECT_EQ(ReadFile(work / "STARMAP.TXT"), ABC_LINE + Line("Deneb Far").substr(0, 38));
+    EXPECT_EQ(ReadFile(work / "STARMAP.TXT"), ABC_LINE);
 
     const childproc::Result again = childproc::Run(Program(BOX_A, work.path()));
     EXPECT_EQ(again.status, 0);

@@ -83,17 +83,14 @@ TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
         std::string console;
         Bytes mapped, text;
         std::string repair_console;
-        // What the fast engine leaves where it differs: before its search every
-        // star to be searched gets its placeholder, so a write cut short there
-        // leaves part of a placeholder instead of part of the found slot.
-        std::optional<Bytes> fast_mapped = std::nullopt;
     };
     const Case cases[] = {
-        // Each star's line is written before its slot.
+        // Each star's line is written before its slot; a write cut short at the end
+        // of its file is cut back to its start.
         {"first slot refused", "STARMAP2.BIN", 0, -1, "ABC (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n", "", ABC_LINE,
          fresh},
-        {"first slot cut short", "STARMAP2.BIN", 0, 10, "ABC (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n",
-         ABC_SLOT.substr(0, 10), ABC_LINE, fresh, ZeroSlot().substr(0, 10)},
+        {"first slot cut short", "STARMAP2.BIN", 0, 10, "ABC (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n", "", ABC_LINE,
+         fresh},
         {"second line refused", "STARMAP.TXT", 1, -1,
          "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nCANNOT WRITE STARMAP.TXT\n", ABC_SLOT, ABC_LINE,
          "ABC (ALREADY MAPPED)\nDeneb Far (IN RANGE)\nNowhere (OUT OF RANGE)\n" + Counts(1, 1, 1, 0)},
@@ -102,7 +99,7 @@ TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
          ABC_SLOT + DENEB_SLOT, ABC_LINE + DENEB_LINE + Line("Nowhere"), both_mapped},
         {"placeholder line cut short", "STARMAP.TXT", 2, 61,
          "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nNowhere (OUT OF RANGE)\nCANNOT WRITE STARMAP.TXT\n",
-         ABC_SLOT + DENEB_SLOT, ABC_LINE + DENEB_LINE + Line("Nowhere").substr(0, 61), both_mapped},
+         ABC_SLOT + DENEB_SLOT, ABC_LINE + DENEB_LINE, both_mapped},
     };
     for (const bool fast : {false, true}) {
         const StarSearch engine = fast ? StarSearch() : StarSearch(SearchSectors);
@@ -115,7 +112,7 @@ TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
             files.write_at = c.write_at;
             files.write_keeps = c.keeps;
             EXPECT_EQ(RunWith(files, BOX_A, 1, engine), c.console);
-            EXPECT_EQ(Mapped(), fast && c.fast_mapped ? *c.fast_mapped : c.mapped);
+            EXPECT_EQ(Mapped(), c.mapped);
             EXPECT_EQ(Text(), c.text);
 
             // The next run takes a partial last slot or line for the end of its file

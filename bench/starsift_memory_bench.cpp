@@ -1,0 +1,192 @@
+// The whole program on large star maps, as a process: wall time and peak memory
+// (the child's ru_maxrss from wait4) of a first run over no result files and of a
+// second run over the first one's results, with the default box of 100 x 100 x 100
+// sectors. The maps hold 1, 16 and 67 million star records (67 million is the
+// largest a 32-bit data_end can address); one in 32 comes from a sector of the
+// box, the others from sectors beyond it on X. Each map is written once, streamed,
+// into a folder under the system's temporary folder (67 million stars take about
+// 9 GB with their results) and removed after its benchmark.
+//   build/bench/starsift_memory_bench --benchmark_filter=/16
+// Counters: seconds, peak_rss_mb, bytes_per_star (peak memory over star count).
+// STARSIFT_BENCH_PROGRAM names another build of the program to measure instead,
+// for a comparison on the same maps under the same load.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "starsift/run/scanner_settings.h"
+#include "starsift/search/sector_search.h"
+#include "starsift/files/star_map_files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int64_t MILLION = 1000000;
+constexpr uint32_t INSIDE_EVERY = 32;
+
+// Writes a star map of `stars` records to path, streamed in blocks.
+bool WriteLargeMap(const std::filesystem::path& path, int64_t stars) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const int64_t data_end = DATA_END_SIZE + stars * STAR_RECORD_SIZE;
+    uint8_t head[DATA_END_SIZE];
+    EncodeInt32(int32_t(data_end), head);
+    bool ok = std::fwrite(head, 1, sizeof head, file) == sizeof head;
+    const ScanBox box = RunSettings{}.box;
+    const int32_t x0 = BoxOrigin(box.x_origin, box.x_range), y0 = BoxOrigin(box.y_origin, box.y_range),
+                  z0 = BoxOrigin(box.z_origin, box.z_range);
+    std::mt19937 rng(7);
+    std::vector<uint8_t> block;
+    for (int64_t n = 0; ok && n < stars; ++n) {
+        StarPosition p;
+        int32_t X, Y, Z;
+        do {
+            if (uint32_t(n) % INSIDE_EVERY == 0) {
+                X = x0 + int32_t(rng() % 100) * SECTOR_SIZE;
+                Y = y0 + int32_t(rng() % 100) * SECTOR_SIZE;
+                Z = z0 + int32_t(rng() % 100) * SECTOR_SIZE;
+            } else {  // beyond the box on X, around it on Y and Z
+                X = 10000000 + int32_t(rng() % 2000) * SECTOR_SIZE;
+                Y = y0 + (int32_t(rng() % 4000) - 2000) * SECTOR_SIZE;
+                Z = z0 + (int32_t(rng() % 4000) - 2000) * SECTOR_SIZE;
+            }
+        } while (!PlaceStar(X, Y, Z, p));
+        StarRecord record;
+        record.star_id = StarIdentifier(p.px, p.py, p.pz);
+        char name[32];
+        const int length = std::snprintf(name, sizeof name, "Star %lld", static_cast<long long>(n));
+        std::memcpy(record.name_field.data(), name, size_t(std::min(length, 20)));
+        record.name_field[KIND_LETTER_INDEX] = STAR_KIND;
+        const StarRecordBytes bytes = EncodeStarRecord(record);
+        block.insert(block.end(), bytes.begin(), bytes.end());
+        if (block.size() >= (1u << 20) || n + 1 == stars) {
+            ok = std::fwrite(block.data(), 1, block.size(), file) == block.size();
+            block.clear();
+        }
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
+struct ChildRun {
+    int status = -1;
+    double seconds = 0.0;
+    double peak_mb = 0.0;
+};
+
+const char* Program() {
+    const char* other = std::getenv("STARSIFT_BENCH_PROGRAM");
+    return other != nullptr && *other != 0 ? other : STARSIFT_PROGRAM;
+}
+
+// The program on the folder, a key on standard input, output discarded.
+ChildRun RunProgram(const std::filesystem::path& folder) {
+    ChildRun run;
+    const char* program = Program();
+    int in[2];
+    if (::pipe(in) != 0) return run;
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(in[0], 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::close(in[1]);
+        ::execl(program, program, "--data-dir", folder.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    if (::write(in[1], "k", 1) != 1) {
+    }
+    ::close(in[1]);
+    int wstatus = 0;
+    struct rusage usage = {};
+    if (pid > 0 && ::wait4(pid, &wstatus, 0, &usage) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.peak_mb = double(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    return run;
+}
+
+class LargeMapFolder {
+public:
+    explicit LargeMapFolder(int64_t stars) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "starsift-memory-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern.c_str();
+        ok_ = !dir_.empty() && WriteLargeMap(dir_ / "STARMAP.BIN", stars);
+    }
+    ~LargeMapFolder() {
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    bool ok() const { return ok_; }
+    const std::filesystem::path& dir() const { return dir_; }
+    void RemoveResults() const {
+        std::filesystem::remove(dir_ / "STARMAP2.BIN");
+        std::filesystem::remove(dir_ / "STARMAP.TXT");
+    }
+
+private:
+    std::filesystem::path dir_;
+    bool ok_ = false;
+};
+
+// Argument: millions of stars; second argument 0 for the first run, 1 for a
+// second run over the first one's results.
+void WholeRunLargeMap(benchmark::State& state) {
+    const int64_t stars = state.range(0) * MILLION + (state.range(0) == 67 ? 108863 : 0);
+    const bool second = state.range(1) != 0;
+    const LargeMapFolder folder(stars);
+    if (!folder.ok()) {
+        state.SkipWithError("cannot write the star map");
+        return;
+    }
+    ChildRun last;
+    double seconds = 0.0, peak = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder.RemoveResults();
+        if (second && RunProgram(folder.dir()).status != 0) {
+            state.SkipWithError("the first run failed");
+            return;
+        }
+        state.ResumeTiming();
+        last = RunProgram(folder.dir());
+        state.SetIterationTime(last.seconds);
+        if (last.status != 0) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        seconds += last.seconds;
+        peak = std::max(peak, last.peak_mb);
+    }
+    state.counters["seconds"] = seconds / double(state.iterations());
+    state.counters["peak_rss_mb"] = peak;
+    state.counters["bytes_per_star"] = peak * 1024.0 * 1024.0 / double(stars);
+}
+BENCHMARK(WholeRunLargeMap)
+    ->ArgNames({"million_stars", "second_run"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({16, 0})
+    ->Args({16, 1})
+    ->Args({67, 0})
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
