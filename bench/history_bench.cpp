@@ -86,7 +86,7 @@ void Edit(std::mt19937& random) {
         const int moves = 1 + static_cast<int>(random() % 5);
         const int scan = MOVES[random() % 6];
         for (int n = 0; n < moves; ++n) Ext(scan);
-        Key(122);  // the background: a key between steps
+        Key(122);            // the background: a key between steps
     } else if (pick < 30) {  // a corner dragged, with the corners welded to it
         Ext(MOVES[random() % 6]);
         Key(92);
@@ -111,7 +111,8 @@ void Edit(std::mt19937& random) {
         Key(CODES[random() % 4]);
     } else if (pick < 95) {  // a polygon to the top or the bottom
         const bool last = random() % 2;
-        editor.selectedPolygon = static_cast<int16_t>(last ? random() % (polygonCount - 1) : 1 + random() % (polygonCount - 1));
+        editor.selectedPolygon =
+            static_cast<int16_t>(last ? random() % (polygonCount - 1) : 1 + random() % (polygonCount - 1));
         Key(last ? 112 : 98);
     } else {  // the whole model moved by the cursor
         Ext(MOVES[random() % 6]);

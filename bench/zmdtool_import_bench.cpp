@@ -27,8 +27,8 @@ constexpr int RINGS = 201;
 constexpr int SEGMENTS = 250;  // 2 x 250 x 200 = 100000 triangles
 
 struct Sphere {
-    std::vector<float> points;           // x, y, z
-    std::vector<uint32_t> triangles;     // corner numbers
+    std::vector<float> points;        // x, y, z
+    std::vector<uint32_t> triangles;  // corner numbers
 };
 
 Sphere MakeSphere() {
@@ -56,7 +56,8 @@ Sphere MakeSphere() {
             s.triangles.insert(s.triangles.end(), {at(r, k + 1), at(r + 1, k + 1), at(r + 1, k)});
         }
     }
-    for (int k = 0; k < SEGMENTS; ++k) s.triangles.insert(s.triangles.end(), {bottom, at(RINGS - 1, k), at(RINGS - 1, k + 1)});
+    for (int k = 0; k < SEGMENTS; ++k)
+        s.triangles.insert(s.triangles.end(), {bottom, at(RINGS - 1, k), at(RINGS - 1, k + 1)});
     return s;
 }
 
@@ -73,7 +74,8 @@ const std::filesystem::path& Folder() {
         for (uint32_t t = 0; t < count; ++t) {
             const float normal[3] = {0, 0, 0};
             stl.write(reinterpret_cast<const char*>(normal), 12);
-            for (int k = 0; k < 3; ++k) stl.write(reinterpret_cast<const char*>(&s.points[3 * s.triangles[3 * t + k]]), 12);
+            for (int k = 0; k < 3; ++k)
+                stl.write(reinterpret_cast<const char*>(&s.points[3 * s.triangles[3 * t + k]]), 12);
             const uint16_t attribute = 0;
             stl.write(reinterpret_cast<const char*>(&attribute), 2);
         }
@@ -103,7 +105,8 @@ ImportSettings Settings() {
 void Fit(benchmark::State& state, const SourceMesh& mesh) {
     ModelImport result;
     std::string error;
-    if (!BuildModelImport(mesh, "sphere", Settings(), PaletteShadow, &result, &error)) state.SkipWithError(error.c_str());
+    if (!BuildModelImport(mesh, "sphere", Settings(), PaletteShadow, &result, &error))
+        state.SkipWithError(error.c_str());
     state.counters["polygons"] = static_cast<double>(result.polygons.size());
     state.counters["triangles_in"] = result.trianglesIn;
 }

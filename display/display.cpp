@@ -15,9 +15,9 @@ uint16_t RowOffsets[SCREEN_HEIGHT];
 
 void InitRowOffsets() {
     for (int i = 0; i < SCREEN_HEIGHT; ++i) RowOffsets[i] = static_cast<uint16_t>(i * SCREEN_WIDTH);
-    // Mask every floating-point exception: a division by zero gives an infinity and
-    // an invalid operation a quiet NaN, and nothing traps. That is the host's default;
-    // this undoes any trap a library may have enabled.
+        // Mask every floating-point exception: a division by zero gives an infinity and
+        // an invalid operation a quiet NaN, and nothing traps. That is the host's default;
+        // this undoes any trap a library may have enabled.
 #if defined(__GLIBC__)
     fedisableexcept(FE_ALL_EXCEPT);
 #endif
@@ -38,8 +38,8 @@ void FillFrame(uint8_t* frame, int16_t colour) {
 // the far corner is exclusive); a size reaching past the screen is cut to it; a
 // width or height below 1 draws nothing. So the corner form never reaches column
 // 319 or row 199, and with a negative x0 the size form keeps its width from column 0.
-void FillRect(uint8_t* frame, int16_t x0, int16_t y0, int16_t x1, int16_t y1,
-              int16_t width, int16_t height, int16_t colour) {
+void FillRect(uint8_t* frame, int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t width, int16_t height,
+              int16_t colour) {
     if (x0 < 0) x0 = 0;
     if (y0 < 0) y0 = 0;
     if (x1 >= SCREEN_WIDTH) x1 = SCREEN_WIDTH - 1;

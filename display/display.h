@@ -17,9 +17,9 @@ constexpr uint8_t RAMP_RED = 64;
 constexpr uint8_t RAMP_YELLOW = 128;
 constexpr uint8_t RAMP_BLUE = 192;
 
-extern uint8_t* FrameBuffer;      // the off-screen frame the editor draws into
-extern uint8_t* VideoMemory;      // the visible frame
-extern int16_t FrameDwords;       // 32-bit words in one frame: 16000
+extern uint8_t* FrameBuffer;                // the off-screen frame the editor draws into
+extern uint8_t* VideoMemory;                // the visible frame
+extern int16_t FrameDwords;                 // 32-bit words in one frame: 16000
 extern uint16_t RowOffsets[SCREEN_HEIGHT];  // entry i = i * 320
 
 // Switches the host display into the 320 x 200 x 256 graphics mode / back to text.
@@ -34,8 +34,8 @@ void FillFrame(uint8_t* frame, int16_t colour);
 
 // Fills a rectangle given by two corners (x1, y1 exclusive, used when > 0) or by a
 // corner and a size, clipped to the screen in the fixed order described in display.cpp.
-void FillRect(uint8_t* frame, int16_t x0, int16_t y0, int16_t x1, int16_t y1,
-              int16_t width, int16_t height, int16_t colour);
+void FillRect(uint8_t* frame, int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t width, int16_t height,
+              int16_t colour);
 
 // Copies the 64000 bytes of source to destination.
 void CopyFrame(uint8_t* destination, const uint8_t* source);

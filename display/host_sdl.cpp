@@ -48,10 +48,13 @@ void UpdateStatusByte(uint16_t modifiers) {
 bool IsModifierRelease(const SDL_Event& event) {
     if (event.type != SDL_KEYUP) return false;
     switch (event.key.keysym.sym) {
-        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
-            return true;
-        default:
-            return false;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT: return true;
+        default: return false;
     }
 }
 
@@ -115,8 +118,8 @@ void OnMotion(const SDL_MouseMotionEvent& motion) {
     const double pixelsPerPointX = double(outputW) / windowW;
     const double pixelsPerPointY = double(outputH) / windowH;
     int32_t dx = 0, dy = 0;
-    host.mickeys.Add(motion.xrel * pixelsPerPointX, motion.yrel * pixelsPerPointY,
-                     double(rect.w) / SCREEN_WIDTH, double(rect.h) / SCREEN_HEIGHT, dx, dy);
+    host.mickeys.Add(motion.xrel * pixelsPerPointX, motion.yrel * pixelsPerPointY, double(rect.w) / SCREEN_WIDTH,
+                     double(rect.h) / SCREEN_HEIGHT, dx, dy);
     HostAddMouseMotion(dx, dy);
 }
 
@@ -160,8 +163,9 @@ bool OpenWindow(const WindowSettings& settings, std::string& reason) {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
         !(asked && SDL_strstr(asked, driver))) {
-        reason = "no display found (DISPLAY and WAYLAND_DISPLAY name none that opens); "
-                 "run it in a desktop session, or headless: facetine --headless --script FILE";
+        reason =
+            "no display found (DISPLAY and WAYLAND_DISPLAY name none that opens); "
+            "run it in a desktop session, or headless: facetine --headless --script FILE";
         SDL_Quit();
         return false;
     }
@@ -171,7 +175,8 @@ bool OpenWindow(const WindowSettings& settings, std::string& reason) {
     host.fullscreen = settings.fullscreen;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     host.title = settings.title;
-    host.window = SDL_CreateWindow(host.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    host.window =
+        SDL_CreateWindow(host.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!host.window) {
         reason = SDL_GetError();
         SDL_Quit();

@@ -11,13 +11,20 @@ struct NamedSymbol {
 };
 
 constexpr NamedSymbol NAMES[] = {
-    {SDLK_HOME, SDLK_KP_7, "Home"},          {SDLK_UP, SDLK_KP_8, "ArrowUp"},
-    {SDLK_PAGEUP, SDLK_KP_9, "PageUp"},      {SDLK_LEFT, SDLK_KP_4, "ArrowLeft"},
-    {SDLK_RIGHT, SDLK_KP_6, "ArrowRight"},   {SDLK_END, SDLK_KP_1, "End"},
-    {SDLK_DOWN, SDLK_KP_2, "ArrowDown"},     {SDLK_PAGEDOWN, SDLK_KP_3, "PageDown"},
-    {SDLK_INSERT, SDLK_KP_0, "Insert"},      {SDLK_DELETE, SDLK_KP_PERIOD, "Delete"},
-    {SDLK_RETURN, SDLK_KP_ENTER, "Enter"},   {SDLK_BACKSPACE, 0, "Backspace"},
-    {SDLK_TAB, 0, "Tab"},                    {SDLK_ESCAPE, 0, "Escape"},
+    {SDLK_HOME, SDLK_KP_7, "Home"},
+    {SDLK_UP, SDLK_KP_8, "ArrowUp"},
+    {SDLK_PAGEUP, SDLK_KP_9, "PageUp"},
+    {SDLK_LEFT, SDLK_KP_4, "ArrowLeft"},
+    {SDLK_RIGHT, SDLK_KP_6, "ArrowRight"},
+    {SDLK_END, SDLK_KP_1, "End"},
+    {SDLK_DOWN, SDLK_KP_2, "ArrowDown"},
+    {SDLK_PAGEDOWN, SDLK_KP_3, "PageDown"},
+    {SDLK_INSERT, SDLK_KP_0, "Insert"},
+    {SDLK_DELETE, SDLK_KP_PERIOD, "Delete"},
+    {SDLK_RETURN, SDLK_KP_ENTER, "Enter"},
+    {SDLK_BACKSPACE, 0, "Backspace"},
+    {SDLK_TAB, 0, "Tab"},
+    {SDLK_ESCAPE, 0, "Escape"},
 };
 
 constexpr std::string_view FUNCTION_KEYS[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};

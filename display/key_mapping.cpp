@@ -9,9 +9,8 @@ struct ExtendedKey {
 };
 
 constexpr ExtendedKey NAVIGATION[] = {
-    {"Home", 71, 119},      {"ArrowUp", 72, 141},   {"PageUp", 73, 132}, {"ArrowLeft", 75, 115},
-    {"ArrowRight", 77, 116}, {"End", 79, 117},      {"ArrowDown", 80, 145}, {"PageDown", 81, 118},
-    {"Insert", 82, 146},    {"Delete", 83, 147},
+    {"Home", 71, 119}, {"ArrowUp", 72, 141},   {"PageUp", 73, 132},   {"ArrowLeft", 75, 115}, {"ArrowRight", 77, 116},
+    {"End", 79, 117},  {"ArrowDown", 80, 145}, {"PageDown", 81, 118}, {"Insert", 82, 146},    {"Delete", 83, 147},
 };
 
 struct CharacterKey {

@@ -76,9 +76,7 @@ extern uint8_t DacPalette[DAC_BYTES];
 extern uint32_t DacDataWrites;
 
 // A 6-bit DAC value as an 8-bit channel: (v * 255 + 31) / 63.
-inline uint8_t DacTo8Bit(uint8_t v) {
-    return static_cast<uint8_t>((static_cast<unsigned>(v & 63) * 255u + 31u) / 63u);
-}
+inline uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((static_cast<unsigned>(v & 63) * 255u + 31u) / 63u); }
 
 // The screen as it is shown: video memory through the DAC, 320 x 200 RGB triples
 // (192000 bytes), row by row.

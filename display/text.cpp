@@ -9,9 +9,9 @@
 namespace {
 
 constexpr int FIRST_CODE = 32;
-constexpr int LAST_GLYPH_CODE = 96;   // both fonts end here
-constexpr int LAST_TEXT_CODE = 127;   // DrawText stops at bytes above this
-constexpr uint8_t BAR_CODE = 36;      // DrawText paints a shaded bar for it
+constexpr int LAST_GLYPH_CODE = 96;  // both fonts end here
+constexpr int LAST_TEXT_CODE = 127;  // DrawText stops at bytes above this
+constexpr uint8_t BAR_CODE = 36;     // DrawText paints a shaded bar for it
 
 constexpr int ROWS_6X6 = 6;
 constexpr int COLUMNS_6X6 = 6;

@@ -21,6 +21,6 @@ struct MickeyCounter {
     double remainderX = 0.0;
     double remainderY = 0.0;
     // pixelsPerFrameX/Y: output pixels per frame pixel along each axis.
-    void Add(double motionX, double motionY, double pixelsPerFrameX, double pixelsPerFrameY,
-             int32_t& mickeysX, int32_t& mickeysY);
+    void Add(double motionX, double motionY, double pixelsPerFrameX, double pixelsPerFrameY, int32_t& mickeysX,
+             int32_t& mickeysY);
 };

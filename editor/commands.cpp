@@ -51,8 +51,7 @@ void TakeColourFromSelected() {
 }
 
 void GiveColourToSelected() {
-    if (editor.selectedPolygon >= 0)
-        colour[editor.selectedPolygon] = static_cast<uint8_t>(editor.cursorColour);
+    if (editor.selectedPolygon >= 0) colour[editor.selectedPolygon] = static_cast<uint8_t>(editor.cursorColour);
 }
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 // Pending corners and polygons.
-void PlaceCorner();          // Space: the cursor becomes the next pending corner (up to 4)
-void CreatePolygon();        // Enter: 3 or 4 pending corners become the newest polygon
-void CancelLast();           // Backspace: drop the last pending corner, else the latest polygon
+void PlaceCorner();    // Space: the cursor becomes the next pending corner (up to 4)
+void CreatePolygon();  // Enter: 3 or 4 pending corners become the newest polygon
+void CancelLast();     // Backspace: drop the last pending corner, else the latest polygon
 
 // Cursor colour and the colours of all polygons.
 void BrightenCursorColour();    // "+": up to 62

@@ -4,8 +4,8 @@
 #include "view3d/polygon.h"
 
 uint8_t CursorFigureColour() {
-    const int16_t base = editor.cursorColourMode == 1 ? editor.cursorColour
-                                                      : static_cast<int16_t>(editor.cursorColour + 64);
+    const int16_t base =
+        editor.cursorColourMode == 1 ? editor.cursorColour : static_cast<int16_t>(editor.cursorColour + 64);
     return static_cast<uint8_t>(base);
 }
 

@@ -15,7 +15,7 @@
 void StartProgram();  // program start: platform and camera at their initial state
 void StartEditor();
 bool RunFrame();
-void StopEditor();    // back to text mode; nothing is saved
+void StopEditor();  // back to text mode; nothing is saved
 
 // The whole run: StartEditor, frames until RunFrame or the host says stop, StopEditor.
 // HostBeforeFrame, when set, runs before every frame (a window shows the last frame

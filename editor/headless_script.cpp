@@ -97,8 +97,7 @@ struct Reader {
 
     bool NoMoreAfter(size_t count) {
         if (words.size() <= count) return true;
-        return Fail("nothing after " + std::string(words[count - 1]) + ", got \"" +
-                    std::string(words[count]) + "\"");
+        return Fail("nothing after " + std::string(words[count - 1]) + ", got \"" + std::string(words[count]) + "\"");
     }
 };
 

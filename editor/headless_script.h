@@ -25,11 +25,11 @@ enum class ScriptOp { Key, Ext, Text, Flags, Mouse, Tick, Frame, Dump, Raw, Pale
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Frame;
-    int32_t a = 0;     // the first number (key, ext, flags, tick, frame count, mouse DX)
-    int32_t b = 0;     // mouse DY
-    int32_t c = 0;     // mouse buttons
+    int32_t a = 0;          // the first number (key, ext, flags, tick, frame count, mouse DX)
+    int32_t b = 0;          // mouse DY
+    int32_t c = 0;          // mouse buttons
     uint8_t modifiers = 0;  // key, ext: status byte bits held while that key is read
-    std::string word;  // text WORD or a file name
+    std::string word;       // text WORD or a file name
 };
 
 enum class ScriptLine { Blank, Command, Error };

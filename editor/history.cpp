@@ -25,8 +25,8 @@ constexpr size_t ELEMENT_SIZE[ARRAYS] = {4, 4, 4, 1, 1};
 constexpr int ELEMENTS[ARRAYS] = {MODEL_SLOTS, MODEL_SLOTS, MODEL_SLOTS, MODEL_GROUPS, MODEL_GROUPS};
 
 Storage Live() {
-    return {{reinterpret_cast<uint8_t*>(coordX), reinterpret_cast<uint8_t*>(coordY),
-             reinterpret_cast<uint8_t*>(coordZ), vertexCount, colour}};
+    return {{reinterpret_cast<uint8_t*>(coordX), reinterpret_cast<uint8_t*>(coordY), reinterpret_cast<uint8_t*>(coordZ),
+             vertexCount, colour}};
 }
 
 Storage Of(ModelImage& image) {
@@ -107,10 +107,8 @@ void Rotate(const Storage& s, int first, int last, bool down) {
         const size_t groupBytes = ELEMENT_SIZE[a] * (a < 3 ? SLOTS_PER_POLYGON : 1);
         uint8_t* begin = s.array[a] + first * groupBytes;
         uint8_t* end = s.array[a] + (last + 1) * groupBytes;
-        if (down)
-            std::rotate(begin, begin + groupBytes, end);
-        else
-            std::rotate(begin, end - groupBytes, end);
+        if (down) std::rotate(begin, begin + groupBytes, end);
+        else std::rotate(begin, end - groupBytes, end);
     }
 }
 
@@ -145,10 +143,8 @@ void AddWarpLosses(ModelImage& before, HistoryStep& step) {
                 const float back = there - by;
                 if (std::bit_cast<uint32_t>(back) == std::bit_cast<uint32_t>(v[slot])) continue;
                 HistoryRun* last = step.warpRuns.empty() ? nullptr : &step.warpRuns.back();
-                if (last && last->array == axis && last->first + last->count == slot)
-                    ++last->count;
-                else
-                    step.warpRuns.push_back({static_cast<uint8_t>(axis), static_cast<uint16_t>(slot), 1});
+                if (last && last->array == axis && last->first + last->count == slot) ++last->count;
+                else step.warpRuns.push_back({static_cast<uint8_t>(axis), static_cast<uint16_t>(slot), 1});
                 const auto* bytes = reinterpret_cast<const uint8_t*>(&v[slot]);
                 step.warpValues.insert(step.warpValues.end(), bytes, bytes + 4);
             }
@@ -241,7 +237,12 @@ bool ModelAsLastSeen() {
 bool IsCursorMove(int16_t code, int16_t scanCode) {
     if (code != 0) return false;
     switch (scanCode) {
-        case 72: case 73: case 75: case 77: case 80: case 81: return true;
+        case 72:
+        case 73:
+        case 75:
+        case 77:
+        case 80:
+        case 81: return true;
         default: return false;
     }
 }
@@ -345,10 +346,8 @@ void NoteKeyEnd(int16_t code, int16_t scanCode) {
         history.bytes -= open.bytes;
         history.steps.pop_back();
         history.done = history.steps.size();
-        if (MatchesModel(history.mirror))
-            history.moveOpen = false;  // back where the moves began: nothing to undo
-        else
-            Push(std::move(joined));
+        if (MatchesModel(history.mirror)) history.moveOpen = false;  // back where the moves began: nothing to undo
+        else Push(std::move(joined));
         Capture(history.mirror);
         return;
     }
@@ -410,8 +409,7 @@ bool ModelUnsaved() {
     return std::memcmp(at, &count, 2) != 0 || std::memcmp(at + 2, vertexCount, n) != 0 ||
            std::memcmp(at + 2 + n, coordX, 16 * size_t(n)) != 0 ||
            std::memcmp(at + 2 + 17 * n, coordY, 16 * size_t(n)) != 0 ||
-           std::memcmp(at + 2 + 33 * n, coordZ, 16 * size_t(n)) != 0 ||
-           std::memcmp(at + 2 + 49 * n, colour, n) != 0;
+           std::memcmp(at + 2 + 33 * n, coordZ, 16 * size_t(n)) != 0 || std::memcmp(at + 2 + 49 * n, colour, n) != 0;
 }
 
 void NoteModelSaved() { history.savedBytes = EncodeModel(); }

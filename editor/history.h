@@ -15,8 +15,8 @@
 // brings back the selection of that moment (before the change on undo, the one
 // the undo found on redo), except that a corner selection is cleared unless the
 // corner sits exactly on the cursor: the cursor is not moved by an undo, and a
-// selected corner away from it would be pulled onto it by the next key. The cursor, its step and colour, the camera, the background and the key
-// list are not part of a step.
+// selected corner away from it would be pulled onto it by the next key. The cursor, its step and colour, the camera,
+// the background and the key list are not part of a step.
 //
 // A step keeps only the values the change replaced, in runs of neighbouring
 // elements; undo and redo swap them with the model's, so one copy serves both
@@ -98,13 +98,13 @@ static_assert(MAX_STEP_BYTES * 1000 <= HISTORY_BUDGET_BYTES, "1000 of the larges
 
 struct EditHistory {
     std::deque<HistoryStep> steps;
-    size_t done = 0;    // steps[0..done-1] can be undone, steps[done..] redone
-    size_t bytes = 0;   // sum of the steps' bytes
+    size_t done = 0;                            // steps[0..done-1] can be undone, steps[done..] redone
+    size_t bytes = 0;                           // sum of the steps' bytes
     size_t budgetBytes = HISTORY_BUDGET_BYTES;  // the oldest steps go beyond it
-    bool moveOpen = false;  // the latest step is cursor moves the next move joins
-    ModelImage mirror;      // the model as the history last saw it
-    ModelImage scratch;     // working image of a key's change
-    std::vector<uint8_t> savedBytes;  // what the last save wrote or the load gave
+    bool moveOpen = false;                      // the latest step is cursor moves the next move joins
+    ModelImage mirror;                          // the model as the history last saw it
+    ModelImage scratch;                         // working image of a key's change
+    std::vector<uint8_t> savedBytes;            // what the last save wrote or the load gave
 };
 
 extern EditHistory history;

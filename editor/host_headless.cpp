@@ -47,12 +47,8 @@ bool RunOneFrame() {
 
 Outcome Run(const ScriptCommand& command, std::string& reason) {
     switch (command.op) {
-        case ScriptOp::Key:
-            PushKey(false, static_cast<uint8_t>(command.a), command.modifiers);
-            break;
-        case ScriptOp::Ext:
-            PushKey(true, static_cast<uint8_t>(command.a), command.modifiers);
-            break;
+        case ScriptOp::Key: PushKey(false, static_cast<uint8_t>(command.a), command.modifiers); break;
+        case ScriptOp::Ext: PushKey(true, static_cast<uint8_t>(command.a), command.modifiers); break;
         case ScriptOp::Text:
             for (char ch : command.word) PushKey(false, static_cast<uint8_t>(ch), 0);
             break;
@@ -64,9 +60,7 @@ Outcome Run(const ScriptCommand& command, std::string& reason) {
             HostAddMouseMotion(command.a, command.b);
             HostSetMouseButtons(static_cast<int16_t>(command.c));
             break;
-        case ScriptOp::Tick:
-            HostAddTicks(static_cast<uint32_t>(command.a));
-            break;
+        case ScriptOp::Tick: HostAddTicks(static_cast<uint32_t>(command.a)); break;
         case ScriptOp::Frame:
             for (int32_t i = 0; i < command.a; ++i)
                 if (!RunOneFrame()) return Outcome::LoopEnded;

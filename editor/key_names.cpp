@@ -13,8 +13,12 @@ struct KeyName {
     const char* tableName;
 };
 constexpr KeyName CHARACTER_KEYS[] = {
-    {"Enter", "Enter"}, {"Backspace", "Backspace"}, {"Tab", "Tab"}, {"Escape", "Escape"},
+    {"Enter", "Enter"},
+    {"Backspace", "Backspace"},
+    {"Tab", "Tab"},
+    {"Escape", "Escape"},
 };
+// clang-format off
 constexpr KeyName EXTENDED_KEYS[] = {
     {"F1", "F1"},       {"F2", "F2"},         {"F3", "F3"},          {"F4", "F4"},       {"F5", "F5"},
     {"F6", "F6"},       {"F7", "F7"},         {"F8", "F8"},          {"F9", "F9"},       {"F10", "F10"},
@@ -22,6 +26,7 @@ constexpr KeyName EXTENDED_KEYS[] = {
     {"Right", "ArrowRight"}, {"End", "End"},  {"Down", "ArrowDown"}, {"PageDown", "PageDown"},
     {"Insert", "Insert"}, {"Delete", "Delete"},
 };
+// clang-format on
 constexpr uint8_t SPACE = 32;
 
 bool SameWord(std::string_view a, std::string_view b) {
@@ -86,8 +91,7 @@ bool ReadKeyName(std::string_view name, bool extended, NamedKey& key, std::strin
         if (base.size() == 1 && base[0] > 32 && base[0] < 127) {
             const char ch = base[0];
             const bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-            const DosKey control =
-                letter ? MapNamedKey(std::string(1, char(ch | 0x20)), Held(modifiers)) : DosKey{};
+            const DosKey control = letter ? MapNamedKey(std::string(1, char(ch | 0x20)), Held(modifiers)) : DosKey{};
             key.code = control.kind == DosKey::CHARACTER ? control.code : static_cast<uint8_t>(ch);
             return true;
         }
@@ -124,7 +128,8 @@ std::string RecordedKeyName(bool extended, uint8_t code) {
     for (const bool ctrl : {false, true}) {
         for (const KeyName& named : EXTENDED_KEYS) {
             const DosKey key = MapNamedKey(named.tableName, KeyModifiers{false, ctrl, false});
-            if (key.kind == DosKey::EXTENDED && key.code == code) return (ctrl ? "Ctrl+" : "") + std::string(named.name);
+            if (key.kind == DosKey::EXTENDED && key.code == code)
+                return (ctrl ? "Ctrl+" : "") + std::string(named.name);
         }
     }
     return {};

@@ -8,10 +8,10 @@
 
 constexpr int16_t MAX_POLYGONS = 1000;
 constexpr int SLOTS_PER_POLYGON = 4;
-constexpr int MODEL_GROUPS = MAX_POLYGONS + 1;           // the spare group included
+constexpr int MODEL_GROUPS = MAX_POLYGONS + 1;  // the spare group included
 constexpr int MODEL_SLOTS = MODEL_GROUPS * SLOTS_PER_POLYGON;
 
-extern int16_t polygonCount;             // polygons in use, 0..1000
+extern int16_t polygonCount;  // polygons in use, 0..1000
 extern float coordX[MODEL_SLOTS];
 extern float coordY[MODEL_SLOTS];
 extern float coordZ[MODEL_SLOTS];

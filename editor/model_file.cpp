@@ -17,9 +17,6 @@ static_assert(sizeof(float) == 4);
 
 namespace {
 
-// The largest file the reader looks at: the largest count a file can announce.
-constexpr size_t MAX_FILE_BYTES = 2 + 50 * size_t(32767);
-
 // Copies up to size bytes from offset of the file into destination, as far as the
 // file reaches.
 void ReadBlock(const uint8_t* bytes, size_t fileSize, size_t offset, void* destination, size_t size) {
@@ -67,7 +64,7 @@ namespace {
 
 ReadOutcome ReadModelFile(const char* path, std::string& reason) {
     std::vector<uint8_t> bytes;
-    const ReadOutcome outcome = ReadRegularFile(path, MAX_FILE_BYTES, bytes, reason);
+    const ReadOutcome outcome = ReadRegularFile(path, MAX_MODEL_FILE_BYTES, bytes, reason);
     if (outcome == ReadOutcome::READ) DecodeModel(bytes.data(), bytes.size());
     return outcome;
 }

@@ -17,6 +17,10 @@
 
 constexpr const char* MODEL_FILE_NAME = "FACETINE.ZMD";
 
+// The largest model file: the largest count a file can announce. Readers never look
+// past it.
+constexpr size_t MAX_MODEL_FILE_BYTES = 2 + 50 * size_t(32767);
+
 // The model file the editor works on: "FACETINE.ZMD" in the current folder unless
 // the host names another (any path).
 void SetModelPath(const std::string& path);

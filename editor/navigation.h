@@ -3,12 +3,12 @@
 // any fraction it has; cursorStep stays within 1..5.
 #pragma once
 
-void CursorRight();    // Right: x + step
-void CursorLeft();     // Left: x - step
-void CursorDown();     // Down: y + step
-void CursorUp();       // Up: y - step
-void CursorAway();     // Page Up: z + step
-void CursorToward();   // Page Down: z - step
+void CursorRight();         // Right: x + step
+void CursorLeft();          // Left: x - step
+void CursorDown();          // Down: y + step
+void CursorUp();            // Up: y - step
+void CursorAway();          // Page Up: z + step
+void CursorToward();        // Page Down: z - step
 void IncreaseCursorStep();  // Ctrl+Up: up to 5
 void DecreaseCursorStep();  // Ctrl+Down: down to 1
 
@@ -16,4 +16,4 @@ void SetCameraOriginToCursor();  // "o"
 void CameraOriginAway();         // Ctrl+Page Up: origin z + step
 void CameraOriginToward();       // Ctrl+Page Down: origin z - step
 
-void ToggleCursorColourMode();   // "x": 0, 1, 0, ...
+void ToggleCursorColourMode();  // "x": 0, 1, 0, ...

@@ -74,7 +74,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         const char* arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (optionsEnded || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
-            if (modelGiven) return Fail(error, std::string("one model file only, got ") + options.model + " and " + arg);
+            if (modelGiven)
+                return Fail(error, std::string("one model file only, got ") + options.model + " and " + arg);
             if (!*arg) return Fail(error, "the model file name is empty");
             options.model = arg;
             modelGiven = true;

@@ -17,11 +17,11 @@ enum class OptionsRequest { Run, Help, Version, SamplePath };
 struct Options {
     OptionsRequest request = OptionsRequest::Run;
     bool headless = false;
-    std::string script;   // "-" for standard input
-    std::string record;   // empty: no recording
+    std::string script;  // "-" for standard input
+    std::string record;  // empty: no recording
     std::string model = "FACETINE.ZMD";
-    int scale = 3;        // 1..16
-    bool aspect = true;   // 4:3 correction
+    int scale = 3;       // 1..16
+    bool aspect = true;  // 4:3 correction
     bool fullscreen = false;
     bool vsync = true;
     bool sample = false;  // a model file not there yet starts as the sample model

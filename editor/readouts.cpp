@@ -14,9 +14,9 @@ namespace {
 // The line buffer each readout is formatted into before it is drawn.
 char textBuffer[40];
 
-constexpr int16_t READOUT_COLOUR = 127;   // the brightest red
+constexpr int16_t READOUT_COLOUR = 127;  // the brightest red
 constexpr int16_t READOUT_COLUMN = 5;
-constexpr int16_t GLYPH_HEIGHT = 6;       // rows of a DrawText cell
+constexpr int16_t GLYPH_HEIGHT = 6;  // rows of a DrawText cell
 constexpr int16_t KEY_LIST_COLUMN = 14;
 constexpr int16_t KEY_LIST_COLOUR = 191;
 
@@ -26,14 +26,11 @@ constexpr int16_t KEY_LIST_COLOUR = 191;
 // low 16 bits are 0, as the floating-point unit does.
 int16_t Low16OfTruncation(float value) {
     int32_t whole = INT32_MIN;
-    if (std::isfinite(value) && value > -2147483648.0f && value < 2147483648.0f)
-        whole = static_cast<int32_t>(value);
+    if (std::isfinite(value) && value > -2147483648.0f && value < 2147483648.0f) whole = static_cast<int32_t>(value);
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole)));
 }
 
-void DrawReadoutLine(int16_t row) {
-    DrawText(READOUT_COLUMN, row, textBuffer, READOUT_COLOUR, 0);
-}
+void DrawReadoutLine(int16_t row) { DrawText(READOUT_COLUMN, row, textBuffer, READOUT_COLOUR, 0); }
 
 // Draws a "VTX k OF PLG i" line for every corner that sits exactly on the
 // selected corner, in list order.
@@ -123,10 +120,8 @@ constexpr KeyListStep KEY_LIST[] = {
 }  // namespace
 
 void DrawReadouts() {
-    std::snprintf(textBuffer, sizeof textBuffer, "CRH %d; %d; %d",
-                  int(Low16OfTruncation(editor.cursorPos.x)),
-                  int(Low16OfTruncation(editor.cursorPos.y)),
-                  int(Low16OfTruncation(editor.cursorPos.z)));
+    std::snprintf(textBuffer, sizeof textBuffer, "CRH %d; %d; %d", int(Low16OfTruncation(editor.cursorPos.x)),
+                  int(Low16OfTruncation(editor.cursorPos.y)), int(Low16OfTruncation(editor.cursorPos.z)));
     DrawReadoutLine(5);
 
     if (editor.selectedPolygon != -1) {
@@ -139,9 +134,7 @@ void DrawReadouts() {
 
 void DrawKeyList() {
     for (const KeyListStep& step : KEY_LIST) {
-        if (step.isBox)
-            FillRect(FrameBuffer, step.x0, step.y0, step.x1, step.y1, 0, 0, step.colour);
-        else
-            DrawSmallText(step.x0, step.y0, 0, step.text, step.colour);
+        if (step.isBox) FillRect(FrameBuffer, step.x0, step.y0, step.x1, step.y1, 0, 0, step.colour);
+        else DrawSmallText(step.x0, step.y0, 0, step.text, step.colour);
     }
 }

@@ -43,8 +43,9 @@ void DrawScene(uint32_t ticks) {
     DrawModelPolygons(editor.selectedPolygon);
     const int polygons = PolygonsInStorage();
 
-    const int pending = editor.pendingCount < 0 ? 0
-                        : (editor.pendingCount > SLOTS_PER_POLYGON ? SLOTS_PER_POLYGON : editor.pendingCount);
+    const int pending = editor.pendingCount < 0
+                            ? 0
+                            : (editor.pendingCount > SLOTS_PER_POLYGON ? SLOTS_PER_POLYGON : editor.pendingCount);
     const uint8_t pendingColour = PendingMarkerColour(ticks);
     for (int k = 0; k < pending; ++k) DrawCornerMarker(SLOTS_PER_POLYGON * polygons + k, 1.0f, pendingColour);
 

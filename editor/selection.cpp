@@ -57,9 +57,8 @@ void SelectNearestCorner(float best, Distance distance) {
 }  // namespace
 
 void SelectCornerNearCursor() {
-    SelectNearestCorner(std::numeric_limits<float>::infinity(), [](int slot) {
-        return SquaredDistanceToCursor(coordX[slot], coordY[slot], coordZ[slot]);
-    });
+    SelectNearestCorner(std::numeric_limits<float>::infinity(),
+                        [](int slot) { return SquaredDistanceToCursor(coordX[slot], coordY[slot], coordZ[slot]); });
 }
 
 void SelectCornerNearPointer() {

@@ -12,8 +12,8 @@ namespace {
 struct Recording {
     std::FILE* file = nullptr;
     std::string path;
-    std::string lines;       // this frame's input lines
-    long idleFrames = 0;     // frames without input, not yet written
+    std::string lines;    // this frame's input lines
+    long idleFrames = 0;  // frames without input, not yet written
     uint32_t ticks = 0;
     uint8_t flags = 0;
     int16_t buttons = 0;

@@ -14,15 +14,15 @@
 #include "editor/options.h"
 
 struct WindowSettings {
-    int scale = 3;        // 1..16
-    bool aspect = true;   // 4:3 correction
+    int scale = 3;       // 1..16
+    bool aspect = true;  // 4:3 correction
     bool fullscreen = false;
     bool vsync = true;
 };
 
 struct SettingsProblem {
-    int32_t line = 0;     // 1-based
-    std::string reason;   // what is wrong with it
+    int32_t line = 0;    // 1-based
+    std::string reason;  // what is wrong with it
 };
 
 // The settings the text gives, starting from the defaults; every line it cannot

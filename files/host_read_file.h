@@ -18,5 +18,4 @@ enum class ReadOutcome : uint8_t {
 
 // Reads at most maxBytes of the file at path into bytes (empty on anything but
 // READ). Reasons: "cannot read PATH: ..." or "PATH is a FIFO, not a regular file".
-ReadOutcome ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
-                            std::string& reason);
+ReadOutcome ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes, std::string& reason);

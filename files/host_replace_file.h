@@ -43,7 +43,7 @@ struct FileOps {
     int (*close)(int fd);
     int (*rename)(const char* from, const char* to);
     int (*remove)(const char* path);
-    int (*syncFolder)(const char* path);  // flush the folder holding path (its new entry)
+    int (*syncFolder)(const char* path);            // flush the folder holding path (its new entry)
     int (*link)(const char* from, const char* to);  // a second name; fails when to exists
 };
 

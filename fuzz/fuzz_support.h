@@ -15,13 +15,12 @@
 #include <unistd.h>
 
 // Stops the run (libFuzzer keeps the input as a crash) when cond is false.
-#define FUZZ_CHECK(cond, what)                                                      \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what, __FILE__, \
-                         __LINE__);                                                 \
-            std::abort();                                                           \
-        }                                                                           \
+#define FUZZ_CHECK(cond, what)                                                                 \
+    do {                                                                                       \
+        if (!(cond)) {                                                                         \
+            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what, __FILE__, __LINE__); \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (0)
 
 namespace fuzzsupport {

@@ -239,8 +239,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Run cut = RunOver(troubled, args, batchStars);
         FUZZ_CHECK(troubled.files[MAP].bytes == initial.files[MAP].bytes, "the star map never changes");
         if (cut.status == 1)
-            FUZZ_CHECK(EndsWith(cut.out, "CANNOT WRITE STARMAP2.BIN\n") || EndsWith(cut.out, "CANNOT WRITE STARMAP.TXT\n"),
-                       "a failed write says which file");
+            FUZZ_CHECK(
+                EndsWith(cut.out, "CANNOT WRITE STARMAP2.BIN\n") || EndsWith(cut.out, "CANNOT WRITE STARMAP.TXT\n"),
+                "a failed write says which file");
         else
             FUZZ_CHECK(cut.out == first.out && troubled.files[MAPPED].bytes == files.files[MAPPED].bytes &&
                            troubled.files[TEXT].bytes == files.files[TEXT].bytes,

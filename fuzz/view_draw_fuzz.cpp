@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (in.Take<uint8_t>() & 1) {
                     DrawText(x, y, text.data(), colour, style);
                 } else {
-                    DrawSmallText(static_cast<int16_t>(x), static_cast<int16_t>(y), in.Take<int16_t>(),
-                                  text.data(), colour);
+                    DrawSmallText(static_cast<int16_t>(x), static_cast<int16_t>(y), in.Take<int16_t>(), text.data(),
+                                  colour);
                 }
                 break;
             }

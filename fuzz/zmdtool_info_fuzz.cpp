@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < polygonCount; ++i) {
         bool fits = vertexCount[i] == 3 || vertexCount[i] == 4;
         for (int k = 0; fits && k < vertexCount[i]; ++k)
-            fits = std::isfinite(coordX[4 * i + k]) && std::isfinite(coordY[4 * i + k]) && std::isfinite(coordZ[4 * i + k]);
+            fits = std::isfinite(coordX[4 * i + k]) && std::isfinite(coordY[4 * i + k]) &&
+                   std::isfinite(coordZ[4 * i + k]);
         unfit += fits ? 0 : 1;
     }
     FUZZ_CHECK(exported.faces == polygonCount - unfit, "a face for every polygon that fits one");

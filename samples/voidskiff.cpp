@@ -85,7 +85,8 @@ void Hull() {
     struct Station {
         double a, w, h, b;
     };
-    const Station stations[] = {{-120, 20, 16, 0}, {-85, 28, 22, 0}, {-20, 32, 26, 0}, {55, 24, 20, -2}, {105, 13, 11, -5}};
+    const Station stations[] = {
+        {-120, 20, 16, 0}, {-85, 28, 22, 0}, {-20, 32, 26, 0}, {55, 24, 20, -2}, {105, 13, 11, -5}};
     const P inside{0, 0, 0};
     std::vector<std::vector<P>> rings;
     for (const Station& s : stations) rings.push_back(Ring({s.a, s.b, 0}, s.w, s.h, 8, 22.5));

@@ -47,8 +47,8 @@ struct Options {
 
 struct Result {
     std::string out, err;
-    int status = -1;     // exit status, or -1 when the child did not exit
-    int signal = 0;      // the signal that ended it, or 0
+    int status = -1;  // exit status, or -1 when the child did not exit
+    int signal = 0;   // the signal that ended it, or 0
     bool timedOut = false;
 };
 
@@ -163,7 +163,8 @@ inline Result Finish(Started& started, std::chrono::milliseconds timeout = std::
         if (started.inFd >= 0) fds[n++] = {started.inFd, POLLOUT, 0};
         if (started.outFd >= 0) fds[n++] = {started.outFd, POLLIN, 0};
         if (started.errFd >= 0) fds[n++] = {started.errFd, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timedOut = true;
             Kill(started);

@@ -13,7 +13,9 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: model_view SOURCE OUT.png [--fit SIZE] [--flip-y] [--yaw A] [--pitch A] [--distance D] [--scale N]\n");
+        std::fprintf(
+            stderr,
+            "usage: model_view SOURCE OUT.png [--fit SIZE] [--flip-y] [--yaw A] [--pitch A] [--distance D] [--scale N]\n");
         return 2;
     }
     double fit = 100.0;

@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
         if (arg == "--box" && i + 6 < argc) {
             options.box = ReadSettings(std::vector<std::string>(argv + i + 1, argv + i + 7)).box;
             i += 6;
-        } else if ((arg == "--inside" || arg == "--outside" || arg == "--others" || arg == "--seed") &&
-                   i + 1 < argc && ReadCount(argv[i + 1], value)) {
+        } else if ((arg == "--inside" || arg == "--outside" || arg == "--others" || arg == "--seed") && i + 1 < argc &&
+                   ReadCount(argv[i + 1], value)) {
             if (arg == "--inside") options.inside = value;
             if (arg == "--outside") options.outside = value;
             if (arg == "--others") options.others = value;

@@ -11,9 +11,8 @@ namespace {
 
 constexpr double CHECK_MARGIN = 2 * ID_SCALE;
 
-const char* const SYLLABLES[] = {"ar", "ba", "cel", "do", "fen", "ga", "hal", "ir", "kor", "lu",
-                                 "mar", "no", "quo", "ra", "sel", "ti", "tar", "ve", "lo", "min",
-                                 "dras", "sa", "vek", "el"};
+const char* const SYLLABLES[] = {"ar",  "ba", "cel", "do", "fen", "ga", "hal", "ir",  "kor",  "lu", "mar", "no",
+                                 "quo", "ra", "sel", "ti", "tar", "ve", "lo",  "min", "dras", "sa", "vek", "el"};
 constexpr uint32_t SYLLABLE_COUNT = sizeof SYLLABLES / sizeof SYLLABLES[0];
 
 struct Axis {
@@ -40,7 +39,7 @@ public:
         std::string name;
         const uint32_t syllables = 2 + Next(2);
         for (uint32_t i = 0; i < syllables; ++i) name += SYLLABLES[Next(SYLLABLE_COUNT)];
-        if (Next(4) != 0) name[0] = char(name[0] - 'a' + 'A');   // some names start in lower case
+        if (Next(4) != 0) name[0] = char(name[0] - 'a' + 'A');  // some names start in lower case
         return name + (star ? " " : "-") + std::to_string(number);
     }
 
@@ -65,8 +64,7 @@ public:
             const uint32_t axis = Next(3);
             const uint32_t n = axes_[axis].count;
             index[axis] = Next(2) ? n + Next(n) : 0u - 1u - Next(n);
-            if (!Place(axes_[0].Sector(index[0]), axes_[1].Sector(index[1]), axes_[2].Sector(index[2]), star))
-                continue;
+            if (!Place(axes_[0].Sector(index[0]), axes_[1].Sector(index[1]), axes_[2].Sector(index[2]), star)) continue;
             if (checked_ && BoxStarsNear(star.star_id) != 0) continue;
             star.inside = false;
             return true;
@@ -94,8 +92,8 @@ private:
             for (uint32_t j = 0; j < axes_[1].count; ++j)
                 for (uint32_t k = 0; k < axes_[2].count; ++k) {
                     StarPosition s;
-                    if (PlaceStar(int32_t(axes_[0].Sector(i)), int32_t(axes_[1].Sector(j)),
-                                  int32_t(axes_[2].Sector(k)), s))
+                    if (PlaceStar(int32_t(axes_[0].Sector(i)), int32_t(axes_[1].Sector(j)), int32_t(axes_[2].Sector(k)),
+                                  s))
                         box_ids_.push_back(StarIdentifier(s.px, s.py, s.pz));
                 }
         std::sort(box_ids_.begin(), box_ids_.end());
@@ -134,8 +132,7 @@ SynthMap MakeSyntheticStarMap(const SynthOptions& options) {
     std::vector<Entry> entries;
     for (int32_t n = 0; n < options.inside + options.outside; ++n) {
         Entry entry{true, {}, {}};
-        const bool made = n < options.inside ? generator.DrawInside(entry.synth)
-                                             : generator.DrawOutside(entry.synth);
+        const bool made = n < options.inside ? generator.DrawInside(entry.synth) : generator.DrawOutside(entry.synth);
         if (!made) continue;
         entry.synth.name = generator.MakeName(n + 1, true);
         entry.record.star_id = entry.synth.star_id;

@@ -16,15 +16,15 @@
 constexpr uint64_t CHECKED_BOX_SECTORS = 4000000;
 
 struct SynthOptions {
-    ScanBox box;             // in the search's Y sense
-    int32_t inside = 100;    // stars from sectors of the box
-    int32_t outside = 100;   // stars from sectors beyond the box
-    int32_t others = 20;     // records that are no stars
+    ScanBox box;            // in the search's Y sense
+    int32_t inside = 100;   // stars from sectors of the box
+    int32_t outside = 100;  // stars from sectors beyond the box
+    int32_t others = 20;    // records that are no stars
     uint32_t seed = 1;
 };
 
 struct SynthStar {
-    std::string name;        // at most 20 characters
+    std::string name;  // at most 20 characters
     double star_id = 0.0;
     bool inside = false;
     int32_t sector_x = 0, sector_y = 0, sector_z = 0;
@@ -32,8 +32,8 @@ struct SynthStar {
 };
 
 struct SynthMap {
-    std::vector<uint8_t> bytes;      // the whole STARMAP.BIN
-    std::vector<SynthStar> stars;    // the star records in file order
+    std::vector<uint8_t> bytes;    // the whole STARMAP.BIN
+    std::vector<SynthStar> stars;  // the star records in file order
 };
 
 // The same options and seed always give the same map. Fewer stars than asked

@@ -63,6 +63,6 @@ bool ProjectPoint(float x, float y, float z) {
     const float s = camera.focalLength / depth;
     projectedX = RoundToInt32(s * u + SCREEN_CENTRE_X);
     projectedY = RoundToInt32(s * v + SCREEN_CENTRE_Y);
-    return ViewWindow.left < projectedX && projectedX < ViewWindow.right &&
-           ViewWindow.top < projectedY && projectedY < ViewWindow.bottom;
+    return ViewWindow.left < projectedX && projectedX < ViewWindow.right && ViewWindow.top < projectedY &&
+           projectedY < ViewWindow.bottom;
 }

@@ -52,8 +52,8 @@ inline void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     // the row. With the endpoints limited to the screen the row stays between the
     // two endpoint rows, so every mark lies in the frame.
     const uint64_t step = (static_cast<uint64_t>(static_cast<uint32_t>(yStep)) << 32) + xStep;
-    uint64_t both = (static_cast<uint64_t>(static_cast<uint32_t>(leftY * 65536)) << 32) |
-                    (static_cast<uint32_t>(leftX) << 16);
+    uint64_t both =
+        (static_cast<uint64_t>(static_cast<uint32_t>(leftY * 65536)) << 32) | (static_cast<uint32_t>(leftX) << 16);
     const uint32_t end = static_cast<uint32_t>(rightX) << 16;
     do {
         const uint32_t column = static_cast<uint32_t>(both);

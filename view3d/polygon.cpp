@@ -52,8 +52,7 @@ void ToCamera(float x, float y, float z, CameraCorner& out) {
 int ClipNear(const CameraCorner* in, int n) {
     const float nearDistance = camera.nearDistance;
     return Clip(
-        in, n, nearClipped, NEAR_CAPACITY,
-        [nearDistance](const CameraCorner& c) { return c.depth >= nearDistance; },
+        in, n, nearClipped, NEAR_CAPACITY, [nearDistance](const CameraCorner& c) { return c.depth >= nearDistance; },
         [nearDistance](const CameraCorner& m, const CameraCorner& i) {
             const float t = CrossingParameter(nearDistance, m.depth, i.depth);
             return CameraCorner{Carry(t, m.u, i.u), Carry(t, m.v, i.v), nearDistance};
@@ -76,9 +75,7 @@ int ClipWindowEdge(const ScreenPointF* in, int n, ScreenPointF* out, int capacit
         });
 }
 
-int32_t Limit(int32_t value, int32_t low, int32_t high) {
-    return value < low ? low : (value > high ? high : value);
-}
+int32_t Limit(int32_t value, int32_t low, int32_t high) { return value < low ? low : (value > high ? high : value); }
 
 // The right-edge output, rounded. For finite coordinates every vertex already lies
 // in the window; the limit keeps a polygon whose coordinates overflowed into
@@ -135,10 +132,22 @@ void DrawPolygon(const float* xs, const float* ys, const float* zs, uint16_t cou
         if (projectedRounded[k].y < minY) minY = projectedRounded[k].y;
     }
     int clamps = 0;
-    if (maxX >= ViewWindow.right) { maxX = ViewWindow.right; ++clamps; }
-    if (maxY >= ViewWindow.bottom) { maxY = ViewWindow.bottom; ++clamps; }
-    if (minX < ViewWindow.left) { minX = ViewWindow.left; ++clamps; }
-    if (minY < ViewWindow.top) { minY = ViewWindow.top; ++clamps; }
+    if (maxX >= ViewWindow.right) {
+        maxX = ViewWindow.right;
+        ++clamps;
+    }
+    if (maxY >= ViewWindow.bottom) {
+        maxY = ViewWindow.bottom;
+        ++clamps;
+    }
+    if (minX < ViewWindow.left) {
+        minX = ViewWindow.left;
+        ++clamps;
+    }
+    if (minY < ViewWindow.top) {
+        minY = ViewWindow.top;
+        ++clamps;
+    }
 
     const ScreenPoint* outline = projectedRounded;
     int outlineCount = viewCount;

@@ -105,7 +105,8 @@ inline bool NarrowSpan(uint64_t marks, int width, int& first, int& last) {
     // Selected by masking rather than by a branch: whether a row has a second run
     // follows no pattern the processor could predict.
     const uint32_t second = 0u - static_cast<uint32_t>(later != 0);
-    const int32_t stop = static_cast<int32_t>((static_cast<uint32_t>(e) & second) | (static_cast<uint32_t>(b) & ~second));
+    const int32_t stop =
+        static_cast<int32_t>((static_cast<uint32_t>(e) & second) | (static_cast<uint32_t>(b) & ~second));
     const int32_t cap = width - 2, before = stop - 1;
     const uint32_t capped = 0u - static_cast<uint32_t>(before > cap);
     last = static_cast<int32_t>((static_cast<uint32_t>(cap) & capped) | (static_cast<uint32_t>(before) & ~capped));
@@ -147,9 +148,9 @@ void FillNarrowRow(uint8_t* scan, int width, uint8_t colour) {
     const __m128i fill = _mm_set1_epi8(static_cast<char>(colour));
     for (int g = 0; g < Chunks; ++g) {
         // 0xFF for the columns before `first` and after `last`.
-        const __m128i keep = _mm_or_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(beforeMarks.bytes + 64 - first + 16 * g)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(afterMarks.bytes + 63 - last + 16 * g)));
+        const __m128i keep =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(beforeMarks.bytes + 64 - first + 16 * g)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(afterMarks.bytes + 63 - last + 16 * g)));
         const __m128i out = _mm_or_si128(_mm_and_si128(keep, pixels[g]), _mm_andnot_si128(keep, fill));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(scan + 16 * g), out);
     }
@@ -193,11 +194,15 @@ void FillRows(int32_t minY, int32_t maxY, int32_t minX, int32_t maxX, uint8_t co
         case 1: return FillNarrowRows<1>(frame, minY, maxY, minX, width, colour);
         case 2: return FillNarrowRows<2>(frame, minY, maxY, minX, width, colour);
         case 3: return FillNarrowRows<3>(frame, minY, maxY, minX, width, colour);
-        case 4: if (width < 64) return FillNarrowRows<4>(frame, minY, maxY, minX, width, colour); break;
+        case 4:
+            if (width < 64) return FillNarrowRows<4>(frame, minY, maxY, minX, width, colour);
+            break;
         default: break;
     }
 #endif
     for (int32_t y = minY; y <= maxY; ++y) FillRow(frame + RowOffsets[y], minX, maxX, colour);
 }
 
-void PaintRow(int32_t y, int32_t from, int32_t to, uint8_t colour) { Paint(FrameBuffer + RowOffsets[y], from, to, colour); }
+void PaintRow(int32_t y, int32_t from, int32_t to, uint8_t colour) {
+    Paint(FrameBuffer + RowOffsets[y], from, to, colour);
+}

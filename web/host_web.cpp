@@ -38,7 +38,7 @@ struct WebEvent {
     std::string code;  // KeyboardEvent.code (which physical key: ShiftLeft, ShiftRight ...)
     uint32_t modifiers = 0;
     bool repeat = false;
-    double dx = 0, dy = 0;                    // pointer motion in CSS pixels
+    double dx = 0, dy = 0;                            // pointer motion in CSS pixels
     double pixelsPerFrameX = 1, pixelsPerFrameY = 1;  // CSS pixels per frame pixel
     int buttons = 0;
 };
@@ -58,7 +58,8 @@ struct Host {
     double startMs = 0;
     bool saved = false;
     std::string keyLog;  // the keys that entered the buffer, as script lines
-    std::vector<uint32_t> rgba = std::vector<uint32_t>(size_t(FRAME_BYTES));  // R, G, B, A bytes in memory order (WebAssembly is little-endian)
+    std::vector<uint32_t> rgba =
+        std::vector<uint32_t>(size_t(FRAME_BYTES));  // R, G, B, A bytes in memory order (WebAssembly is little-endian)
 };
 
 Host host;
@@ -72,8 +73,9 @@ int RenameAndNote(const char* from, const char* to) {
     if (result == 0) {
         const std::string target(to);
         const std::string name(MODEL_FILE_NAME);
-        if (target == name || (target.size() > name.size() && target.compare(target.size() - name.size(), name.size(), name) == 0 &&
-                               target[target.size() - name.size() - 1] == '/'))
+        if (target == name ||
+            (target.size() > name.size() && target.compare(target.size() - name.size(), name.size(), name) == 0 &&
+             target[target.size() - name.size() - 1] == '/'))
             host.saved = true;
     }
     return result;
@@ -126,7 +128,8 @@ void OnKeyDown(const WebEvent& event) {
     std::string key = event.key;
     // Where the browser leaves Caps Lock to the host, a letter's case is set here
     // as the keyboard sets it: Caps Lock gives capitals, Shift with it small letters.
-    if (!host.browserReportsLocks && host.capsOn && key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0]))) {
+    if (!host.browserReportsLocks && host.capsOn && key.size() == 1 &&
+        std::isalpha(static_cast<unsigned char>(key[0]))) {
         const bool upper = !(event.modifiers & MOD_SHIFT);
         key[0] = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(key[0]))
                                          : std::tolower(static_cast<unsigned char>(key[0])));

@@ -3,6 +3,4 @@
 #include "zeb/host.h"
 #include "zeb/in_game.h"
 
-const char* HostInGameSetting() {
-    return std::getenv(IN_GAME_VARIABLE);
-}
+const char* HostInGameSetting() { return std::getenv(IN_GAME_VARIABLE); }

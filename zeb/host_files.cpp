@@ -117,6 +117,4 @@ bool AppendOnce(std::string_view name, std::string_view bytes) {
 
 }  // namespace
 
-MessageFileOps HostMessageFiles() {
-    return {CreateNew, AppendOnce};
-}
+MessageFileOps HostMessageFiles() { return {CreateNew, AppendOnce}; }

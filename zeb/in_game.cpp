@@ -2,6 +2,4 @@
 
 #include <cstring>
 
-bool IsInGame(const char* setting) {
-    return setting != nullptr && std::strcmp(setting, "1") == 0;
-}
+bool IsInGame(const char* setting) { return setting != nullptr && std::strcmp(setting, "1") == 0; }

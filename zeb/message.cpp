@@ -21,9 +21,7 @@ std::string ToTextFileBytes(std::string_view text) {
     return bytes;
 }
 
-std::string MessageFileBytes(std::string_view message) {
-    return ToTextFileBytes(message);
-}
+std::string MessageFileBytes(std::string_view message) { return ToTextFileBytes(message); }
 
 std::string BufferEntryBytes(std::string_view message) {
     std::string entry = "\n";

@@ -23,16 +23,13 @@ ZebOutcome RunZeb(bool inGame, std::span<const std::string_view> words, const Me
     const std::string message = JoinMessage(words);
     std::string_view header;
     switch (files.createNew(MESSAGE_FILE_NAME, MessageFileBytes(message))) {
-        case CreateOutcome::CREATED:
-            header = FILE_HEADER_TEXT;
-            break;
+        case CreateOutcome::CREATED: header = FILE_HEADER_TEXT; break;
         case CreateOutcome::ALREADY_EXISTS:
             if (!files.appendOnce(BUFFER_FILE_NAME, BufferEntryBytes(message)))
                 return {std::string(BUFFER_ERROR_TEXT), 1};
             header = BUFFER_HEADER_TEXT;
             break;
-        case CreateOutcome::FAILED:
-            return {std::string(MESSAGE_FILE_ERROR_TEXT), 1};
+        case CreateOutcome::FAILED: return {std::string(MESSAGE_FILE_ERROR_TEXT), 1};
     }
 
     // The console shows the words with " " between each two, which is the message

@@ -55,7 +55,8 @@ struct Texture {
 
 bool DecodeImage(const uint8_t* bytes, size_t size, Texture* texture, std::string* error) {
     int width = 0, height = 0, channels = 0;
-    if (size > static_cast<size_t>(INT32_MAX) || !stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels)) {
+    if (size > static_cast<size_t>(INT32_MAX) ||
+        !stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels)) {
         *error = "not an image this tool decodes";
         return false;
     }
@@ -78,7 +79,10 @@ bool DecodeImage(const uint8_t* bytes, size_t size, Texture* texture, std::strin
 class Reader {
 public:
     Reader(const std::string& path, const aiScene* scene, SourceMesh* mesh)
-        : path_(path), scene_(scene), mesh_(mesh), gltf_(LowerExtension(path) == "gltf" || LowerExtension(path) == "glb") {}
+        : path_(path),
+          scene_(scene),
+          mesh_(mesh),
+          gltf_(LowerExtension(path) == "gltf" || LowerExtension(path) == "glb") {}
 
     bool Read(std::string* error);
 
@@ -135,7 +139,8 @@ const Texture* Reader::MaterialTexture(const aiMaterial* material) {
     bool decoded = false;
     if (const aiTexture* embedded = scene_->GetEmbeddedTexture(file.C_Str())) {
         if (embedded->mHeight == 0) {
-            decoded = DecodeImage(reinterpret_cast<const uint8_t*>(embedded->pcData), embedded->mWidth, texture.get(), &error);
+            decoded = DecodeImage(reinterpret_cast<const uint8_t*>(embedded->pcData), embedded->mWidth, texture.get(),
+                                  &error);
         } else {
             texture->width = static_cast<int>(embedded->mWidth);
             texture->height = static_cast<int>(embedded->mHeight);
@@ -152,11 +157,13 @@ const Texture* Reader::MaterialTexture(const aiMaterial* material) {
         // name beside the model.
         const size_t cut = name.find_last_of("/\\");
         const std::string beside = FolderOf(path_) + (cut == std::string::npos ? name : name.substr(cut + 1));
-        decoded = (ReadInputFile(where, &bytes, &error) || (beside != where && ReadInputFile(beside, &bytes, &error))) &&
-                  DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), texture.get(), &error);
+        decoded =
+            (ReadInputFile(where, &bytes, &error) || (beside != where && ReadInputFile(beside, &bytes, &error))) &&
+            DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), texture.get(), &error);
     }
     if (!decoded) {
-        mesh_->warnings.push_back("texture " + name + " not used (" + error + "); its faces take the material's colour");
+        mesh_->warnings.push_back("texture " + name + " not used (" + error +
+                                  "); its faces take the material's colour");
         texture.reset();
     }
     return textures_.emplace(name, std::move(texture)).first->second.get();

@@ -27,7 +27,7 @@ const char USAGE_TEXT[] =
 namespace {
 
 struct OptionText {
-    std::string name;   // without the leading "--"
+    std::string name;  // without the leading "--"
     std::string value;
     bool hasValue = false;
 };
@@ -222,14 +222,14 @@ struct OptionEntry {
     bool flag;
 };
 constexpr OptionEntry OPTIONS[] = {
-    {ToolVerb::Import, "scale", false},    {ToolVerb::Import, "centre", true},
-    {ToolVerb::Import, "flip-y", true},    {ToolVerb::Import, "colour", false},
-    {ToolVerb::Import, "fit", false},      {ToolVerb::Import, "budget", false},
-    {ToolVerb::Import, "shade", true},     {ToolVerb::Import, "light", false},
-    {ToolVerb::Import, "ramp", false},     {ToolVerb::Import, "order", false},
-    {ToolVerb::Import, "view", false},     {ToolVerb::Export, "flip-y", true},
-    {ToolVerb::Render, "yaw", false},      {ToolVerb::Render, "pitch", false},
-    {ToolVerb::Render, "distance", false}, {ToolVerb::Render, "origin", false},
+    {ToolVerb::Import, "scale", false},      {ToolVerb::Import, "centre", true},
+    {ToolVerb::Import, "flip-y", true},      {ToolVerb::Import, "colour", false},
+    {ToolVerb::Import, "fit", false},        {ToolVerb::Import, "budget", false},
+    {ToolVerb::Import, "shade", true},       {ToolVerb::Import, "light", false},
+    {ToolVerb::Import, "ramp", false},       {ToolVerb::Import, "order", false},
+    {ToolVerb::Import, "view", false},       {ToolVerb::Export, "flip-y", true},
+    {ToolVerb::Render, "yaw", false},        {ToolVerb::Render, "pitch", false},
+    {ToolVerb::Render, "distance", false},   {ToolVerb::Render, "origin", false},
     {ToolVerb::Render, "background", false}, {ToolVerb::Render, "scale", false},
     {ToolVerb::Render, "turntable", false},
 };
@@ -341,9 +341,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, s
             option.value = argv[++i];
             option.hasValue = true;
         }
-        const bool applied = command->verb == ToolVerb::Import
-                                 ? ApplyImportOption(option, &command->import, error)
-                                 : ApplyRenderOption(option, &command->render, error);
+        const bool applied = command->verb == ToolVerb::Import ? ApplyImportOption(option, &command->import, error)
+                                                               : ApplyRenderOption(option, &command->render, error);
         if (!applied) return false;
     }
 
@@ -366,8 +365,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, s
         }
     }
     if (files.size() != entry->files) {
-        *error = std::string(entry->name) + " takes " + (entry->files == 1 ? "one file" : "two files") +
-                 ", " + std::to_string(files.size()) + " given";
+        *error = std::string(entry->name) + " takes " + (entry->files == 1 ? "one file" : "two files") + ", " +
+                 std::to_string(files.size()) + " given";
         return false;
     }
     command->input = files[0];

@@ -4,8 +4,8 @@ namespace {
 
 // One piece of a pattern: literal text, or the integer field with its width.
 struct FieldSpec {
-    size_t start = 0;     // index of the '%'
-    size_t end = 0;       // index after the 'd'
+    size_t start = 0;  // index of the '%'
+    size_t end = 0;    // index after the 'd'
     int width = 0;
     bool zeroPad = false;
 };

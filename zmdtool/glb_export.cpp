@@ -74,8 +74,9 @@ bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport
     for (int i = 0; i < polygonCount; ++i) {
         if (!Drawable(i)) {
             out->warnings.push_back("polygon " + std::to_string(i) + " has " + std::to_string(vertexCount[i]) +
-                                    (vertexCount[i] == 3 || vertexCount[i] == 4 ? " corners and a coordinate that is not finite"
-                                                                                : (vertexCount[i] == 1 ? " corner" : " corners")) +
+                                    (vertexCount[i] == 3 || vertexCount[i] == 4
+                                         ? " corners and a coordinate that is not finite"
+                                         : (vertexCount[i] == 1 ? " corner" : " corners")) +
                                     "; left out");
             continue;
         }
@@ -132,11 +133,11 @@ bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport
             addAccessor(positions.data(), positions.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER,
                         TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, vertices, true);
         primitive.attributes["NORMAL"] =
-            addAccessor(normals.data(), normals.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER,
-                        TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, vertices, false);
-        primitive.indices = addAccessor(indices.data(), indices.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER,
-                                        TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, indices.size(),
-                                        false);
+            addAccessor(normals.data(), normals.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER, TINYGLTF_COMPONENT_TYPE_FLOAT,
+                        TINYGLTF_TYPE_VEC3, vertices, false);
+        primitive.indices =
+            addAccessor(indices.data(), indices.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER,
+                        TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, indices.size(), false);
         out->triangles += static_cast<int32_t>(indices.size() / 3);
 
         tinygltf::Material material;

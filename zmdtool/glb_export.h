@@ -17,7 +17,7 @@
 struct GlbExport {
     std::string bytes;
     std::vector<std::string> warnings;
-    int32_t polygons = 0;    // polygons written
+    int32_t polygons = 0;  // polygons written
     int32_t triangles = 0;
     int32_t materials = 0;
 };

@@ -54,8 +54,7 @@ bool OpenRegularFile(const std::string& path, uint64_t maxSize, int* descriptor,
     return true;
 }
 
-bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string* bytes, int64_t* length,
-                   std::string* error) {
+bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string* bytes, int64_t* length, std::string* error) {
     bytes->clear();
     *length = 0;
     int fd = -1;

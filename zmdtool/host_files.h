@@ -24,8 +24,7 @@ bool OpenRegularFile(const std::string& path, uint64_t maxSize, int* descriptor,
 // Reads the regular file at path: its first maxBytes bytes into bytes and its whole
 // length into length. False with a message for a missing or unreadable file, a
 // folder or anything but a regular file.
-bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string* bytes, int64_t* length,
-                   std::string* error);
+bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string* bytes, int64_t* length, std::string* error);
 
 // Reads the whole of an input file (a model, a material file): a regular file of at
 // most LARGEST_INPUT_FILE bytes, else false with a message.

@@ -33,17 +33,17 @@ struct ImportedPolygon {
 struct ModelImport {
     std::vector<ImportedPolygon> polygons;
     std::vector<std::string> warnings;
-    int32_t triangles = 0;      // faces of 3 corners read
-    int32_t quadrilaterals = 0; // faces of 4 corners read
-    int32_t largerFaces = 0;    // faces of 5 or more corners read
-    int32_t splitTriangles = 0; // triangles those gave
-    int32_t uncoloured = 0;     // faces without a colour, given colour 32
+    int32_t triangles = 0;       // faces of 3 corners read
+    int32_t quadrilaterals = 0;  // faces of 4 corners read
+    int32_t largerFaces = 0;     // faces of 5 or more corners read
+    int32_t splitTriangles = 0;  // triangles those gave
+    int32_t uncoloured = 0;      // faces without a colour, given colour 32
     // Fitting to the budget, when the faces gave more polygons than it allows.
     bool overBudget = false;
-    int32_t trianglesIn = 0;    // triangles that the simplification started from
-    int32_t trianglesOut = 0;   // triangles it left (trianglesIn when merging alone was enough)
-    bool coarse = false;        // the careful simplifier stopped above the budget: the coarse one finished
-    double error = 0.0;         // the simplification's error, relative to the model's extent
+    int32_t trianglesIn = 0;           // triangles that the simplification started from
+    int32_t trianglesOut = 0;          // triangles it left (trianglesIn when merging alone was enough)
+    bool coarse = false;               // the careful simplifier stopped above the budget: the coarse one finished
+    double error = 0.0;                // the simplification's error, relative to the model's extent
     int32_t mergedQuadrilaterals = 0;  // pairs of triangles merged into one polygon
 };
 

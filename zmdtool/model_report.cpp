@@ -85,7 +85,8 @@ void AddBoundingBox(std::string* out) {
         const char* axes[3] = {"x ", ", y ", ", z "};
         for (int a = 0; a < 3; ++a) *out += axes[a] + FormatFloat(low[a]) + " .. " + FormatFloat(high[a]);
     }
-    if (other > 0) *out += " (" + Plural(other, "corner", "corners") + " with a coordinate that is not finite left out)";
+    if (other > 0)
+        *out += " (" + Plural(other, "corner", "corners") + " with a coordinate that is not finite left out)";
     *out += "\n";
 }
 
@@ -245,8 +246,9 @@ std::string DescribeModel(const ModelFileFacts& facts) {
     AddNotes(&out);
     const std::string departures = DescribeDepartures(facts);
     if (departures.empty()) {
-        out += "format:       as it should be, " + std::to_string(FILE_HEADER_BYTES + BYTES_PER_POLYGON * polygonCount) +
-               " bytes for " + Plural(polygonCount, "polygon", "polygons") + "\n";
+        out += "format:       as it should be, " +
+               std::to_string(FILE_HEADER_BYTES + BYTES_PER_POLYGON * polygonCount) + " bytes for " +
+               Plural(polygonCount, "polygon", "polygons") + "\n";
     } else {
         out += "departs from the format:\n";
         size_t start = 0;

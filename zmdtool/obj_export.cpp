@@ -28,8 +28,7 @@ std::string FormatCoordinate(float value) {
 }
 
 std::string FormatPoint(int slot) {
-    return FormatCoordinate(coordX[slot]) + " " + FormatCoordinate(coordY[slot]) + " " +
-           FormatCoordinate(coordZ[slot]);
+    return FormatCoordinate(coordX[slot]) + " " + FormatCoordinate(coordY[slot]) + " " + FormatCoordinate(coordZ[slot]);
 }
 
 bool FitsAFace(int polygon) {
@@ -81,8 +80,7 @@ std::string MaterialName(uint8_t c) {
     return text;
 }
 
-void BuildObjExport(const uint8_t* palette, const std::string& mtlName, const std::string& source,
-                    ObjExport* out) {
+void BuildObjExport(const uint8_t* palette, const std::string& mtlName, const std::string& source, ObjExport* out) {
     *out = ObjExport{};
     std::map<PositionBits, int32_t> vertexNumbers;
     std::string vertexLines;

@@ -143,15 +143,17 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
             ++faceNumber;
             const size_t count = shapeMesh.num_face_vertices[f];
             if (count < 3 || next + count > shapeMesh.indices.size()) {
-                *error = objPath + ": face " + std::to_string(faceNumber) + " has more corners than the reader can hold";
+                *error =
+                    objPath + ": face " + std::to_string(faceNumber) + " has more corners than the reader can hold";
                 return false;
             }
             SourceColour vertexAverage;
             for (size_t k = 0; k < count; ++k) {
                 const int v = shapeMesh.indices[next + k].vertex_index;
                 if (v < 0 || v >= vertexTotal) {
-                    *error = objPath + ": face " + std::to_string(faceNumber) + " names a vertex that does not exist (" +
-                             std::to_string(vertexTotal) + " vertices in the file)";
+                    *error = objPath + ": face " + std::to_string(faceNumber) +
+                             " names a vertex that does not exist (" + std::to_string(vertexTotal) +
+                             " vertices in the file)";
                     return false;
                 }
                 mesh->corners.push_back(static_cast<uint32_t>(v));

@@ -160,8 +160,8 @@ std::vector<ImportedPolygon> MergeTriangles(const TriangleMesh& mesh, const std:
             const Vec pa = PositionOf(mesh, a), pb = PositionOf(mesh, b), pc = PositionOf(mesh, c),
                       pd = PositionOf(mesh, d);
             const double shared = Length(Sub(pc, pb));
-            const double longest = std::max({shared, Length(Sub(pb, pa)), Length(Sub(pa, pc)), Length(Sub(pd, pb)),
-                                             Length(Sub(pc, pd))});
+            const double longest =
+                std::max({shared, Length(Sub(pb, pa)), Length(Sub(pa, pc)), Length(Sub(pd, pb)), Length(Sub(pc, pd))});
             const double score = 1000.0 * (1.0 - cosine) + (1.0 - shared / longest);
             pairs.push_back(Pair{score, static_cast<uint32_t>(t), s, quad});
         }

@@ -19,7 +19,7 @@ struct BudgetResult {
     int32_t trianglesIn = 0;
     int32_t trianglesOut = 0;
     bool coarse = false;
-    double error = 0.0;           // relative to the extent of the model
+    double error = 0.0;  // relative to the extent of the model
     int32_t mergedQuadrilaterals = 0;
 };
 

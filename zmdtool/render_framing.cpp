@@ -12,11 +12,11 @@ namespace {
 
 constexpr double DEGREES = 0.017453292519943295;
 constexpr double FOCAL = 200.0;
-constexpr double HALF_WIDTH = 125.0 - FRAMING_MARGIN;   // columns 35..285 around 160
+constexpr double HALF_WIDTH = 125.0 - FRAMING_MARGIN;  // columns 35..285 around 160
 // The editor draws nothing nearer than depth 1; a model smaller than that cannot
 // fill the view.
 constexpr double NEAREST_DEPTH = 1.001;
-constexpr double HALF_HEIGHT = 90.0 - FRAMING_MARGIN;   // rows 10..190 around 100
+constexpr double HALF_HEIGHT = 90.0 - FRAMING_MARGIN;  // rows 10..190 around 100
 
 }  // namespace
 
@@ -56,8 +56,8 @@ void FrameWholeModel(RenderSettings* settings) {
             const double u = q[0] * right[0] + q[1] * right[1] + q[2] * right[2];
             const double v = q[0] * down[0] + q[1] * down[1] + q[2] * down[2];
             const double w = q[0] * forward[0] + q[1] * forward[1] + q[2] * forward[2];
-            distance = std::max({distance, FOCAL * std::fabs(u) / HALF_WIDTH - w, FOCAL * std::fabs(v) / HALF_HEIGHT - w,
-                                 NEAREST_DEPTH - w});
+            distance = std::max({distance, FOCAL * std::fabs(u) / HALF_WIDTH - w,
+                                 FOCAL * std::fabs(v) / HALF_HEIGHT - w, NEAREST_DEPTH - w});
         }
     }
     // A little beyond, so that the float rounding of the distance never brings a

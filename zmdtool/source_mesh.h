@@ -7,7 +7,7 @@
 #include <vector>
 
 struct SourceColour {
-    double red = 0.0;        // display values, 0..1
+    double red = 0.0;  // display values, 0..1
     double green = 0.0;
     double blue = 0.0;
     int16_t preferred = -1;  // the palette entry that settles a tie, -1 for none

@@ -26,9 +26,6 @@
 
 namespace {
 
-// The largest model file a count field can announce; bytes past it are never read.
-constexpr size_t LARGEST_MODEL_FILE = 2 + 50 * size_t(32767);
-
 void Complain(const std::string& message) { std::fprintf(stderr, "zmdtool: %s\n", message.c_str()); }
 
 void Warn(const std::string& message) { std::fprintf(stderr, "zmdtool: warning: %s\n", message.c_str()); }
@@ -38,7 +35,7 @@ void Warn(const std::string& message) { std::fprintf(stderr, "zmdtool: warning: 
 bool LoadModelFacts(const std::string& path, ModelFileFacts* facts) {
     std::string bytes;
     std::string error;
-    if (!ReadFileBytes(path, LARGEST_MODEL_FILE, &bytes, &facts->fileLength, &error)) {
+    if (!ReadFileBytes(path, MAX_MODEL_FILE_BYTES, &bytes, &facts->fileLength, &error)) {
         Complain(error);
         return false;
     }
@@ -174,7 +171,9 @@ bool ReadSourceModel(const std::string& path, SourceMesh* mesh) {
     switch (ReadAssetFile(path, mesh, &error)) {
         case AssetRead::Read: return true;
         case AssetRead::NotAModel: Complain("not a model file zmdtool reads: " + path); return false;
-        case AssetRead::Failed: Complain(error + (error.rfind("cannot read ", 0) == 0 ? "" : "; nothing written")); return false;
+        case AssetRead::Failed:
+            Complain(error + (error.rfind("cannot read ", 0) == 0 ? "" : "; nothing written"));
+            return false;
     }
     return false;
 }
@@ -226,16 +225,17 @@ int RunImport(const ToolCommand& command) {
     if (result.overBudget) {
         int32_t quads = 0;
         for (const ImportedPolygon& p : result.polygons) quads += p.count == 4;
-        std::string line = "budget " + std::to_string(budget) + ": " +
-                           Plural(result.trianglesIn, "triangle", "triangles") + " in";
+        std::string line =
+            "budget " + std::to_string(budget) + ": " + Plural(result.trianglesIn, "triangle", "triangles") + " in";
         if (result.trianglesOut != result.trianglesIn) {
-            line += ", simplified to " + std::to_string(result.trianglesOut) +
-                    (result.coarse ? " (the careful simplifier stopped above the budget; the coarse one finished)" : "");
+            line +=
+                ", simplified to " + std::to_string(result.trianglesOut) +
+                (result.coarse ? " (the careful simplifier stopped above the budget; the coarse one finished)" : "");
         }
         line += ", " + Plural(static_cast<int64_t>(count), "polygon", "polygons") + " out (" +
                 Plural(quads, "quadrilateral", "quadrilaterals") + ", " +
-                Plural(static_cast<int64_t>(count) - quads, "triangle", "triangles") +
-                "); simplification error " + Percent(result.error) + " of the model's size";
+                Plural(static_cast<int64_t>(count) - quads, "triangle", "triangles") + "); simplification error " +
+                Percent(result.error) + " of the model's size";
         std::printf("%s\n", line.c_str());
     }
     std::printf("%s: %zu polygons, %zu bytes\n", command.output.c_str(), count, 2 + 50 * count);

@@ -62,17 +62,15 @@ inline auto Subtracted(uint8_t colour) {
     return [colour](uint8_t old) { return static_cast<uint8_t>(colour - old); };
 }
 
-inline ::testing::AssertionResult SameFrame(const std::vector<uint8_t>& expected,
-                                            const std::vector<uint8_t>& actual) {
-    if (expected.size() != actual.size())
-        return ::testing::AssertionFailure() << "frame sizes differ";
+inline ::testing::AssertionResult SameFrame(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual) {
+    if (expected.size() != actual.size()) return ::testing::AssertionFailure() << "frame sizes differ";
     std::ostringstream out;
     int differences = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
         if (expected[i] == actual[i]) continue;
         if (differences < 12)
-            out << "\n  (" << i % WIDTH << ", " << i / WIDTH << "): expected "
-                << int(expected[i]) << ", got " << int(actual[i]);
+            out << "\n  (" << i % WIDTH << ", " << i / WIDTH << "): expected " << int(expected[i]) << ", got "
+                << int(actual[i]);
         ++differences;
     }
     if (differences == 0) return ::testing::AssertionSuccess();

@@ -45,6 +45,7 @@ inline const GlyphSet& LargeGlyphs() {
 }
 
 inline const GlyphSet& SmallGlyphs() {
+    // clang-format off
     static const GlyphSet glyphs = {
         {' ', {"...", "...", "...", "...", "..."}},
         {'+', {"...", ".#.", "###", ".#.", "..."}},
@@ -79,6 +80,7 @@ inline const GlyphSet& SmallGlyphs() {
         {'Z', {"###", "..#", ".#.", "#..", "###"}},
         {'\\', {"#..", "##.", "###", "##.", "#.."}},
     };
+    // clang-format on
     return glyphs;
 }
 

@@ -82,12 +82,14 @@ TEST(KeyMapping, StatusByteFollowsTheModifiers) {
         bool insert;
         uint8_t expected;
     };
+    // clang-format off
     const StatusCase cases[] = {
         {0, false, 0x00},          {KMOD_RSHIFT, false, 0x01}, {KMOD_LSHIFT, false, 0x02},
         {KMOD_SHIFT, false, 0x03}, {KMOD_LCTRL, false, 0x04},  {KMOD_RALT, false, 0x08},
         {KMOD_SCROLL, false, 0x10}, {KMOD_NUM, false, 0x20},   {KMOD_CAPS, false, 0x40},
         {0, true, 0x80},           {KMOD_CAPS | KMOD_LSHIFT | KMOD_RCTRL, true, 0xC6},
     };
+    // clang-format on
     for (const StatusCase& c : cases)
         EXPECT_EQ(StatusByteFor(c.modifiers, c.insert), c.expected) << std::hex << c.modifiers;
 }

@@ -34,12 +34,14 @@ TEST_F(PaletteTest, StartUpRampsGiveTheFourHues) {
         int index;
         uint8_t r, g, b;
     };
+    // clang-format off
     const Entry samples[] = {
         {0, 0, 0, 0},     {1, 0, 1, 0},     {32, 0, 32, 0},   {63, 0, 63, 0},    {64, 0, 0, 0},
         {72, 8, 0, 0},    {119, 55, 0, 0},  {127, 63, 0, 0},  {128, 0, 0, 0},    {160, 32, 32, 0},
         {191, 63, 63, 0}, {192, 0, 0, 0},   {200, 1, 2, 8},   {224, 4, 8, 32},   {230, 4, 9, 38},
         {254, 7, 15, 62}, {255, 8, 16, 63},
     };
+    // clang-format on
     for (const Entry& e : samples) {
         const uint8_t expected[3] = {e.r, e.g, e.b};
         for (int c = 0; c < 3; ++c) {
@@ -92,10 +94,12 @@ struct ScaleCase {
 // One source entry scaled by a factor: saturation above 63, factor 0, and only the
 // low byte of the factor counts.
 TEST_F(PaletteTest, ScalingSaturatesAndDropsTheRemainder) {
+    // clang-format off
     const ScaleCase cases[] = {
         {40, 126, 63}, {20, 126, 40}, {8, 8, 1},   {8, 16, 2},    {63, 0, 0},   {63, 63, 63},
         {255, 0, 0},   {62, 1, 0},    {63, 1, 1},  {30, 0x13F, 30}, {255, 127, 63}, {10, 64, 10},
     };
+    // clang-format on
     for (const ScaleCase& c : cases) {
         const uint8_t source[3] = {c.value, c.value, c.value};
         SetPaletteRamp(source, 10, 1, c.factor, 0, c.factor);

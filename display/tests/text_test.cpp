@@ -44,6 +44,7 @@ struct PlainCase {
 };
 
 TEST_F(TextTest, PlainTextSetsOnlyTheGlyphBits) {
+    // clang-format off
     const PlainCase cases[] = {
         {"cursor readout", 5, 5, "CRH 0; 0; 0", 127, "CRH 0; 0; 0", 127},
         {"asymmetric shapes and column 5", 40, 100, "F4J7,!@[_]", 127, "F4J7,!@[_]", 127},
@@ -53,6 +54,7 @@ TEST_F(TextTest, PlainTextSetsOnlyTheGlyphBits) {
         {"a first byte below 32 draws nothing", 20, 20, "\x1F" "AB", 127, "", 127},
         {"a byte above 127 ends the text", 20, 20, "A\x80" "B", 127, "A", 127},
     };
+    // clang-format on
     for (const PlainCase& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
@@ -64,7 +66,11 @@ TEST_F(TextTest, PlainTextSetsOnlyTheGlyphBits) {
 }
 
 TEST_F(TextTest, CodesWithoutAGlyphKeepTheirCellBlank) {
-    DrawText(10, 10, "A\x7F" "a" "C", 127, 0);
+    DrawText(10, 10,
+             "A\x7F"
+             "a"
+             "C",
+             127, 0);
     std::vector<uint8_t> expected = Blank();
     Paint(expected, 10, 10, LargeLine("A"), Solid(127));
     Paint(expected, 28, 10, LargeLine("C"), Solid(127));
@@ -82,6 +88,7 @@ struct StyleCase {
 
 TEST_F(TextTest, StylesPlaceTheGlyphs) {
     const std::string ten(10, '4');
+    // clang-format off
     const StyleCase cases[] = {
         {"plain", 0, 10, 20, "4J", "4J", 10},
         {"centred, 10 characters", 3, 0, 50, ten, ten, 129},
@@ -96,6 +103,7 @@ TEST_F(TextTest, StylesPlaceTheGlyphs) {
         {"an unknown style is plain", 5, 10, 20, "4J", "4J", 10},
         {"a negative style is plain", -1, 10, 20, "4J", "4J", 10},
     };
+    // clang-format on
     for (const StyleCase& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
@@ -130,9 +138,8 @@ TEST_F(TextTest, DollarSignPaintsTheShadedBar) {
     DrawText(100, 0, "$", 127, 0);
     std::vector<uint8_t> expected = Blank();
     // Rows 0..2 lie below offset 1024, rows 3..6 between 1024 and 2047.
-    const uint8_t shades[7][3] = {{249, 251, 253}, {249, 251, 253}, {249, 251, 253},
-                                  {248, 250, 252}, {248, 250, 252}, {248, 250, 252},
-                                  {248, 250, 252}};
+    const uint8_t shades[7][3] = {{249, 251, 253}, {249, 251, 253}, {249, 251, 253}, {248, 250, 252},
+                                  {248, 250, 252}, {248, 250, 252}, {248, 250, 252}};
     for (int r = 0; r < 7; ++r)
         for (int p = 0; p < 3; ++p) expected[r * 320 + 101 + p] = shades[r][p];
     EXPECT_TRUE(SameFrame(expected, frame));
@@ -161,6 +168,7 @@ std::map<int, uint8_t> Merge(std::initializer_list<std::map<int, uint8_t>> parts
 
 TEST_F(TextTest, PixelsBeyondTheFrameAreLeftOut) {
     const uint8_t sub = 191 - BACKGROUND;
+    // clang-format off
     const EdgeCase cases[] = {
         // Rows 1 to 4 of these cells lie beyond the frame; row 5 wraps to the top row.
         {"blocks at the last pixels of the frame", false, 316, 199, "@@", 0,
@@ -185,13 +193,12 @@ TEST_F(TextTest, PixelsBeyondTheFrameAreLeftOut) {
         {"small glyph wrapped to the top", true, 0, 205, "1", 0,
          Merge({Span(64, 65, sub), {{385, sub}}, {{705, sub}}, {{1025, sub}}, Span(1344, 1346, sub)})},
     };
+    // clang-format on
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
-        if (c.small)
-            DrawSmallText(int16_t(c.x), int16_t(c.y), 0, c.text, 191);
-        else
-            DrawText(c.x, c.y, c.text, 127, c.style);
+        if (c.small) DrawSmallText(int16_t(c.x), int16_t(c.y), 0, c.text, 191);
+        else DrawText(c.x, c.y, c.text, 127, c.style);
         std::vector<uint8_t> expected = Blank();
         for (const auto& [offset, value] : c.pixels) expected[offset] = value;
         EXPECT_TRUE(SameFrame(expected, frame));
@@ -207,7 +214,8 @@ TEST(TextBounds, NothingIsWrittenOutsideTheFrame) {
     FrameBuffer = memory.data() + GUARD;
 
     std::string every;  // every byte value but the terminating zero, from 32 on
-    for (int b = 32; b < 256 + 32; ++b) if (b % 256 != 0) every += char(b % 256);
+    for (int b = 32; b < 256 + 32; ++b)
+        if (b % 256 != 0) every += char(b % 256);
     const std::string texts[] = {every, std::string(60, '@'), "$$$$$$", std::string(257, '_')};
 
     for (int32_t y = -1000; y <= 1000; y += 61) {
@@ -260,7 +268,11 @@ TEST_F(TextTest, SmallTextDrawsGlyphsFourPixelsApart) {
 }
 
 TEST_F(TextTest, SmallTextGoesOnPastBytesBelow32) {
-    DrawSmallText(10, 10, 0, "A\x01" "B\x1F" "C", 191);
+    DrawSmallText(10, 10, 0,
+                  "A\x01"
+                  "B\x1F"
+                  "C",
+                  191);
     std::vector<uint8_t> expected = Blank();
     Paint(expected, 10, 10, SmallLine("A B C"), Subtracted(191));
     EXPECT_TRUE(SameFrame(expected, frame));

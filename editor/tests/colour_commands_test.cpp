@@ -12,11 +12,10 @@ TEST_F(ColourCommandsTest, PlusAndMinusKeepTheCursorColourWithinOneToSixtyTwo) {
         int16_t before, after;
     };
     const Case cases[] = {
-        {BrightenCursorColour, 32, 33}, {BrightenCursorColour, 61, 62},
-        {BrightenCursorColour, 62, 62}, {BrightenCursorColour, 200, 200},  // loaded by "."
-        {DarkenCursorColour, 32, 31},   {DarkenCursorColour, 2, 1},
-        {DarkenCursorColour, 1, 1},     {DarkenCursorColour, 0, 0},
-        {DarkenCursorColour, 200, 199},
+        {BrightenCursorColour, 32, 33},   {BrightenCursorColour, 61, 62}, {BrightenCursorColour, 62, 62},
+        {BrightenCursorColour, 200, 200},  // loaded by "."
+        {DarkenCursorColour, 32, 31},     {DarkenCursorColour, 2, 1},     {DarkenCursorColour, 1, 1},
+        {DarkenCursorColour, 0, 0},       {DarkenCursorColour, 200, 199},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after);
@@ -55,10 +54,9 @@ TEST_F(ColourCommandsTest, ContrastAndLuminosityGiveTheTabulatedColours) {
         uint8_t contrastUp, contrastDown, luminosityUp, luminosityDown;
     };
     const Case cases[] = {
-        {0, 1, 3, 1, 1},        {1, 1, 4, 2, 1},       {20, 18, 21, 21, 19},
-        {32, 32, 32, 33, 31},   {33, 33, 32, 34, 32},  {40, 40, 39, 41, 39},
-        {50, 51, 48, 51, 49},   {60, 62, 57, 61, 59},  {61, 62, 58, 62, 60},
-        {62, 62, 59, 62, 61},   {100, 62, 62, 62, 99}, {255, 62, 62, 62, 254},
+        {0, 1, 3, 1, 1},      {1, 1, 4, 2, 1},      {20, 18, 21, 21, 19},  {32, 32, 32, 33, 31},
+        {33, 33, 32, 34, 32}, {40, 40, 39, 41, 39}, {50, 51, 48, 51, 49},  {60, 62, 57, 61, 59},
+        {61, 62, 58, 62, 60}, {62, 62, 59, 62, 61}, {100, 62, 62, 62, 99}, {255, 62, 62, 62, 254},
     };
     struct Command {
         const char* key;

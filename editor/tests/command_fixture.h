@@ -50,8 +50,7 @@ struct ModelSnapshot {
     bool operator==(const ModelSnapshot& o) const {
         return count == o.count && std::memcmp(x.data(), o.x.data(), sizeof coordX) == 0 &&
                std::memcmp(y.data(), o.y.data(), sizeof coordY) == 0 &&
-               std::memcmp(z.data(), o.z.data(), sizeof coordZ) == 0 && vertices == o.vertices &&
-               colours == o.colours;
+               std::memcmp(z.data(), o.z.data(), sizeof coordZ) == 0 && vertices == o.vertices && colours == o.colours;
     }
 };
 
@@ -63,13 +62,11 @@ inline bool SameBits(const Vec3f& a, const Vec3f& b) {
 inline bool operator==(const EditorState& a, const EditorState& b) {
     return SameBits(a.cursorPos, b.cursorPos) && SameBits(a.previousCursorPos, b.previousCursorPos) &&
            a.cursorStep == b.cursorStep && a.cursorColour == b.cursorColour &&
-           a.cursorColourMode == b.cursorColourMode && a.pointerX == b.pointerX &&
-           a.pointerY == b.pointerY && SameBits(a.cameraOrigin, b.cameraOrigin) &&
-           SameBits(a.cameraDistance, b.cameraDistance) && a.selectedPolygon == b.selectedPolygon &&
-           a.selectedVertexPolygon == b.selectedVertexPolygon &&
+           a.cursorColourMode == b.cursorColourMode && a.pointerX == b.pointerX && a.pointerY == b.pointerY &&
+           SameBits(a.cameraOrigin, b.cameraOrigin) && SameBits(a.cameraDistance, b.cameraDistance) &&
+           a.selectedPolygon == b.selectedPolygon && a.selectedVertexPolygon == b.selectedVertexPolygon &&
            a.selectedVertexIndex == b.selectedVertexIndex && a.pendingCount == b.pendingCount &&
-           a.backgroundIndex == b.backgroundIndex && a.keyListShown == b.keyListShown &&
-           a.lastKey == b.lastKey;
+           a.backgroundIndex == b.backgroundIndex && a.keyListShown == b.keyListShown && a.lastKey == b.lastKey;
 }
 
 inline bool operator==(const TestPolygon& a, const TestPolygon& b) {
@@ -89,9 +86,7 @@ inline std::ostream& operator<<(std::ostream& out, const TestPolygon& p) {
 }
 
 // The value every slot holds before a test writes it: distinct per slot and axis.
-inline Vec3f Filler(int slot) {
-    return Vec3f{9000.0f + slot, -9000.0f - slot, 0.5f + slot};
-}
+inline Vec3f Filler(int slot) { return Vec3f{9000.0f + slot, -9000.0f - slot, 0.5f + slot}; }
 
 inline void WriteGroup(int group, const TestPolygon& p) {
     for (int k = 0; k < 4; ++k) {
@@ -115,8 +110,8 @@ inline void SetModel(std::initializer_list<TestPolygon> polygons) {
 // Polygon i of a model filled with `count` triangles that differ from one another.
 inline TestPolygon NumberedTriangle(int i) {
     const float f = static_cast<float>(i);
-    return TestPolygon{{Vec3f{f, 0, 0}, Vec3f{f, 1, 0}, Vec3f{f, 0, 1}, Vec3f{f, 7, 7}}, 3,
-                       static_cast<uint8_t>(1 + i % 62)};
+    return TestPolygon{
+        {Vec3f{f, 0, 0}, Vec3f{f, 1, 0}, Vec3f{f, 0, 1}, Vec3f{f, 7, 7}}, 3, static_cast<uint8_t>(1 + i % 62)};
 }
 
 inline void FillWithTriangles(int count) {

@@ -42,7 +42,7 @@ std::string GrowAndSave(int rounds) {
     std::string script;
     for (int i = 0; i < rounds; ++i) {
         script += "key 32\next 77\nkey 32\next 80\nkey 32\nkey 13\nframe 6\n";  // three corners, Enter
-        script += "flags 2\nkey 13\nframe\nflags 0\n";                         // Shift+Enter saves
+        script += "flags 2\nkey 13\nframe\nflags 0\n";                          // Shift+Enter saves
     }
     return script;
 }

@@ -106,9 +106,10 @@ TEST_F(DispatchKeyTest, KeysWithoutACommandOnlySetTheLastKey) {
         uint8_t code;
     };
     const Case cases[] = {
-        {"S", false, 83}, {"Q", false, 81}, {"P", false, 80}, {"T", false, 84},  {"V", false, 86},
-        {"a", false, 97}, {"1", false, 49}, {"Tab", false, 9}, {"q", false, 113},
-        {"Home", true, 71}, {"End", true, 79}, {"extended 113", true, 113}, {"Ctrl+Left", true, 115},
+        {"S", false, 83},         {"Q", false, 81},   {"P", false, 80},  {"T", false, 84},
+        {"V", false, 86},         {"a", false, 97},   {"1", false, 49},  {"Tab", false, 9},
+        {"q", false, 113},        {"Home", true, 71}, {"End", true, 79}, {"extended 113", true, 113},
+        {"Ctrl+Left", true, 115},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

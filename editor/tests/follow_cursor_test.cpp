@@ -69,8 +69,10 @@ TEST_F(FollowCursorTest, ASelectedPolygonMovesByTheCursorsMovement) {
         Vec3f delta;
     };
     const Case cases[] = {
-        {"Right", CursorRight, {5, 0, 0}},   {"Up", CursorUp, {0, -5, 0}},
-        {"Page Up", CursorAway, {0, 0, 5}},  {"a key that does not move the cursor", ToggleCursorColourMode, {0, 0, 0}},
+        {"Right", CursorRight, {5, 0, 0}},
+        {"Up", CursorUp, {0, -5, 0}},
+        {"Page Up", CursorAway, {0, 0, 5}},
+        {"a key that does not move the cursor", ToggleCursorColourMode, {0, 0, 0}},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
@@ -98,10 +100,10 @@ TEST_F(FollowCursorTest, ASelectedCornerOfTheSelectedPolygonEndsAtTheCursorPlusI
     editor.selectedVertexIndex = 0;
     editor.cursorPos = w;
     ModelSnapshot expected = ModelSnapshot::Take();
-    SetSlot(expected, 0, Vec3f{20, 0, 0});   // onto the cursor, then moved with its polygon
+    SetSlot(expected, 0, Vec3f{20, 0, 0});  // onto the cursor, then moved with its polygon
     SetSlot(expected, 1, Vec3f{15, 5, 0});
     SetSlot(expected, 2, Vec3f{20, 5, 0});
-    SetSlot(expected, 6, Vec3f{15, 0, 0});   // welded, but not part of the selected polygon
+    SetSlot(expected, 6, Vec3f{15, 0, 0});  // welded, but not part of the selected polygon
 
     Press(CursorRight);
 

@@ -77,8 +77,8 @@ TEST_F(FrameLoop, KeyShowsInTheNextFrameOneKeyPerFrame) {
     const uint8_t backgrounds[5] = {0, 32, 230, 120, 191};
     for (int frame = 0; frame < 7; ++frame) {
         ASSERT_TRUE(RunFrame());
-        const int drawnWith = frame % 5;        // index at the start of this frame
-        const int afterKey = (frame + 1) % 5;   // index once this frame's key ran
+        const int drawnWith = frame % 5;       // index at the start of this frame
+        const int afterKey = (frame + 1) % 5;  // index once this frame's key ran
         EXPECT_EQ(editor.backgroundIndex, afterKey) << frame;
         ExpectShown(backgrounds[drawnWith], 160, 100, afterKey == 0 ? 191 : 0, "frame " + std::to_string(frame));
         EXPECT_EQ(HostKeysBuffered(), 6 - frame) << frame;

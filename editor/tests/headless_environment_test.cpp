@@ -35,15 +35,16 @@ childproc::Options ScriptIn(const std::filesystem::path& folder) {
 
 struct EnvironmentCase {
     const char* label;
-    Tree before;                        // the folder the editor runs in
+    Tree before;                                        // the folder the editor runs in
     std::vector<std::pair<std::string, mode_t>> modes;  // permissions set before the run ("." is the folder)
-    int64_t fileSizeLimit;              // -1 for none
-    std::string error;                  // all of standard error
+    int64_t fileSizeLimit;                              // -1 for none
+    std::string error;                                  // all of standard error
     int status;
-    Tree after;                         // the folder afterwards
+    Tree after;  // the folder afterwards
 };
 
 TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) {
+    // clang-format off
     const EnvironmentCase cases[] = {
         {"the script is a folder", {{"script.txt/", ""}}, {}, -1,
          "facetine: cannot read script script.txt: Is a directory\n", 1, {{"script.txt/", ""}}},
@@ -86,6 +87,7 @@ TEST(HeadlessEnvironment, FilesThatCannotBeHadGiveAMessageAndChangeNothingElse) 
          "\"/tmp/s.png\"\n",
          1, {{"script.txt", "frame\ndump /tmp/s.png\n"}}},
     };
+    // clang-format on
     for (const EnvironmentCase& c : cases) {
         SCOPED_TRACE(c.label);
         filetree::ScratchFolder box("facetine-environment");
@@ -110,7 +112,8 @@ std::set<std::string> Listing(const std::filesystem::path& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::filesystem::file_status status = entry.symlink_status();
         std::string line = entry.path().filename().string() + " " + std::to_string(int(status.type()));
-        if (std::filesystem::is_regular_file(status)) line += " " + std::to_string(filetree::ReadFile(entry.path()).size());
+        if (std::filesystem::is_regular_file(status))
+            line += " " + std::to_string(filetree::ReadFile(entry.path()).size());
         names.insert(line);
     }
     return names;
@@ -196,6 +199,7 @@ TEST(HeadlessEnvironment, ASaveGoesThroughALinkToTheModel) {
         const char* link;
         Tree after;
     };
+    // clang-format off
     const Case cases[] = {
         {"a link into another folder", {{"models/ship.zmd", longer}}, "models/ship.zmd",
          {{"models/", ""}, {"models/ship.zmd", MODEL}}},
@@ -204,6 +208,7 @@ TEST(HeadlessEnvironment, ASaveGoesThroughALinkToTheModel) {
         {"a link to a file not there yet", {{"models/", ""}}, "models/new.zmd",
          {{"models/", ""}, {"models/new.zmd", std::string("\0\0", 2)}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         filetree::ScratchFolder box("facetine-environment");

@@ -113,8 +113,7 @@ TEST(HeadlessRun, KeyBufferDropsWhatDoesNotFit) {
 TEST(HeadlessRun, FailedSaveLeavesTheOldFile) {
     const Bytes model = ModelFile(1000);
     ASSERT_EQ(model.size(), 50002u);
-    const script_runner::ScriptRun run =
-        RunScript("flags 1\nkey 13\nframe\nframe\npalette p.bin\n", model, 40 * 512);
+    const script_runner::ScriptRun run = RunScript("flags 1\nkey 13\nframe\nframe\npalette p.bin\n", model, 40 * 512);
     EXPECT_EQ(run.exitCode, 1) << "a failed save fails the run";
     EXPECT_EQ(run.errorOutput, "FACETINE.ZMD NOT SAVED: cannot write FACETINE.ZMD: File too large\n");
     EXPECT_EQ(ReadBytes(run.File("FACETINE.ZMD")), model);

@@ -31,18 +31,18 @@ struct KeyChoice {
 // corner from the corners welded to it). Moves come often, so that selections
 // travel and runs of moves form.
 const KeyChoice KEYS[] = {
-    {Kind::CHANGE, false, 13, 6},   {Kind::CHANGE, false, 8, 5},    {Kind::CHANGE, false, 32, 10},
-    {Kind::CHANGE, false, 116, 2},  {Kind::CHANGE, false, 104, 2},  {Kind::CHANGE, false, 112, 3},
-    {Kind::CHANGE, false, 98, 3},   {Kind::CHANGE, false, 58, 3},   {Kind::CHANGE, false, 67, 2},
-    {Kind::CHANGE, false, 99, 2},   {Kind::CHANGE, false, 76, 2},   {Kind::CHANGE, false, 108, 2},
-    {Kind::SELECT, false, 92, 4},   {Kind::SELECT, false, 118, 2},  {Kind::SELECT, false, 115, 3},
-    {Kind::SELECT, false, 110, 3},  {Kind::VIEW, false, 43, 1},     {Kind::VIEW, false, 45, 1},
-    {Kind::VIEW, false, 46, 1},     {Kind::VIEW, false, 111, 1},    {Kind::VIEW, false, 120, 1},
-    {Kind::VIEW, false, 122, 1},    {Kind::VIEW, true, 59, 1},      {Kind::VIEW, true, 141, 1},
-    {Kind::VIEW, true, 145, 1},     {Kind::VIEW, true, 118, 1},     {Kind::VIEW, true, 132, 1},
-    {Kind::MOVE, true, 72, 4},      {Kind::MOVE, true, 73, 3},      {Kind::MOVE, true, 75, 4},
-    {Kind::MOVE, true, 77, 4},      {Kind::MOVE, true, 80, 4},      {Kind::MOVE, true, 81, 3},
-    {Kind::UNDO, false, 26, 8},     {Kind::REDO, false, 25, 3},     {Kind::SHIFT_REDO, false, 26, 2},
+    {Kind::CHANGE, false, 13, 6},  {Kind::CHANGE, false, 8, 5},   {Kind::CHANGE, false, 32, 10},
+    {Kind::CHANGE, false, 116, 2}, {Kind::CHANGE, false, 104, 2}, {Kind::CHANGE, false, 112, 3},
+    {Kind::CHANGE, false, 98, 3},  {Kind::CHANGE, false, 58, 3},  {Kind::CHANGE, false, 67, 2},
+    {Kind::CHANGE, false, 99, 2},  {Kind::CHANGE, false, 76, 2},  {Kind::CHANGE, false, 108, 2},
+    {Kind::SELECT, false, 92, 4},  {Kind::SELECT, false, 118, 2}, {Kind::SELECT, false, 115, 3},
+    {Kind::SELECT, false, 110, 3}, {Kind::VIEW, false, 43, 1},    {Kind::VIEW, false, 45, 1},
+    {Kind::VIEW, false, 46, 1},    {Kind::VIEW, false, 111, 1},   {Kind::VIEW, false, 120, 1},
+    {Kind::VIEW, false, 122, 1},   {Kind::VIEW, true, 59, 1},     {Kind::VIEW, true, 141, 1},
+    {Kind::VIEW, true, 145, 1},    {Kind::VIEW, true, 118, 1},    {Kind::VIEW, true, 132, 1},
+    {Kind::MOVE, true, 72, 4},     {Kind::MOVE, true, 73, 3},     {Kind::MOVE, true, 75, 4},
+    {Kind::MOVE, true, 77, 4},     {Kind::MOVE, true, 80, 4},     {Kind::MOVE, true, 81, 3},
+    {Kind::UNDO, false, 26, 8},    {Kind::REDO, false, 25, 3},    {Kind::SHIFT_REDO, false, 26, 2},
     {Kind::CAPS, false, 0, 1},
 };
 
@@ -60,7 +60,10 @@ float Coordinate(std::mt19937& random) {
 void RandomModel(std::mt19937& random, int count) {
     for (int i = 0; i < count; ++i) {
         const int pick = static_cast<int>(random() % 20);
-        vertexCount[i] = static_cast<uint8_t>(pick < 9 ? 3 : pick < 18 ? 4 : pick == 18 ? random() % 3 : 5 + random() % 250);
+        vertexCount[i] = static_cast<uint8_t>(pick < 9     ? 3
+                                              : pick < 18  ? 4
+                                              : pick == 18 ? random() % 3
+                                                           : 5 + random() % 250);
         colour[i] = static_cast<uint8_t>(random() % 256);
         for (int k = 0; k < 4; ++k) {
             const int slot = 4 * i + k;
@@ -89,9 +92,9 @@ class HistoryProperty : public EditorTest {};
 
 // How often the sessions undid the steps that matter most on big models.
 struct Coverage {
-    int splitsOfBigModels = 0;    // "t" with 998 or more polygons before it
-    int warpsOfBigModels = 0;     // "h" on 998 or more polygons
-    int contrastOfAllColours = 0; // "C" or "c" on a model holding every colour byte
+    int splitsOfBigModels = 0;     // "t" with 998 or more polygons before it
+    int warpsOfBigModels = 0;      // "h" on 998 or more polygons
+    int contrastOfAllColours = 0;  // "C" or "c" on a model holding every colour byte
 };
 
 bool HoldsEveryColour() {

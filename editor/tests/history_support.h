@@ -20,9 +20,7 @@ struct Saved {
     ModelSnapshot storage;
     int16_t pending;
     std::vector<uint8_t> file;  // the bytes a save would write
-    bool operator==(const Saved& o) const {
-        return storage == o.storage && pending == o.pending && file == o.file;
-    }
+    bool operator==(const Saved& o) const { return storage == o.storage && pending == o.pending && file == o.file; }
 };
 
 inline Saved Now() { return Saved{ModelSnapshot::Take(), editor.pendingCount, EncodeModel()}; }

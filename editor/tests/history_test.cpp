@@ -31,6 +31,7 @@ TEST_F(HistoryTest, EachChangingKeyIsOneStepThatUndoAndBothRedoKeysTake) {
         const char* key;
         void (*press)();
     };
+    // clang-format off
     const Case cases[] = {
         {"Space", [] { Key(32); }},
         {"Enter", [] { Key(32); Key(32); Key(32); Key(13); }},  // three corners, then the step of Enter
@@ -48,6 +49,7 @@ TEST_F(HistoryTest, EachChangingKeyIsOneStepThatUndoAndBothRedoKeysTake) {
         {"moves of a polygon", [] { editor.selectedPolygon = 1; Ext(RIGHT); Ext(RIGHT); Ext(UP); }},
         {"moves of a corner", [] { Key(92); Ext(LEFT); Ext(PAGE_UP); Ext(DOWN); }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         Reset();
@@ -285,15 +287,15 @@ namespace {
 TEST(HistoryScript, UndoAndRedoKeysInAScriptSaveWhatTheyLeave) {
     const char* script =
         "key 32\nframe\next 77\nframe\nkey 32\nframe\next 80\nframe\nkey 32\nframe\n"
-        "key 13\nframe\n"              // a triangle (0,0,0) (5,0,0) (5,5,0) in colour 32
-        "key 76\nframe\n"              // L: colour 33
-        "key 8\nframe\n"               // Backspace: the triangle goes
+        "key 13\nframe\n"                    // a triangle (0,0,0) (5,0,0) (5,5,0) in colour 32
+        "key 76\nframe\n"                    // L: colour 33
+        "key 8\nframe\n"                     // Backspace: the triangle goes
         "flags 1\nkey 13\nframe\nflags 0\n"  // saved empty
-        "key 26\nframe\n"              // back: the triangle in colour 33
-        "key 26\nframe\n"              // back: colour 32
+        "key 26\nframe\n"                    // back: the triangle in colour 33
+        "key 26\nframe\n"                    // back: colour 32
         "flags 2\nkey 26\nframe\nflags 0\n"  // Ctrl+Shift+Z: colour 33 again
-        "key 25\nframe\n"              // Ctrl+Y: the triangle gone again
-        "key 26\nframe\n"              // and back
+        "key 25\nframe\n"                    // Ctrl+Y: the triangle gone again
+        "key 26\nframe\n"                    // and back
         "flags 2\nkey 13\nframe\nflags 0\n";
     const script_runner::ScriptRun run = script_runner::RunScript(script);
     ASSERT_EQ(run.exitCode, 0) << run.errorOutput;

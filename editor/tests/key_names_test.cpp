@@ -21,6 +21,7 @@ struct Named {
 constexpr uint8_t S = NAME_SHIFT, C = NAME_CTRL, A = NAME_ALT;
 
 TEST(KeyNames, EveryNameGivesItsCodeAndModifiers) {
+    // clang-format off
     const Named cases[] = {
         {"q", false, 113, 0},           {"Q", false, 81, 0},           {"+", false, 43, 0},
         {"\\", false, 92, 0},           {":", false, 58, 0},           {"~", false, 126, 0},
@@ -44,6 +45,7 @@ TEST(KeyNames, EveryNameGivesItsCodeAndModifiers) {
         {"Ctrl+Down", true, 145, C},    {"Ctrl+Insert", true, 146, C}, {"Ctrl+Delete", true, 147, C},
         {"Shift+Up", true, 72, S},      {"Alt+Left", true, 75, A},
     };
+    // clang-format on
     for (const Named& c : cases) {
         SCOPED_TRACE(c.name);
         NamedKey key;
@@ -94,6 +96,7 @@ TEST(KeyNames, AgreeWithTheWindowsKeyboard) {
         const char* name;
         SDL_Keycode symbol;
     };
+    // clang-format off
     const Key keys[] = {
         {"Enter", SDLK_RETURN}, {"Backspace", SDLK_BACKSPACE}, {"Tab", SDLK_TAB},     {"Escape", SDLK_ESCAPE},
         {"F1", SDLK_F1},         {"F5", SDLK_F5},               {"F10", SDLK_F10},     {"Home", SDLK_HOME},
@@ -105,6 +108,7 @@ TEST(KeyNames, AgreeWithTheWindowsKeyboard) {
         {"", KMOD_NONE}, {"Shift+", KMOD_LSHIFT}, {"Ctrl+", KMOD_LCTRL}, {"Alt+", KMOD_LALT},
         {"Ctrl+Shift+", KMOD_LCTRL | KMOD_LSHIFT}, {"Ctrl+Alt+", KMOD_LCTRL | KMOD_LALT},
     };
+    // clang-format on
     for (const Key& k : keys) {
         for (const auto& [prefix, modifiers] : held) {
             const std::string name = std::string(prefix) + k.name;
@@ -158,8 +162,9 @@ TEST(KeyNames, ANamesModifierHoldsForItsKeyAlone) {
     // shows from the frame after the one that made it.
     const std::string corners = "key Space\next Right\nkey Space\next Down\nkey Space\nframe 5\n";
     const std::string named = corners + "key Shift+Enter\nkey Enter\nframe 3\nraw screen.raw\n";
-    const std::string numbered = "key 32\next 77\nkey 32\next 80\nkey 32\nframe 5\n"
-                                 "flags 2\nkey 13\nframe\nflags 0\nkey 13\nframe 2\nraw screen.raw\n";
+    const std::string numbered =
+        "key 32\next 77\nkey 32\next 80\nkey 32\nframe 5\n"
+        "flags 2\nkey 13\nframe\nflags 0\nkey 13\nframe 2\nraw screen.raw\n";
     // Held over both keys, Shift saves twice and makes no polygon.
     const std::string heldOver = corners + "flags 2\nkey Enter\nkey Enter\nframe 2\nflags 0\nframe\nraw screen.raw\n";
 

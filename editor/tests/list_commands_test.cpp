@@ -155,9 +155,8 @@ TEST_F(ListCommandsTest, TSplitsEveryQuadIntoTwoTrianglesInListOrder) {
     // Each second triangle keeps in its unused slot what its group held before the
     // split: the next quad's fourth corner, or the pending group's last slot.
     const TestPolygon expected[] = {
-        {{a0, a1, a2, a3}, 3, 5}, {{a2, a3, a0, b3}, 3, 5},
-        {{b0, b1, b2, b3}, 3, 6}, {{b2, b3, b0, c3}, 3, 6},
-        {{c0, c1, c2, c3}, 3, 7}, {{c2, c3, c0, pending.corner[3]}, 3, 7},
+        {{a0, a1, a2, a3}, 3, 5}, {{a2, a3, a0, b3}, 3, 5}, {{b0, b1, b2, b3}, 3, 6},
+        {{b2, b3, b0, c3}, 3, 6}, {{c0, c1, c2, c3}, 3, 7}, {{c2, c3, c0, pending.corner[3]}, 3, 7},
     };
     ASSERT_EQ(polygonCount, 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(ReadGroup(i), expected[i]) << "polygon " << i;
@@ -214,9 +213,10 @@ TEST_F(ListCommandsTest, TStopsSplittingAtAThousandPolygons) {
             continue;
         }
         EXPECT_EQ(ReadGroup(1000), pending);
-        EXPECT_EQ(ReadGroup(999), c.splits == 1 ? (TestPolygon{{quad.corner[2], quad.corner[3], quad.corner[0],
-                                                              pending.corner[3]}, 3, 20})
-                                                : lastBefore);
+        EXPECT_EQ(ReadGroup(999),
+                  c.splits == 1
+                      ? (TestPolygon{{quad.corner[2], quad.corner[3], quad.corner[0], pending.corner[3]}, 3, 20})
+                      : lastBefore);
         int quadsLeft = 0;
         for (int i = 0; i < polygonCount; ++i) quadsLeft += vertexCount[i] == 4;
         EXPECT_EQ(quadsLeft, static_cast<int>(c.quads.size()) - c.splits);

@@ -108,11 +108,9 @@ TEST_F(ModelFileTest, TriangleFileByteForByte) {
         coordZ[k] = zs[k];
     }
     const Bytes expected = {
-        0x01, 0x00, 0x03,
-        0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F, 0x45, 0x23, 0xC1, 0x7F,
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x80, 0xC8, 0x42, 0xE6, 0xB1, 0x61, 0x7F,
-        0x00, 0x00, 0x80, 0xBF, 0x00, 0x00, 0x00, 0x40, 0xC2, 0x16, 0x01, 0x00, 0x00, 0x00, 0xE0, 0xC0,
-        0xC8,
+        0x01, 0x00, 0x03, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F, 0x45, 0x23, 0xC1,
+        0x7F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x80, 0xC8, 0x42, 0xE6, 0xB1, 0x61, 0x7F, 0x00,
+        0x00, 0x80, 0xBF, 0x00, 0x00, 0x00, 0x40, 0xC2, 0x16, 0x01, 0x00, 0x00, 0x00, 0xE0, 0xC0, 0xC8,
     };
     ASSERT_EQ(EncodeModel(), expected);
     std::string reason;
@@ -159,9 +157,9 @@ TEST_F(ModelFileTest, MissingFileLeavesTheModelAlone) {
 
 struct OddFile {
     const char* name;
-    int16_t announced;  // the count the file states
-    int polygonsPresent; // polygons the file has bytes for (its own layout)
-    size_t cut;          // 0: whole; otherwise the file is cut to this many bytes
+    int16_t announced;    // the count the file states
+    int polygonsPresent;  // polygons the file has bytes for (its own layout)
+    size_t cut;           // 0: whole; otherwise the file is cut to this many bytes
     int16_t expectedCount;
 };
 
@@ -256,15 +254,40 @@ TEST_F(ModelFileTest, FailedSaveKeepsTheOldFile) {
         const char* reasonStart;
     };
     const FailCase cases[] = {
-        {"create", [](FileOps& ops) { ops.createNew = [](const char*, unsigned) { errno = EACCES; return -1; }; },
+        {"create",
+         [](FileOps& ops) {
+             ops.createNew = [](const char*, unsigned) {
+                 errno = EACCES;
+                 return -1;
+             };
+         },
          "cannot replace FACETINE.ZMD: Permission denied"},
         {"write", [](FileOps& ops) { ops.write = ShortThenFailingWrite; },
          "cannot write FACETINE.ZMD: No space left on device"},
-        {"sync", [](FileOps& ops) { ops.sync = [](int) { errno = EIO; return -1; }; },
+        {"sync",
+         [](FileOps& ops) {
+             ops.sync = [](int) {
+                 errno = EIO;
+                 return -1;
+             };
+         },
          "cannot write FACETINE.ZMD: Input/output error"},
-        {"close", [](FileOps& ops) { ops.close = [](int fd) { ::close(fd); errno = EIO; return -1; }; },
+        {"close",
+         [](FileOps& ops) {
+             ops.close = [](int fd) {
+                 ::close(fd);
+                 errno = EIO;
+                 return -1;
+             };
+         },
          "cannot write FACETINE.ZMD: Input/output error"},
-        {"rename", [](FileOps& ops) { ops.rename = [](const char*, const char*) { errno = EXDEV; return -1; }; },
+        {"rename",
+         [](FileOps& ops) {
+             ops.rename = [](const char*, const char*) {
+                 errno = EXDEV;
+                 return -1;
+             };
+         },
          "cannot replace FACETINE.ZMD: Invalid cross-device link"},
     };
     FillTestModel(5);

@@ -37,7 +37,7 @@ void AddPolygon(std::initializer_list<Corner> corners, uint8_t fill) {
 std::vector<uint8_t> SceneModel() {
     ClearModel();
     AddPolygon({{-250, 20, -250}, {250, 20, -250}, {250, 20, 250}, {-250, 20, 250}}, 8);
-    AddPolygon({{-30, -20, 30}, {30, -20, 30}, {30, 20, 30}, {-30, 20, 30}}, 100);     // back
+    AddPolygon({{-30, -20, 30}, {30, -20, 30}, {30, 20, 30}, {-30, 20, 30}}, 100);      // back
     AddPolygon({{-30, -20, -30}, {-30, -20, 30}, {-30, 20, 30}, {-30, 20, -30}}, 150);  // left
     AddPolygon({{30, -20, -30}, {30, -20, 30}, {30, 20, 30}, {30, 20, -30}}, 220);      // right
     AddPolygon({{-30, -20, -30}, {30, -20, -30}, {30, -20, 30}, {-30, -20, 30}}, 60);   // top
@@ -52,10 +52,10 @@ TEST(ModelView, StartUpTurnedAndClose) {
     const std::string script =
         "frame\n"
         "raw model_view_start.raw\n"
-        "mouse 40 -30 1\n"   // left button: yaw -40, pitch +30
+        "mouse 40 -30 1\n"  // left button: yaw -40, pitch +30
         "frame\n"
         "raw model_view_turned.raw\n"
-        "mouse 0 -220 2\n"   // right button: 220 units closer, the eye 80 from the box's centre
+        "mouse 0 -220 2\n"  // right button: 220 units closer, the eye 80 from the box's centre
         "frame\n"
         "raw model_view_close.raw\n";
     const script_runner::ScriptRun run = script_runner::RunScript(script, SceneModel());

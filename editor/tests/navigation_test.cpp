@@ -14,8 +14,8 @@ TEST_F(NavigationTest, CursorKeysMoveAlongTheWorldAxesByTheStepKeepingFractions)
     };
     // From (0.25, -1.5, 7) with a step of 3.
     const Case cases[] = {
-        {"Right", CursorRight, {3.25f, -1.5f, 7}}, {"Left", CursorLeft, {-2.75f, -1.5f, 7}},
-        {"Down", CursorDown, {0.25f, 1.5f, 7}},    {"Up", CursorUp, {0.25f, -4.5f, 7}},
+        {"Right", CursorRight, {3.25f, -1.5f, 7}},   {"Left", CursorLeft, {-2.75f, -1.5f, 7}},
+        {"Down", CursorDown, {0.25f, 1.5f, 7}},      {"Up", CursorUp, {0.25f, -4.5f, 7}},
         {"Page Up", CursorAway, {0.25f, -1.5f, 10}}, {"Page Down", CursorToward, {0.25f, -1.5f, 4}},
     };
     for (const Case& c : cases) {

@@ -14,9 +14,8 @@ TEST_F(PendingCornersTest, SpaceStoresTheCursorInTheNextPendingSlot) {
         bool stores;
     };
     const Case cases[] = {
-        {0, 0, true},    {0, 3, true},    {7, 1, true},
-        {0, 4, false},   // a fifth corner is refused
-        {1000, 0, true}, {1000, 3, true},  // the spare group after polygon 999
+        {0, 0, true},     {0, 3, true},    {7, 1, true}, {0, 4, false},  // a fifth corner is refused
+        {1000, 0, true},  {1000, 3, true},                               // the spare group after polygon 999
         {1000, 4, false},
     };
     for (const Case& c : cases) {
@@ -61,11 +60,10 @@ TEST_F(PendingCornersTest, EnterJoinsThreeOrFourPendingCornersInPlace) {
         bool creates;
     };
     const Case cases[] = {
-        {0, 0, 32, false}, {0, 1, 32, false}, {5, 2, 32, false},  // too few: corners stay
-        {0, 3, 32, true},  {5, 4, 17, true},
-        {2, 3, 300, true},                    // only the low byte becomes the colour
-        {999, 4, 9, true},                    // the thousandth polygon
-        {1000, 3, 9, false},                  // the model is full
+        {0, 0, 32, false},   {0, 1, 32, false}, {5, 2, 32, false},  // too few: corners stay
+        {0, 3, 32, true},    {5, 4, 17, true},  {2, 3, 300, true},  // only the low byte becomes the colour
+        {999, 4, 9, true},                                          // the thousandth polygon
+        {1000, 3, 9, false},                                        // the model is full
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.polygons << " polygons, " << c.pending << " pending");

@@ -64,9 +64,8 @@ public:
         childproc::Options options;
         // -displayfd 1: the server takes the first free display number and writes it
         // to standard output once it accepts connections.
-        options.argv = {"/bin/sh", "-c",
-                        "exec \"$0\" -displayfd 1 -screen 0 \"$1\" -nolisten tcp -noreset 2>\"$2\"", xvfb, screen,
-                        logFile.string()};
+        options.argv = {"/bin/sh", "-c",   "exec \"$0\" -displayfd 1 -screen 0 \"$1\" -nolisten tcp -noreset 2>\"$2\"",
+                        xvfb,      screen, logFile.string()};
         server_ = childproc::Start(options);
         if (server_.pid < 0) {
             reason = "cannot start Xvfb";

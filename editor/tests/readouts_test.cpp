@@ -257,8 +257,11 @@ TEST_F(ReadoutsTest, KeyListHidesTheReadoutsUnderThePanel) {
     EXPECT_TRUE(SameFrame(expected, frame));
     // The cursor line at row 5 stays whole; the corner lines show only their
     // first columns left of the panel.
-    EXPECT_TRUE(SameFrame(Showing({{5, "CRH -123; 456; -789"}, {15, "PLG 0;"}, {25, "VTX 0 OF PLG 0"},
-                                   {35, "VTX 1 OF PLG 0"}, {45, "VTX 2 OF PLG 0"}}),
+    EXPECT_TRUE(SameFrame(Showing({{5, "CRH -123; 456; -789"},
+                                   {15, "PLG 0;"},
+                                   {25, "VTX 0 OF PLG 0"},
+                                   {35, "VTX 1 OF PLG 0"},
+                                   {45, "VTX 2 OF PLG 0"}}),
                           readoutsOnly));
 }
 

@@ -27,8 +27,8 @@ testing::AssertionResult FramesEqual(const char*, const char*, const Frame& expe
     std::ostringstream first;
     for (int i = 0; i < FRAME_BYTES; ++i)
         if (expected[i] != actual[i] && differ++ < 10)
-            first << "(" << i % SCREEN_WIDTH << ", " << i / SCREEN_WIDTH << ") expected " << int(expected[i])
-                  << " got " << int(actual[i]) << "\n";
+            first << "(" << i % SCREEN_WIDTH << ", " << i / SCREEN_WIDTH << ") expected " << int(expected[i]) << " got "
+                  << int(actual[i]) << "\n";
     if (differ == 0) return testing::AssertionSuccess();
     return testing::AssertionFailure() << first.str() << differ << " pixels differ";
 }
@@ -147,7 +147,7 @@ TEST_F(SceneTest, MarkerColoursCycleWithTheTicks) {
         uint8_t pending, selected;
     };
     const Case cases[] = {
-        {0, 193, 254}, {1, 177, 246}, {2, 161, 238}, {3, 145, 230},
+        {0, 193, 254}, {1, 177, 246}, {2, 161, 238},  {3, 145, 230},
         {4, 193, 254}, {7, 145, 230}, {18, 161, 238}, {4294967295u, 145, 230},
     };
     AddPolygon({{60, 40}, {100, 40}, {100, 80}, {60, 80}}, 10);

@@ -16,9 +16,7 @@ protected:
 };
 
 // The fourth slot holds a point no search may take for a corner.
-TestPolygon Triangle(Vec3f a, Vec3f b, Vec3f c) {
-    return TestPolygon{{a, b, c, Vec3f{99, 99, 99}}, 3, 10};
-}
+TestPolygon Triangle(Vec3f a, Vec3f b, Vec3f c) { return TestPolygon{{a, b, c, Vec3f{99, 99, 99}}, 3, 10}; }
 
 TestPolygon Quad(Vec3f a, Vec3f b, Vec3f c, Vec3f d) { return TestPolygon{{a, b, c, d}, 4, 10}; }
 
@@ -33,6 +31,7 @@ struct CornerCase {
 
 TEST_F(SelectionTest, BackslashSelectsTheCornerNearestTheCursor) {
     const Vec3f a{0, 0, 0}, b{10, 0, 0}, c{0, 10, 0}, d{10, 10, 5};
+    // clang-format off
     const CornerCase cases[] = {
         {"nearest corner", {Triangle(a, b, c), Triangle(b, d, c)}, {9, 9, 4}, 1, 1},
         {"equal distances keep the earlier corner", {Triangle(a, b, c)}, {6, 6, 0}, 0, 1},
@@ -45,6 +44,7 @@ TEST_F(SelectionTest, BackslashSelectsTheCornerNearestTheCursor) {
         {"only NaN corners: nothing", {Triangle(Vec3f{NaN, 0, 0}, Vec3f{0, NaN, 0}, Vec3f{0, 0, NaN})}, {0, 0, 0}, -1, -1},
         {"empty model: nothing", {}, {3, 4, 5}, -1, -1},
     };
+    // clang-format on
     for (const CornerCase& t : cases) {
         SCOPED_TRACE(t.what);
         Reset();
@@ -153,6 +153,7 @@ struct PolygonCase {
 
 TEST_F(SelectionTest, SSelectsThePolygonWithTheNearestCentroid) {
     // The cursor stays at the origin.
+    // clang-format off
     const PolygonCase cases[] = {
         {"centroid, not corner",
          {Triangle({0, 0, 0}, {90, 0, 0}, {0, 90, 0}), Triangle({20, 0, 0}, {21, 0, 0}, {20, 1, 0})}, 1},
@@ -170,6 +171,7 @@ TEST_F(SelectionTest, SSelectsThePolygonWithTheNearestCentroid) {
          0},
         {"empty model", {}, -1},
     };
+    // clang-format on
     for (const PolygonCase& t : cases) {
         SCOPED_TRACE(t.what);
         Reset();

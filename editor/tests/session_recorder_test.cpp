@@ -48,6 +48,7 @@ TEST_F(SessionRecorder, RecordingReplaysToTheSameFrameAndModel) {
 
     std::string reason;
     ASSERT_TRUE(StartRecording("session.txt", reason)) << reason;
+    // clang-format off
     const FrameInput frames[] = {
         {0, 0, 0, 0, 0, ""},
         {0, 0, 0, 0, 0, ""},
@@ -63,6 +64,7 @@ TEST_F(SessionRecorder, RecordingReplaysToTheSameFrameAndModel) {
         {5, 0, 0, 0, 0, ""},
         {5, 0, 0, 0, 0, ""},
     };
+    // clang-format on
     for (const FrameInput& f : frames) {
         Feed(f);
         RecordFrame();

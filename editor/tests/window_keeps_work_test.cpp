@@ -177,8 +177,8 @@ protected:
         switch (ending) {
             case Ending::Q: return Keys({"q"});
             case Ending::Close: return AskToClose(server_.Display(), windowId_);
-            case Ending::Term: return childproc::Kill(editor_, SIGTERM), true;
-            case Ending::Hangup: return childproc::Kill(editor_, SIGHUP), true;
+            case Ending::Term: childproc::Kill(editor_, SIGTERM); return true;
+            case Ending::Hangup: childproc::Kill(editor_, SIGHUP); return true;
         }
         return false;
     }

@@ -50,9 +50,15 @@ struct Action {
     std::string lines;
 };
 
-Action Keys(std::vector<std::string> names, std::string lines) { return {Action::Keys, std::move(names), 0, 0, 0, std::move(lines)}; }
-Action KeyDown(std::string name, std::string lines) { return {Action::KeyDown, {std::move(name)}, 0, 0, 0, std::move(lines)}; }
-Action KeyUp(std::string name, std::string lines) { return {Action::KeyUp, {std::move(name)}, 0, 0, 0, std::move(lines)}; }
+Action Keys(std::vector<std::string> names, std::string lines) {
+    return {Action::Keys, std::move(names), 0, 0, 0, std::move(lines)};
+}
+Action KeyDown(std::string name, std::string lines) {
+    return {Action::KeyDown, {std::move(name)}, 0, 0, 0, std::move(lines)};
+}
+Action KeyUp(std::string name, std::string lines) {
+    return {Action::KeyUp, {std::move(name)}, 0, 0, 0, std::move(lines)};
+}
 Action Move(int dx, int dy, std::string lines) { return {Action::Move, {}, dx, dy, 0, std::move(lines)}; }
 Action ButtonDown(int button, std::string lines) { return {Action::ButtonDown, {}, 0, 0, button, std::move(lines)}; }
 Action ButtonUp(int button, std::string lines) { return {Action::ButtonUp, {}, 0, 0, button, std::move(lines)}; }
@@ -63,6 +69,7 @@ Action Settle() { return {Action::Settle, {}, 0, 0, 0, "frame 20\n"}; }
 // The keys the session presses (xdotool names) and what each gives the editor, as
 // the keyboard mapping has it.
 // The recording and the headless script name them the same way.
+// clang-format off
 const std::map<std::string, std::string> DOS_KEYS = {
     {"space", "key Space"},      {"Return", "key Enter"},       {"plus", "key +"},       {"minus", "key -"},
     {"period", "key ."},         {"colon", "key :"},            {"backslash", "key \\"}, {"n", "key n"},
@@ -70,6 +77,7 @@ const std::map<std::string, std::string> DOS_KEYS = {
     {"Left", "ext Left"},        {"Right", "ext Right"},        {"Down", "ext Down"},    {"Next", "ext PageDown"},
     {"ctrl+Up", "ext Ctrl+Up"},  {"ctrl+Down", "ext Ctrl+Down"}, {"ctrl+z", "key Ctrl+Z"}, {"ctrl+y", "key Ctrl+Y"},
 };
+// clang-format on
 
 // Keys pressed one after the other; name*N stands for N presses.
 Action Type(const std::vector<std::string>& presses) {
@@ -138,8 +146,7 @@ std::vector<Step> Session() {
          {Type({"ctrl+y"}), KeyDown("Shift_L", "flags 2\n"), Type({"ctrl+z"}), Settle(),
           KeyUp("Shift_L", "flags 0\n")}},
         // Shift+Enter saves; Shift is let go only after the editor has read Enter.
-        {"saved",
-         {KeyDown("Shift_L", "flags 2\n"), Type({"Return"}), Settle(), KeyUp("Shift_L", "flags 0\n")}},
+        {"saved", {KeyDown("Shift_L", "flags 2\n"), Type({"Return"}), Settle(), KeyUp("Shift_L", "flags 0\n")}},
         // Background 2, and the key list over the view.
         {"keylist", {Type({"z*2", "F1"})}},
         // The left button turns the camera; the pointer stays.
@@ -157,9 +164,7 @@ std::string ReadText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string PhaseName(const std::string& step, int phase) { return step + "-" + std::to_string(phase) + ".png"; }
 
@@ -334,8 +339,8 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
     // the leak check would report. Every other check stays on; the headless runs
     // check the program's own code for leaks.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    options.environment.push_back(
-        {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + (sanitizer && *sanitizer ? ":" : "") + "detect_leaks=0"});
+    options.environment.push_back({"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") +
+                                                       (sanitizer && *sanitizer ? ":" : "") + "detect_leaks=0"});
     editor_ = childproc::Start(options);
     ASSERT_GT(editor_.pid, 0);
     const childproc::Result search =

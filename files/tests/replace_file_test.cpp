@@ -98,13 +98,20 @@ TEST_F(ReplaceFileTest, ALinkReplacesTheFileItLeadsTo) {
         Tree after;
     };
     const Case cases[] = {
-        {"a link into another folder", {{"models/ship.zmd", "OLD"}}, {{"M.ZMD", "models/ship.zmd"}},
+        {"a link into another folder",
+         {{"models/ship.zmd", "OLD"}},
+         {{"M.ZMD", "models/ship.zmd"}},
          {{"models/", ""}, {"models/ship.zmd", NEW_BYTES}, {"M.ZMD", "-> models/ship.zmd"}}},
-        {"a link to a link", {{"models/ship.zmd", "OLD"}},
+        {"a link to a link",
+         {{"models/ship.zmd", "OLD"}},
          {{"models/current.zmd", "ship.zmd"}, {"M.ZMD", "models/current.zmd"}},
-         {{"models/", ""}, {"models/ship.zmd", NEW_BYTES}, {"models/current.zmd", "-> ship.zmd"},
+         {{"models/", ""},
+          {"models/ship.zmd", NEW_BYTES},
+          {"models/current.zmd", "-> ship.zmd"},
           {"M.ZMD", "-> models/current.zmd"}}},
-        {"a link to a file not there yet", {{"models/", ""}}, {{"M.ZMD", "models/new.zmd"}},
+        {"a link to a file not there yet",
+         {{"models/", ""}},
+         {{"M.ZMD", "models/new.zmd"}},
          {{"models/", ""}, {"models/new.zmd", NEW_BYTES}, {"M.ZMD", "-> models/new.zmd"}}},
     };
     for (const Case& c : cases) {
@@ -195,17 +202,42 @@ TEST_F(ReplaceFileTest, EveryFailingCallLeavesTheOldFileAndNoTemporary) {
         const char* reasonWhenNew;    // it was not
     };
     const Case cases[] = {
-        {"create", [](FileOps& ops) { ops.createNew = [](const char*, unsigned) { errno = EACCES; return -1; }; },
+        {"create",
+         [](FileOps& ops) {
+             ops.createNew = [](const char*, unsigned) {
+                 errno = EACCES;
+                 return -1;
+             };
+         },
          "cannot replace M.ZMD: Permission denied", "cannot create M.ZMD: Permission denied"},
         {"short write, then no space", [](FileOps& ops) { ops.write = ShortThenNoSpace; },
          "cannot write M.ZMD: No space left on device", "cannot write M.ZMD: No space left on device"},
         {"write of nothing", [](FileOps& ops) { ops.write = [](int, const void*, size_t) -> int64_t { return 0; }; },
          "cannot write M.ZMD: Input/output error", "cannot write M.ZMD: Input/output error"},
-        {"flush", [](FileOps& ops) { ops.sync = [](int) { errno = EIO; return -1; }; },
+        {"flush",
+         [](FileOps& ops) {
+             ops.sync = [](int) {
+                 errno = EIO;
+                 return -1;
+             };
+         },
          "cannot write M.ZMD: Input/output error", "cannot write M.ZMD: Input/output error"},
-        {"close", [](FileOps& ops) { ops.close = [](int fd) { ::close(fd); errno = EIO; return -1; }; },
+        {"close",
+         [](FileOps& ops) {
+             ops.close = [](int fd) {
+                 ::close(fd);
+                 errno = EIO;
+                 return -1;
+             };
+         },
          "cannot write M.ZMD: Input/output error", "cannot write M.ZMD: Input/output error"},
-        {"rename", [](FileOps& ops) { ops.rename = [](const char*, const char*) { errno = EXDEV; return -1; }; },
+        {"rename",
+         [](FileOps& ops) {
+             ops.rename = [](const char*, const char*) {
+                 errno = EXDEV;
+                 return -1;
+             };
+         },
          "cannot replace M.ZMD: Invalid cross-device link", "cannot create M.ZMD: Invalid cross-device link"},
     };
     for (const bool there : {true, false}) {
@@ -229,8 +261,13 @@ TEST_F(ReplaceFileTest, EveryFailingCallLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST_F(ReplaceFileTest, ShortWritesGoOnAndAFailedFolderFlushIsNoFailure) {
-    fileOps.write = [](int fd, const void* data, size_t size) -> int64_t { return ::write(fd, data, size > 3 ? 3 : size); };
-    fileOps.syncFolder = [](const char*) { errno = EIO; return -1; };
+    fileOps.write = [](int fd, const void* data, size_t size) -> int64_t {
+        return ::write(fd, data, size > 3 ? 3 : size);
+    };
+    fileOps.syncFolder = [](const char*) {
+        errno = EIO;
+        return -1;
+    };
     filetree::WriteFile("M.ZMD", "OLD");
     std::string reason;
     ASSERT_TRUE(Replace("M.ZMD", reason)) << reason;
@@ -274,15 +311,15 @@ TEST_F(ReplaceFileTest, TemporariesOfWritersThatDiedAreRemoved) {
     const std::string self = std::to_string(::getpid());
     const Tree left = {
         {"M.ZMD", "OLD"},
-        {"M.ZMD.tmp-" + dead + "-1", "partial"},    // its writer died: removed
-        {"M.ZMD.tmp-" + dead + "-7", "partial"},    // the same
-        {"M.ZMD.tmp-" + dead + "-2", "partial"},    // its lock is held: a writer elsewhere, kept
-        {"M.ZMD.tmp-" + self + "-1", "partial"},    // its writer runs: kept (this save takes -2)
-        {"M.ZMD.tmp", "partial"},                   // no writer in the name: kept
-        {"M.ZMD.tmp-" + dead, "partial"},           // not a name of this kind: kept
-        {"M.ZMD.tmp-" + dead + "-1x", "partial"},   // the same
+        {"M.ZMD.tmp-" + dead + "-1", "partial"},      // its writer died: removed
+        {"M.ZMD.tmp-" + dead + "-7", "partial"},      // the same
+        {"M.ZMD.tmp-" + dead + "-2", "partial"},      // its lock is held: a writer elsewhere, kept
+        {"M.ZMD.tmp-" + self + "-1", "partial"},      // its writer runs: kept (this save takes -2)
+        {"M.ZMD.tmp", "partial"},                     // no writer in the name: kept
+        {"M.ZMD.tmp-" + dead, "partial"},             // not a name of this kind: kept
+        {"M.ZMD.tmp-" + dead + "-1x", "partial"},     // the same
         {"OTHER.ZMD.tmp-" + dead + "-1", "partial"},  // another file's: kept
-        {"M.ZMD.tmp-" + dead + "-3/", ""},          // a folder: kept
+        {"M.ZMD.tmp-" + dead + "-3/", ""},            // a folder: kept
     };
     filetree::WriteTree(".", left);
     const int holder = ::open(("M.ZMD.tmp-" + dead + "-2").c_str(), O_RDONLY);
@@ -325,10 +362,26 @@ TEST_F(ReplaceFileTest, ANewFileIsPlacedOnlyWhereNoneIs) {
     const Case cases[] = {
         {"the name is free", [](FileOps&) {}, false, PlaceOutcome::PLACED, {{"MSG.TXT", NEW_BYTES}}},
         {"the name is taken meanwhile", [](FileOps&) {}, true, PlaceOutcome::ALREADY_THERE, {{"MSG.TXT", "OTHER"}}},
-        {"no hard links here", [](FileOps& ops) { ops.link = [](const char*, const char*) { errno = EPERM; return -1; }; },
-         false, PlaceOutcome::NOT_SUPPORTED, {}},
-        {"the link fails", [](FileOps& ops) { ops.link = [](const char*, const char*) { errno = EIO; return -1; }; },
-         false, PlaceOutcome::FAILED, {}},
+        {"no hard links here",
+         [](FileOps& ops) {
+             ops.link = [](const char*, const char*) {
+                 errno = EPERM;
+                 return -1;
+             };
+         },
+         false,
+         PlaceOutcome::NOT_SUPPORTED,
+         {}},
+        {"the link fails",
+         [](FileOps& ops) {
+             ops.link = [](const char*, const char*) {
+                 errno = EIO;
+                 return -1;
+             };
+         },
+         false,
+         PlaceOutcome::FAILED,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

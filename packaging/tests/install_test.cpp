@@ -131,16 +131,16 @@ TEST_F(Installed, EditorFindsTheSampleWhereverThePrefixIsMoved) {
     EXPECT_EQ(path.status, 0) << Describe(path);
     EXPECT_EQ(path.out, (moved / "share/quorin-tools/VOIDSKIFF.ZMD").string() + "\n");
 
-    const auto saved = RunTool({(moved / "bin/facetine").string(), "--headless", "--script", "-", "--sample",
-                                "my ship.zmd"},
-                               work.root, "frame\nflags 2\nkey 13\nframe\n");
+    const auto saved =
+        RunTool({(moved / "bin/facetine").string(), "--headless", "--script", "-", "--sample", "my ship.zmd"},
+                work.root, "frame\nflags 2\nkey 13\nframe\n");
     EXPECT_EQ(saved.status, 0) << Describe(saved);
     EXPECT_EQ(ReadFile(work.root / "my ship.zmd"), ReadFile(SOURCE / "samples/VOIDSKIFF.ZMD"));
     // A model file that is there is edited as it is.
     filetree::WriteFile(work.root / "empty.zmd", std::string(2, '\0'));
-    const auto kept = RunTool({(moved / "bin/facetine").string(), "--headless", "--script", "-", "--sample",
-                               "empty.zmd"},
-                              work.root, "frame\nflags 2\nkey 13\nframe\n");
+    const auto kept =
+        RunTool({(moved / "bin/facetine").string(), "--headless", "--script", "-", "--sample", "empty.zmd"}, work.root,
+                "frame\nflags 2\nkey 13\nframe\n");
     EXPECT_EQ(kept.status, 0) << Describe(kept);
     EXPECT_EQ(ReadFile(work.root / "empty.zmd"), std::string(2, '\0'));
 
@@ -223,7 +223,9 @@ TEST_F(Installed, BashCompletesOptionsAndSubcommands) {
         const fs::path file = prefix_ / "share/bash-completion/completions" / c.program;
         const std::string command = "source '" + file.string() + "'; COMP_WORDS=(" + c.words +
                                     "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
-                                    "fn=$(complete -p " + c.program + " | sed 's/.*-F \\([^ ]*\\).*/\\1/'); "
+                                    "fn=$(complete -p " +
+                                    c.program +
+                                    " | sed 's/.*-F \\([^ ]*\\).*/\\1/'); "
                                     "$fn; echo \"${COMPREPLY[*]}\"";
         const auto result = RunTool({"bash", "-c", command});
         EXPECT_EQ(result.status, 0) << Describe(result);
@@ -236,8 +238,8 @@ TEST_F(Installed, BashCompletesOptionsAndSubcommands) {
 // installs into and is removed from a private dpkg root without leaving a file.
 TEST(Package, IsAcceptedByLintianAndInstallsAndRemovesCleanly) {
     ScratchFolder work("package");
-    const auto built = RunTool({"cpack", "--config", (BUILD / "CPackConfig.cmake").string(), "-B", work.root.string()},
-                           work.root);
+    const auto built =
+        RunTool({"cpack", "--config", (BUILD / "CPackConfig.cmake").string(), "-B", work.root.string()}, work.root);
     ASSERT_EQ(built.status, 0) << Describe(built);
     const fs::path deb = work.root / "quorin-tools_1.0.0_amd64.deb";
     ASSERT_TRUE(fs::exists(deb));
@@ -255,13 +257,14 @@ TEST(Package, IsAcceptedByLintianAndInstallsAndRemovesCleanly) {
     fs::create_directories(root / "var/lib/dpkg/updates");
     filetree::WriteFile(root / "var/lib/dpkg/status", "");
     const std::string rootOption = "--root=" + root.string();
-    const auto installed = RunTool({"dpkg", rootOption, "--force-depends", "--force-not-root", "--log=/dev/null", "-i",
-                                deb.string()});
+    const auto installed =
+        RunTool({"dpkg", rootOption, "--force-depends", "--force-not-root", "--log=/dev/null", "-i", deb.string()});
     ASSERT_EQ(installed.status, 0) << Describe(installed);
     for (const auto& program : Programs()) EXPECT_TRUE(fs::is_regular_file(root / "usr/bin" / program)) << program;
     EXPECT_TRUE(fs::is_regular_file(root / "usr/share/quorin-tools/VOIDSKIFF.ZMD"));
 
-    const auto removed = RunTool({"dpkg", rootOption, "--force-not-root", "--log=/dev/null", "--purge", "quorin-tools"});
+    const auto removed =
+        RunTool({"dpkg", rootOption, "--force-not-root", "--log=/dev/null", "--purge", "quorin-tools"});
     ASSERT_EQ(removed.status, 0) << Describe(removed);
     std::vector<std::string> left;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {

@@ -33,8 +33,8 @@ struct ColumnBlock {
     int32_t Z0 = 0;
     const double* inv_low = nullptr;   // 8 entries: 1 / (Z - 50000)
     const double* inv_high = nullptr;  // 8 entries: 1 / (Z + 81071)
-    uint32_t lanes = 0;  // columns to bound: in the box, with a pz interval without 0
-    int32_t y0 = 0;      // Y of row 0
+    uint32_t lanes = 0;                // columns to bound: in the box, with a pz interval without 0
+    int32_t y0 = 0;                    // Y of row 0
     uint32_t rows = 0;
 };
 
@@ -45,13 +45,12 @@ void BoundColumnBlock(KernelIsa isa, const ColumnBlock& block, const ProductBoun
 
 void BoundColumnBlockPortable(const ColumnBlock& block, const ProductBounds* stars, int32_t count,
                               uint8_t* lanes_per_star);
-void BoundColumnBlockAvx2(const ColumnBlock& block, const ProductBounds* stars, int32_t count,
-                          uint8_t* lanes_per_star);
+void BoundColumnBlockAvx2(const ColumnBlock& block, const ProductBounds* stars, int32_t count, uint8_t* lanes_per_star);
 
 // The margins, shared by both forms.
 constexpr double PRODUCT_MARGIN = 1e-12;  // relative
 constexpr double PY_MARGIN = 2.0;         // absolute, in units of py
 constexpr double ROW_MARGIN = 1e-6;       // in rows
 constexpr double PY_LOWEST = -2147483650.0, PY_HIGHEST = 2147483650.0;
-constexpr double ROWS_PER_PY = 1e-5;              // one row per 100000 of py
-constexpr double ROWS_PER_WRAP = 42949.67296;     // 2^32 * 1e-5
+constexpr double ROWS_PER_PY = 1e-5;           // one row per 100000 of py
+constexpr double ROWS_PER_WRAP = 42949.67296;  // 2^32 * 1e-5

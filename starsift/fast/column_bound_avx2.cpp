@@ -35,8 +35,10 @@ inline uint32_t CandidateLanes(const HalfBlock& h, const ProductBounds& q, __m25
     const __m256d zero = _mm256_setzero_pd(), wrap = _mm256_set1_pd(ROWS_PER_WRAP);
     const __m256d a1 = _mm256_round_pd(Max(t_low, zero), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
     const __m256d b1 = _mm256_round_pd(Min(t_high, last), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    const __m256d a2 = _mm256_round_pd(Max(_mm256_add_pd(t_low, wrap), zero), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
-    const __m256d b2 = _mm256_round_pd(Min(_mm256_add_pd(t_high, wrap), last), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256d a2 =
+        _mm256_round_pd(Max(_mm256_add_pd(t_low, wrap), zero), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    const __m256d b2 =
+        _mm256_round_pd(Min(_mm256_add_pd(t_high, wrap), last), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     const __m256d any = _mm256_or_pd(_mm256_cmp_pd(a1, b1, _CMP_LE_OQ), _mm256_cmp_pd(a2, b2, _CMP_LE_OQ));
     return uint32_t(_mm256_movemask_pd(any));
 }
@@ -48,9 +50,9 @@ void BoundColumnBlockAvx2(const ColumnBlock& block, const ProductBounds* stars, 
     const __m256i mask17 = _mm256_set1_epi32(OFFSET_MASK);
     const __m256i half = _mm256_set1_epi32(HALF_SECTOR);
     const __m256i X = _mm256_set1_epi32(block.X);
-    const __m256i Z = _mm256_add_epi32(_mm256_set1_epi32(block.Z0),
-                                       _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                                          _mm256_set1_epi32(SECTOR_SIZE)));
+    const __m256i Z =
+        _mm256_add_epi32(_mm256_set1_epi32(block.Z0),
+                         _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(SECTOR_SIZE)));
     const __m256i m0 = _mm256_add_epi32(X, Z);
     const __m256i px = _mm256_sub_epi32(_mm256_add_epi32(_mm256_and_si256(m0, mask17), X), half);
     // m1 = hi + lo of the signed product m0 * px, as in the sector kernel.
@@ -80,5 +82,6 @@ void BoundColumnBlockAvx2(const ColumnBlock& block, const ProductBounds* stars, 
     hi.inv_high = _mm256_loadu_pd(block.inv_high + 4);
     const __m256d last = _mm256_set1_pd(double(block.rows) - 1.0);
     for (int32_t s = 0; s < count; ++s)
-        lanes_per_star[s] = uint8_t((CandidateLanes(lo, stars[s], last) | CandidateLanes(hi, stars[s], last) << 4) & lanes);
+        lanes_per_star[s] =
+            uint8_t((CandidateLanes(lo, stars[s], last) | CandidateLanes(hi, stars[s], last) << 4) & lanes);
 }

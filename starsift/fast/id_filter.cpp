@@ -61,8 +61,7 @@ FloatWindow FloatWindowOf(const MatchWindow& w) {
     return {Down(w.low - widen), Up(w.high + widen)};
 }
 
-WindowIndex BuildWindowIndex(const std::vector<MatchWindow>& windows, const std::vector<int32_t>& stars,
-                             bool keyed) {
+WindowIndex BuildWindowIndex(const std::vector<MatchWindow>& windows, const std::vector<int32_t>& stars, bool keyed) {
     WindowIndex index;
     auto add_direct = [&](int32_t s, const FloatWindow& f) {
         index.direct_star.push_back(s);

@@ -54,7 +54,7 @@ FloatWindow FloatWindowOf(const MatchWindow& w);
 
 // What the sector kernels read: plain pointers into a WindowIndex.
 struct IdFilter {
-    int32_t direct_count = 0;          // windows compared one by one
+    int32_t direct_count = 0;  // windows compared one by one
     const float* direct_low = nullptr;
     const float* direct_high = nullptr;
     const uint32_t* bitmap = nullptr;  // null: no keyed windows
@@ -79,8 +79,7 @@ struct WindowIndex {
 
 // Indexes the windows of the given stars (numbers into windows[]). With at most
 // DIRECT_WINDOWS_MAX stars, or when keyed is false, every window is direct.
-WindowIndex BuildWindowIndex(const std::vector<MatchWindow>& windows, const std::vector<int32_t>& stars,
-                             bool keyed);
+WindowIndex BuildWindowIndex(const std::vector<MatchWindow>& windows, const std::vector<int32_t>& stars, bool keyed);
 
 IdFilter FilterOf(const WindowIndex& index);
 
@@ -102,7 +101,8 @@ void ForEachCandidate(const WindowIndex& index, double id, Visit visit) {
     auto lo = index.keyed.begin(), hi = index.keyed.end();
     while (lo < hi) {  // lower bound of key << 32
         auto mid = lo + (hi - lo) / 2;
-        if ((*mid >> 32) < key) lo = mid + 1; else hi = mid;
+        if ((*mid >> 32) < key) lo = mid + 1;
+        else hi = mid;
     }
     for (; lo != index.keyed.end() && (*lo >> 32) == key; ++lo) visit(int32_t(uint32_t(*lo)));
 }

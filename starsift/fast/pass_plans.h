@@ -14,7 +14,7 @@
 struct PassInputs {
     SearchBox box;
     const std::vector<MatchWindow>* windows = nullptr;  // one per star of the batch
-    std::vector<int32_t> stars;                           // the stars to search
+    std::vector<int32_t> stars;                         // the stars to search
     KernelIsa isa = KernelIsa::Portable;
 };
 

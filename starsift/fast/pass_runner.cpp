@@ -15,14 +15,14 @@ struct PassState {
     const PassHooks& hooks;
     std::mutex mutex;
     uint64_t next_chunk = 0;
-    uint64_t prefix = 0;                // chunks below are all done
-    std::vector<uint64_t> done_ahead;   // done chunks above the prefix
-    uint64_t stop_bound = NO_MATCH;     // chunks starting here or later are not needed
-    std::vector<uint64_t> best;         // per star: lowest matching visit order
+    uint64_t prefix = 0;               // chunks below are all done
+    std::vector<uint64_t> done_ahead;  // done chunks above the prefix
+    uint64_t stop_bound = NO_MATCH;    // chunks starting here or later are not needed
+    std::vector<uint64_t> best;        // per star: lowest matching visit order
     std::vector<uint8_t> settled;
-    std::vector<int32_t> pending;       // matched, not yet settled
-    std::vector<int32_t> unsettled;     // listed stars, settled ones dropped when a list is wanted
-    int32_t unmatched = 0;              // listed stars without any match
+    std::vector<int32_t> pending;    // matched, not yet settled
+    std::vector<int32_t> unsettled;  // listed stars, settled ones dropped when a list is wanted
+    int32_t unmatched = 0;           // listed stars without any match
     bool stopped = false;
     SearchProgress progress;
 

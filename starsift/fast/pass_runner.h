@@ -30,9 +30,9 @@ struct ChunkMatch {
 };
 
 struct SearchProgress {
-    uint64_t sectors_done = 0;   // sectors of the box covered by finished chunks
+    uint64_t sectors_done = 0;  // sectors of the box covered by finished chunks
     uint64_t sectors_total = 0;
-    int32_t stars_found = 0;     // settled and found
+    int32_t stars_found = 0;  // settled and found
     int32_t stars_settled = 0;
     int32_t stars_total = 0;
 };
@@ -41,7 +41,7 @@ struct PassHooks {
     // A star's result is final: called once per star, never concurrently.
     std::function<void(int32_t star, bool found, uint64_t order)> settled;
     std::function<void(const SearchProgress&)> progress;  // after every chunk, never concurrently
-    std::function<bool()> stop;  // true: hand out no further chunk; asked before every chunk
+    std::function<bool()> stop;                           // true: hand out no further chunk; asked before every chunk
 };
 
 class PassPlan {

@@ -40,8 +40,8 @@ public:
         for (int32_t s : in_.stars) bounds_[s] = BoundsOf((*in_.windows)[s]);
         index_ = BuildWindowIndex(*in_.windows, in_.stars, true);
         const uint64_t per_x = uint64_t(b.nz) * std::max<size_t>(in_.stars.size(), 1);
-        x_per_chunk_ = uint32_t(
-            std::clamp<uint64_t>(CHUNK_COLUMN_STARS / per_x, 1, std::max<uint32_t>(b.nx / CHUNKS_WANTED, 1)));
+        x_per_chunk_ =
+            uint32_t(std::clamp<uint64_t>(CHUNK_COLUMN_STARS / per_x, 1, std::max<uint32_t>(b.nx / CHUNKS_WANTED, 1)));
         chunks_ = (b.nx + x_per_chunk_ - 1) / x_per_chunk_;
     }
 
@@ -79,7 +79,8 @@ public:
                 block.inv_high = &inv_high_[k0];
                 block.lanes = bounded_lanes_[k0 / KERNEL_LANES];
                 for (uint32_t l = 0; l < uint32_t(KERNEL_LANES) && k0 + l < b.nz; ++l)
-                    if (whole_[k0 + l]) ScanColumn(whole, filter, i, k0 + l, MakePlacementColumn(X, AxisValue(b.z0, k0 + l)), 0, b.ny);
+                    if (whole_[k0 + l])
+                        ScanColumn(whole, filter, i, k0 + l, MakePlacementColumn(X, AxisValue(b.z0, k0 + l)), 0, b.ny);
                 BoundColumnBlock(in_.isa, block, q.data(), int32_t(q.size()), lanes.data());
                 for (size_t n = 0; n < stars.size(); ++n)
                     for (uint32_t l = 0; lanes[n] != 0 && l < uint32_t(KERNEL_LANES); ++l)

@@ -14,9 +14,7 @@ struct SearchBox {
 
 SearchBox MakeSearchBox(const ScanBox& box);
 
-inline int32_t AxisValue(uint32_t origin, uint32_t index) {
-    return int32_t(origin + index * uint32_t(SECTOR_SIZE));
-}
+inline int32_t AxisValue(uint32_t origin, uint32_t index) { return int32_t(origin + index * uint32_t(SECTOR_SIZE)); }
 
 inline uint64_t VisitOrder(const SearchBox& b, uint32_t i, uint32_t j, uint32_t k) {
     return (uint64_t(i) * b.ny + j) * b.nz + k;

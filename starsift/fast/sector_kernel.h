@@ -15,12 +15,12 @@
 constexpr int32_t KERNEL_LANES = 8;
 
 struct LaneBlock {
-    alignas(32) int32_t py[KERNEL_LANES] = {};         // py of each lane at step 0
+    alignas(32) int32_t py[KERNEL_LANES] = {};  // py of each lane at step 0
     alignas(32) int32_t m2[KERNEL_LANES] = {};
     alignas(32) int32_t pz_offset[KERNEL_LANES] = {};
-    alignas(32) float px_scaled[KERNEL_LANES] = {};    // ScaledPx(px)
-    int32_t py_step = 0;  // added to every lane's py per step, wrapping
-    uint32_t lanes = 0;   // bit l: lane l holds a sector to evaluate
+    alignas(32) float px_scaled[KERNEL_LANES] = {};  // ScaledPx(px)
+    int32_t py_step = 0;                             // added to every lane's py per step, wrapping
+    uint32_t lanes = 0;                              // bit l: lane l holds a sector to evaluate
     int32_t steps = 0;
 };
 

@@ -25,8 +25,7 @@ inline __m256i Keys(__m256 id) {
     const __m256 small = _mm256_cmp_ps(magnitude, _mm256_set1_ps(KEY_SMALL_LIMIT), _CMP_LT_OQ);
     const __m256i quantised = _mm256_cvtps_epi32(_mm256_mul_ps(id, _mm256_set1_ps(KEY_QUANTUM_SCALE)));
     const __m256i bits = _mm256_srli_epi32(_mm256_castps_si256(id), KEY_DROPPED_BITS);
-    return _mm256_castps_si256(
-        _mm256_blendv_ps(_mm256_castsi256_ps(bits), _mm256_castsi256_ps(quantised), small));
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(bits), _mm256_castsi256_ps(quantised), small));
 }
 
 inline uint32_t ProbeBitmap(__m256 id, const IdFilter& f) {
@@ -72,7 +71,8 @@ void Scan(const LaneBlock& b, const IdFilter& f, HitSink sink, void* context) {
             if constexpr (MODE == KEYED_WINDOWS) hits |= ProbeBitmap(id, f);
         }
         hits &= b.lanes;
-        if (hits != 0) [[unlikely]] sink(context, t, hits);
+        if (hits != 0) [[unlikely]]
+            sink(context, t, hits);
         py = _mm256_add_epi32(py, step);
     }
 }
@@ -80,10 +80,7 @@ void Scan(const LaneBlock& b, const IdFilter& f, HitSink sink, void* context) {
 }  // namespace
 
 void ScanLaneBlockAvx2(const LaneBlock& block, const IdFilter& filter, HitSink sink, void* context) {
-    if (filter.bitmap != nullptr)
-        Scan<KEYED_WINDOWS>(block, filter, sink, context);
-    else if (filter.direct_count == 1)
-        Scan<ONE_WINDOW>(block, filter, sink, context);
-    else if (filter.direct_count > 1)
-        Scan<DIRECT_WINDOWS>(block, filter, sink, context);
+    if (filter.bitmap != nullptr) Scan<KEYED_WINDOWS>(block, filter, sink, context);
+    else if (filter.direct_count == 1) Scan<ONE_WINDOW>(block, filter, sink, context);
+    else if (filter.direct_count > 1) Scan<DIRECT_WINDOWS>(block, filter, sink, context);
 }

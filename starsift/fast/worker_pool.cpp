@@ -31,7 +31,6 @@ struct WorkerPool {
             if (--running == 0) idle.notify_all();
         }
     }
-
 };
 
 // Never destroyed: at the end of the process its idle threads are waiting and

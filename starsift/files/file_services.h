@@ -8,7 +8,7 @@
 
 class FileServices {
 public:
-    using Handle = int;                        // NO_FILE when an open fails
+    using Handle = int;  // NO_FILE when an open fails
     static constexpr Handle NO_FILE = -1;
 
     // Why the last open or create failed.

@@ -4,8 +4,8 @@
 #include <cstring>
 
 int32_t DecodeInt32(const uint8_t* bytes) {
-    const uint32_t u = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 |
-                       uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    const uint32_t u =
+        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     return static_cast<int32_t>(u);
 }
 
@@ -32,9 +32,7 @@ StarRecordBytes EncodeStarRecord(const StarRecord& record) {
     return bytes;
 }
 
-bool IsStar(const StarRecord& record) {
-    return record.name_field[KIND_LETTER_INDEX] == STAR_KIND;
-}
+bool IsStar(const StarRecord& record) { return record.name_field[KIND_LETTER_INDEX] == STAR_KIND; }
 
 std::string NameText(const NameField& name_field) {
     size_t length = 0;
@@ -62,9 +60,7 @@ MappedRecord DecodeMappedRecord(const SlotBytes& bytes) {
     return record;
 }
 
-SlotBytes PlaceholderSlot() {
-    return SlotBytes{};
-}
+SlotBytes PlaceholderSlot() { return SlotBytes{}; }
 
 bool SlotHoldsName(const SlotBytes& slot, const NameField& name_field) {
     return std::memcmp(slot.data() + MAPPED_NAME_OFFSET, name_field.data(), NAME_FIELD_SIZE) == 0;
@@ -92,32 +88,28 @@ LineBytes FoundLine(const NameField& name_field, int32_t pos_x, int32_t pos_y, i
     return MakeLine(NameText(name_field) + numbers);
 }
 
-LineBytes PlaceholderLine(const NameField& name_field) {
-    return MakeLine(NameText(name_field));
-}
+LineBytes PlaceholderLine(const NameField& name_field) { return MakeLine(NameText(name_field)); }
 
 bool IsSoundLine(const LineBytes& line) {
     if (line[MAP_TEXT_WIDTH] != '\r' || line[MAP_TEXT_WIDTH + 1] != '\n') return false;
     return std::memchr(line.data(), 0, size_t(MAP_TEXT_WIDTH)) == nullptr;
 }
 
-SlotWrites ApplySlotRules(StarOutcome outcome, const MappedRecord& record,
-                          bool slot_present, bool line_present) {
+SlotWrites ApplySlotRules(StarOutcome outcome, const MappedRecord& record, bool slot_present, bool line_present) {
     SlotWrites writes;
     switch (outcome) {
-    case StarOutcome::AlreadyMapped:
-        if (!line_present)
+        case StarOutcome::AlreadyMapped:
+            if (!line_present) writes.line = FoundLine(record.name_field, record.pos_x, record.pos_y, record.pos_z);
+            break;
+        case StarOutcome::Found:
+            writes.slot = EncodeMappedRecord(record);
             writes.line = FoundLine(record.name_field, record.pos_x, record.pos_y, record.pos_z);
-        break;
-    case StarOutcome::Found:
-        writes.slot = EncodeMappedRecord(record);
-        writes.line = FoundLine(record.name_field, record.pos_x, record.pos_y, record.pos_z);
-        break;
-    case StarOutcome::NotFound:
-    case StarOutcome::Filtered:
-        if (!slot_present) writes.slot = PlaceholderSlot();
-        if (!line_present) writes.line = PlaceholderLine(record.name_field);
-        break;
+            break;
+        case StarOutcome::NotFound:
+        case StarOutcome::Filtered:
+            if (!slot_present) writes.slot = PlaceholderSlot();
+            if (!line_present) writes.line = PlaceholderLine(record.name_field);
+            break;
     }
     return writes;
 }

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-constexpr int32_t DATA_END_SIZE = 4;         // the int32 at the start of STARMAP.BIN
+constexpr int32_t DATA_END_SIZE = 4;  // the int32 at the start of STARMAP.BIN
 constexpr int32_t STAR_RECORD_SIZE = 32;
 constexpr int32_t NAME_FIELD_SIZE = 24;
-constexpr int32_t KIND_LETTER_INDEX = 21;    // within name_field
+constexpr int32_t KIND_LETTER_INDEX = 21;  // within name_field
 constexpr uint8_t STAR_KIND = 'S';
 constexpr int32_t MAPPED_RECORD_SIZE = 44;
 constexpr int32_t MAPPED_NAME_OFFSET = 20;
@@ -34,7 +34,7 @@ struct StarRecord {
 struct MappedRecord {
     int32_t pos_x = 0, pos_y = 0, pos_z = 0;
     int32_t search_status = 0;
-    NameField name_field{};   // the four reserved bytes before it are always zero
+    NameField name_field{};  // the four reserved bytes before it are always zero
 };
 
 int32_t DecodeInt32(const uint8_t* bytes);
@@ -70,10 +70,10 @@ bool IsSoundLine(const LineBytes& line);
 
 // What became of star k; decided by the run.
 enum class StarOutcome {
-    AlreadyMapped,   // slot k holds the star's name
-    Found,           // the search placed it
-    NotFound,        // the search did not place it
-    Filtered,        // the name filter passed over it
+    AlreadyMapped,  // slot k holds the star's name
+    Found,          // the search placed it
+    NotFound,       // the search did not place it
+    Filtered,       // the name filter passed over it
 };
 
 // What to write into slot k of each result file; nothing means leave it.
@@ -86,5 +86,4 @@ struct SlotWrites {
 // new record (Found); its name_field is the star's. A slot or a line is present
 // only when all its bytes are in the file; a missing one is written whole,
 // never skipped, so no result file is ever left with a gap.
-SlotWrites ApplySlotRules(StarOutcome outcome, const MappedRecord& record,
-                          bool slot_present, bool line_present);
+SlotWrites ApplySlotRules(StarOutcome outcome, const MappedRecord& record, bool slot_present, bool line_present);

@@ -10,9 +10,9 @@ namespace {
 
 FileServices::OpenFailure FailureOf(int error) {
     switch (error) {
-    case ENOENT: return FileServices::OpenFailure::Missing;
-    case EEXIST: return FileServices::OpenFailure::Exists;
-    default: return FileServices::OpenFailure::Other;
+        case ENOENT: return FileServices::OpenFailure::Missing;
+        case EEXIST: return FileServices::OpenFailure::Exists;
+        default: return FileServices::OpenFailure::Other;
     }
 }
 
@@ -51,13 +51,9 @@ FileServices::Handle HostFileServices::Open(const std::string& path, int flags, 
     return fd;
 }
 
-FileServices::Handle HostFileServices::OpenReadOnly(const std::string& path) {
-    return Open(path, O_RDONLY, 0);
-}
+FileServices::Handle HostFileServices::OpenReadOnly(const std::string& path) { return Open(path, O_RDONLY, 0); }
 
-FileServices::Handle HostFileServices::OpenReadWrite(const std::string& path) {
-    return Open(path, O_RDWR, 0);
-}
+FileServices::Handle HostFileServices::OpenReadWrite(const std::string& path) { return Open(path, O_RDWR, 0); }
 
 FileServices::Handle HostFileServices::Create(const std::string& path) {
     // O_EXCL: a name that exists, a link included, is never followed or emptied.
@@ -118,6 +114,4 @@ bool HostFileServices::Close(Handle file) {
     return ::close(file) == 0 || errno == EINTR;
 }
 
-bool HostFileServices::Remove(const std::string& path) {
-    return ::unlink(path.c_str()) == 0;
-}
+bool HostFileServices::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -8,12 +8,12 @@
 #include <vector>
 
 struct HostOptions {
-    bool help = false;                    // --help: the usage on standard output, nothing else
-    bool version = false;                 // --version
-    std::string data_dir;                 // empty: the current directory
-    int threads = 0;                      // 0: all processors
+    bool help = false;     // --help: the usage on standard output, nothing else
+    bool version = false;  // --version
+    std::string data_dir;  // empty: the current directory
+    int threads = 0;       // 0: all processors
     std::vector<std::string> positional;
-    std::string error;                    // set when the command line cannot be read
+    std::string error;  // set when the command line cannot be read
 };
 
 // args excludes the program name; env_data_dir is QUORIN_DATA_DIR or nullptr.

@@ -48,7 +48,8 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
     }
     HostFileServices files;
     // Before the key the interrupt key ends the program at once: nothing is open yet.
-    ScannerIo io{files, std::cout, [] {
+    ScannerIo io{files, std::cout,
+                 [] {
                      WaitForKey(STDIN_FILENO);
                      InstallStopSignals();
                  },

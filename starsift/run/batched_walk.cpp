@@ -34,8 +34,8 @@ enum class Phase : uint8_t { Deciding, Searching, Done, Stopped };
 struct WriteFailure {
     const char* text = nullptr;  // its CANNOT WRITE text; null: no write failed
     Phase phase = Phase::Deciding;
-    size_t star = NO_STAR;       // the batch's star whose write failed
-    bool text_file = false;      // while Deciding: whether it failed in STARMAP.TXT
+    size_t star = NO_STAR;   // the batch's star whose write failed
+    bool text_file = false;  // while Deciding: whether it failed in STARMAP.TXT
 };
 
 // A star's console line, printed once it and every star before it are no longer
@@ -56,7 +56,10 @@ struct WalkStar {
 class Walk {
 public:
     Walk(WalkFiles& w, const ScannerIo& io, const RunSettings& settings, Counters& counts)
-        : w_(w), io_(io), settings_(settings), counts_(counts),
+        : w_(w),
+          io_(io),
+          settings_(settings),
+          counts_(counts),
           batch_stars_(io.batch_stars > 0 ? size_t(io.batch_stars) : size_t(WALK_BATCH_STARS)) {}
 
     BatchedWalk Run() {

@@ -18,7 +18,8 @@ constexpr const char* MAPPED_NAME = "STARMAP2.BIN";
 constexpr const char* TEXT_NAME = "STARMAP.TXT";
 
 constexpr const char* WAIT_NOTE = "another run is using the result files; waiting for it to end";
-constexpr const char* NO_LOCK_NOTE = "the result files cannot be locked; a run at the same time could undo this one's results";
+constexpr const char* NO_LOCK_NOTE =
+    "the result files cannot be locked; a run at the same time could undo this one's results";
 constexpr std::chrono::milliseconds LOCK_POLL{50};
 // Opens and creates of one result file, each failing because another run made or
 // removed the file in between, before the run gives up on it.
@@ -59,8 +60,7 @@ enum class Lock { Held, Moved, Stopped };
 Lock LockResultFile(const ScannerIo& io, Handle file, const std::string& path, bool& noted) {
     for (;;) {
         const FileServices::LockState state = io.files.TryLock(file);
-        if (state == FileServices::LockState::Held)
-            return io.files.StillAt(file, path) ? Lock::Held : Lock::Moved;
+        if (state == FileServices::LockState::Held) return io.files.StillAt(file, path) ? Lock::Held : Lock::Moved;
         if (state == FileServices::LockState::Failed) {
             Note(io, NO_LOCK_NOTE);
             return Lock::Held;
@@ -74,8 +74,7 @@ Lock LockResultFile(const ScannerIo& io, Handle file, const std::string& path, b
 
 // A result file opened or created and locked, in `handle`; NO_FILE when it can be
 // neither opened nor created, `stopped` when a stop ended the wait for the lock.
-Handle OpenLockedResultFile(const ScannerIo& io, const std::string& path, bool& created, bool& noted,
-                            bool& stopped) {
+Handle OpenLockedResultFile(const ScannerIo& io, const std::string& path, bool& created, bool& noted, bool& stopped) {
     for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
         const Handle handle = OpenOrCreate(io.files, path, created);
         if (handle == FileServices::NO_FILE) return handle;

@@ -35,11 +35,11 @@ struct ProgressHooks {
 
 struct ScannerIo {
     FileServices& files;
-    std::ostream& out;                 // the console: exactly the run's texts
-    std::function<void()> wait_key;    // returns after one key press
-    StarSearch search;                 // star by star with this engine; empty: the fast engine
-    int threads = 0;                   // the fast engine's threads; 0: every processor
-    int32_t batch_stars = 0;           // the fast engine's stars per batch; 0: WALK_BATCH_STARS
+    std::ostream& out;               // the console: exactly the run's texts
+    std::function<void()> wait_key;  // returns after one key press
+    StarSearch search;               // star by star with this engine; empty: the fast engine
+    int threads = 0;                 // the fast engine's threads; 0: every processor
+    int32_t batch_stars = 0;         // the fast engine's stars per batch; 0: WALK_BATCH_STARS
     const std::atomic<bool>* stop = nullptr;
     ProgressHooks progress = {};
     // One line for standard error, where the run has something to say beyond its

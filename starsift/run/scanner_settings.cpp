@@ -2,13 +2,9 @@
 
 namespace {
 
-bool IsCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-uint8_t UpperAscii(uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c;
-}
+uint8_t UpperAscii(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -21,8 +17,7 @@ int32_t ReadLong(std::string_view text) {
         ++i;
     }
     uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + uint32_t(text[i] - '0');
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10u + uint32_t(text[i] - '0');
     return int32_t(negative ? 0u - value : value);
 }
 

@@ -11,15 +11,14 @@
 #include "starsift/files/star_map_files.h"
 
 constexpr double DEFAULT_X_ORIGIN = 3797120.0;
-constexpr double DEFAULT_Y_ORIGIN = -4352112.0;   // already in the search's Y sense
+constexpr double DEFAULT_Y_ORIGIN = -4352112.0;  // already in the search's Y sense
 constexpr double DEFAULT_Z_ORIGIN = -925018.0;
 constexpr int16_t DEFAULT_RANGE = 100;
 constexpr int16_t MIN_RANGE = 10;
 
 struct RunSettings {
-    ScanBox box{DEFAULT_X_ORIGIN, DEFAULT_Y_ORIGIN, DEFAULT_Z_ORIGIN,
-                DEFAULT_RANGE, DEFAULT_RANGE, DEFAULT_RANGE};
-    std::string filter;   // arguments 7.. joined by single blanks; empty: no filter
+    ScanBox box{DEFAULT_X_ORIGIN, DEFAULT_Y_ORIGIN, DEFAULT_Z_ORIGIN, DEFAULT_RANGE, DEFAULT_RANGE, DEFAULT_RANGE};
+    std::string filter;  // arguments 7.. joined by single blanks; empty: no filter
 };
 
 // Leading white space, one optional sign, decimal digits up to the first other

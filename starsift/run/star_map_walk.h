@@ -77,9 +77,9 @@ enum class StarClass {
 
 struct StarDecision {
     StarClass kind = StarClass::Search;
-    bool reprise = false;          // slot k holds another name: " (REPRISE)" before the result
+    bool reprise = false;                         // slot k holds another name: " (REPRISE)" before the result
     StarOutcome outcome = StarOutcome::NotFound;  // for the slot rules, unless searched
-    MappedRecord record;           // the star's name; the slot read back where it is used
+    MappedRecord record;                          // the star's name; the slot read back where it is used
     bool slot_present = false, line_present = false;
 };
 

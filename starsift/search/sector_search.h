@@ -11,10 +11,10 @@ constexpr int32_t OFFSET_MASK = 0x1FFFF;
 constexpr double ID_SCALE = 1e-5;
 
 struct ScanBox {
-    double x_origin = 0.0;   // centre of the box; y_origin arrives already negated
+    double x_origin = 0.0;  // centre of the box; y_origin arrives already negated
     double y_origin = 0.0;
     double z_origin = 0.0;
-    int16_t x_range = 100;   // sectors along each axis, 10..32767
+    int16_t x_range = 100;  // sectors along each axis, 10..32767
     int16_t y_range = 100;
     int16_t z_range = 100;
 };

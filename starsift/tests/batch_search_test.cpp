@@ -215,7 +215,8 @@ TEST(BatchSearch, StopsOnRequestKeepingWhatWasSettled) {
     std::vector<SearchResult> got(ids.size());
     EXPECT_FALSE(SearchSectorsBatch(scan, ids.data(), int32_t(ids.size()), got.data(), options, hooks));
     EXPECT_LT(settled.size(), ids.size());
-    for (int32_t s : settled) ExpectSame(SearchSectors(scan, ids[size_t(s)]), got[size_t(s)], "stopped", ids[size_t(s)]);
+    for (int32_t s : settled)
+        ExpectSame(SearchSectors(scan, ids[size_t(s)]), got[size_t(s)], "stopped", ids[size_t(s)]);
 }
 
 // Pruned and scanned passes agree on a box too large for the literal search in a

@@ -148,7 +148,8 @@ TEST(ColumnBound, BlockFormsAgreeWithTheScalarBound) {
         block.inv_high = inv_high;
         std::vector<uint8_t> want(stars.size(), 0);
         for (int32_t l = 0; l < KERNEL_LANES; ++l) {
-            const PlacementColumn col = MakePlacementColumn(block.X, int32_t(uint32_t(block.Z0) + uint32_t(l) * SECTOR_SIZE));
+            const PlacementColumn col =
+                MakePlacementColumn(block.X, int32_t(uint32_t(block.Z0) + uint32_t(l) * SECTOR_SIZE));
             if (!(block.lanes >> l & 1u) || col.px == 0) continue;
             const int32_t base = int32_t(uint32_t(block.y0) + uint32_t(col.py_offset));
             for (size_t s = 0; s < stars.size(); ++s)

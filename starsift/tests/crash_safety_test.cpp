@@ -87,9 +87,7 @@ private:
     int fd_;
 };
 
-Results Read(const TempDir& dir) {
-    return {ReadFile(dir / "STARMAP2.BIN"), ReadFile(dir / "STARMAP.TXT")};
-}
+Results Read(const TempDir& dir) { return {ReadFile(dir / "STARMAP2.BIN"), ReadFile(dir / "STARMAP.TXT")}; }
 
 void Put(const TempDir& dir, const std::optional<Results>& results) {
     std::filesystem::remove(dir / "STARMAP2.BIN");

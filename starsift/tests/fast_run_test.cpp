@@ -23,7 +23,7 @@ struct RunCase {
     Bytes mapped_before, text_before;  // empty: no result files
     std::vector<Args> runs;            // one after the other over the same files
     int threads;
-    int32_t batch_stars = 0;           // 0: the program's batches
+    int32_t batch_stars = 0;  // 0: the program's batches
 };
 
 Bytes SynthBytes(const ScanBox& box, int32_t inside, int32_t outside, int32_t others, uint32_t seed) {
@@ -61,18 +61,30 @@ std::vector<RunCase> Cases() {
     // Box B overlaps A: some stars not placed by the first run are found by the
     // second (REPRISE, then IN RANGE in place), the rest stay; a third run
     // repeats the second and changes nothing.
-    cases.push_back({"runs with other boxes over earlier results", SynthBytes(box_a, 30, 30, 5, 3), "", "",
-                     {args_a, args_b, args_b, args_a}, 0});
+    cases.push_back({"runs with other boxes over earlier results",
+                     SynthBytes(box_a, 30, 30, 5, 3),
+                     "",
+                     "",
+                     {args_a, args_b, args_b, args_a},
+                     0});
     cases.push_back({"batches of one star", SynthBytes(box_a, 30, 30, 5, 3), "", "", {args_a, args_b}, 0, 1});
-    cases.push_back({"batches of seven stars", SynthBytes(box_a, 30, 30, 5, 3), "", "", {args_a, args_b, args_a}, 2, 7});
-    cases.push_back({"a filter, then none", SynthBytes(box_a, 30, 30, 5, 4), "", "",
-                     {With(args_a, {"M"}), args_a, With(args_a, {"tar", "ve"})}, 0});
+    cases.push_back(
+        {"batches of seven stars", SynthBytes(box_a, 30, 30, 5, 3), "", "", {args_a, args_b, args_a}, 2, 7});
+    cases.push_back({"a filter, then none",
+                     SynthBytes(box_a, 30, 30, 5, 4),
+                     "",
+                     "",
+                     {With(args_a, {"M"}), args_a, With(args_a, {"tar", "ve"})},
+                     0});
     // Old results: a slot of another star, a partial last slot, fewer lines.
     const SynthMap old = MakeSyntheticStarMap({box_a, 20, 10, 0, 5});
     const Bytes other = Slot(1, 2, 3, "Someone else");
-    cases.push_back({"damaged old results", Bytes(old.bytes.begin(), old.bytes.end()),
+    cases.push_back({"damaged old results",
+                     Bytes(old.bytes.begin(), old.bytes.end()),
                      ZeroSlot() + other + ZeroSlot() + Slot(9, 9, 9, old.stars[3].name) + Bytes(30, 'x'),
-                     Line("old") + Line("lines"), {args_a, args_a}, 0});
+                     Line("old") + Line("lines"),
+                     {args_a, args_a},
+                     0});
 
     // Around the origin: sectors sharing a window, NaN, infinities, a repeated
     // identifier, one exactly on a window edge; as identifiers of star records.
@@ -84,7 +96,12 @@ std::vector<RunCase> Cases() {
     for (double id : {nan, inf, -inf, ABC_ID, ABC_ID, ABC_ID - ID_SCALE, ABC_ID + ID_SCALE, DENEB_ID, 0.0})
         records.push_back(Record(id, "Odd " + std::to_string(++n)));
     records.push_back(Record(ABC_ID, "Not a star", 'P'));
-    cases.push_back({"shared windows and odd identifiers", StarMap(records), "", "", {BOX_A, {"0", "0", "0", "16", "16", "16"}}, 3});
+    cases.push_back({"shared windows and odd identifiers",
+                     StarMap(records),
+                     "",
+                     "",
+                     {BOX_A, {"0", "0", "0", "16", "16", "16"}},
+                     3});
     return cases;
 }
 
@@ -117,7 +134,8 @@ TEST_F(FastRunTest, SameConsoleAndFilesAsStarByStar) {
             EXPECT_EQ(console.str(), want.out);
             EXPECT_EQ(ReadFile(fast_ / "STARMAP2.BIN"), ReadFile(literal_ / "STARMAP2.BIN"));
             EXPECT_EQ(ReadFile(fast_ / "STARMAP.TXT"), ReadFile(literal_ / "STARMAP.TXT"));
-            for (size_t at = want.out.find(" (IN RANGE)"); at != std::string::npos; at = want.out.find(" (IN RANGE)", at + 1))
+            for (size_t at = want.out.find(" (IN RANGE)"); at != std::string::npos;
+                 at = want.out.find(" (IN RANGE)", at + 1))
                 ++placed;
         }
         EXPECT_GT(placed, 0) << "a case that places nothing compares little";
@@ -133,7 +151,7 @@ namespace {
 class RecordingFiles : public HostFileServices {
 public:
     struct Write {
-        bool text;            // STARMAP.TXT, else STARMAP2.BIN
+        bool text;  // STARMAP.TXT, else STARMAP2.BIN
         int64_t offset;
         Bytes bytes;
         int64_t length_before;  // the file's length when it came
@@ -245,46 +263,46 @@ TEST_F(FastRunTest, StoppedAtAnyWriteLeavesWholeSlotsInStepAndALaterRunCompletes
     const std::string counts = Counts(24, 24, 0, 0);
     ASSERT_EQ(whole.out.substr(whole.out.size() - counts.size()), counts);
     for (const bool fast : {true, false})
-    for (size_t stop_after : {size_t(1), size_t(2), size_t(17), n, 2 * n - 1, 2 * n, 2 * n + 1, 2 * n + 6}) {
-        SCOPED_TRACE("stopped after write " + std::to_string(stop_after) + (fast ? "" : ", star by star"));
-        if (!fast && stop_after >= 2 * n - 1) continue;  // star by star, 2n writes in all: nothing left to stop
-        std::filesystem::remove(fast_ / "STARMAP2.BIN");
-        std::filesystem::remove(fast_ / "STARMAP.TXT");
-        WriteFile(fast_ / "STARMAP.BIN", f.MapBytes());
-        RecordingFiles files;
-        files.stop_after = stop_after;
-        std::ostringstream console;
-        ScannerIo io{files, console, [] {}, fast ? StarSearch() : StarSearch(SearchSectors)};
-        io.stop = &files.stop;
-        io.threads = 2;
-        ASSERT_EQ(RunScanner(f.args, fast_.str(), io), RUN_STOPPED);
-        // Before the search the stop comes after the slot and line in hand.
-        if (fast && stop_after < 2 * n) {
-            EXPECT_EQ(files.writes.size(), (stop_after + 1) / 2 * 2);
-        }
-        const std::string out = console.str();
-        EXPECT_EQ(whole.out.compare(0, out.size(), out), 0) << "not a start of the full run's console";
-        EXPECT_TRUE(out.size() == Opening().size() || out.back() == '\n');
-        EXPECT_LE(out.size(), whole.out.size() - counts.size()) << "no counts after a stop";
+        for (size_t stop_after : {size_t(1), size_t(2), size_t(17), n, 2 * n - 1, 2 * n, 2 * n + 1, 2 * n + 6}) {
+            SCOPED_TRACE("stopped after write " + std::to_string(stop_after) + (fast ? "" : ", star by star"));
+            if (!fast && stop_after >= 2 * n - 1) continue;  // star by star, 2n writes in all: nothing left to stop
+            std::filesystem::remove(fast_ / "STARMAP2.BIN");
+            std::filesystem::remove(fast_ / "STARMAP.TXT");
+            WriteFile(fast_ / "STARMAP.BIN", f.MapBytes());
+            RecordingFiles files;
+            files.stop_after = stop_after;
+            std::ostringstream console;
+            ScannerIo io{files, console, [] {}, fast ? StarSearch() : StarSearch(SearchSectors)};
+            io.stop = &files.stop;
+            io.threads = 2;
+            ASSERT_EQ(RunScanner(f.args, fast_.str(), io), RUN_STOPPED);
+            // Before the search the stop comes after the slot and line in hand.
+            if (fast && stop_after < 2 * n) {
+                EXPECT_EQ(files.writes.size(), (stop_after + 1) / 2 * 2);
+            }
+            const std::string out = console.str();
+            EXPECT_EQ(whole.out.compare(0, out.size(), out), 0) << "not a start of the full run's console";
+            EXPECT_TRUE(out.size() == Opening().size() || out.back() == '\n');
+            EXPECT_LE(out.size(), whole.out.size() - counts.size()) << "no counts after a stop";
 
-        const Bytes mapped = ReadFile(fast_ / "STARMAP2.BIN"), text = ReadFile(fast_ / "STARMAP.TXT");
-        ASSERT_EQ(mapped.size() % 44, 0u);
-        ASSERT_EQ(text.size() % 62, 0u);
-        ASSERT_EQ(mapped.size() / 44, text.size() / 62);
-        for (size_t k = 0; k < mapped.size() / 44; ++k) {
-            const Bytes slot = mapped.substr(44 * k, 44), line = text.substr(62 * k, 62);
-            const bool final_slot = slot == final_mapped.substr(44 * k, 44);
-            EXPECT_TRUE(final_slot || slot == ZeroSlot()) << k;
-            EXPECT_EQ(line, final_slot ? final_text.substr(62 * k, 62) : Line(f.map.stars[k].name)) << k;
-        }
+            const Bytes mapped = ReadFile(fast_ / "STARMAP2.BIN"), text = ReadFile(fast_ / "STARMAP.TXT");
+            ASSERT_EQ(mapped.size() % 44, 0u);
+            ASSERT_EQ(text.size() % 62, 0u);
+            ASSERT_EQ(mapped.size() / 44, text.size() / 62);
+            for (size_t k = 0; k < mapped.size() / 44; ++k) {
+                const Bytes slot = mapped.substr(44 * k, 44), line = text.substr(62 * k, 62);
+                const bool final_slot = slot == final_mapped.substr(44 * k, 44);
+                EXPECT_TRUE(final_slot || slot == ZeroSlot()) << k;
+                EXPECT_EQ(line, final_slot ? final_text.substr(62 * k, 62) : Line(f.map.stars[k].name)) << k;
+            }
 
-        HostFileServices host;
-        std::ostringstream again;
-        ScannerIo later{host, again, [] {}, {}};
-        EXPECT_EQ(RunScanner(f.args, fast_.str(), later), 0);
-        EXPECT_EQ(ReadFile(fast_ / "STARMAP2.BIN"), final_mapped);
-        EXPECT_EQ(ReadFile(fast_ / "STARMAP.TXT"), final_text);
-    }
+            HostFileServices host;
+            std::ostringstream again;
+            ScannerIo later{host, again, [] {}, {}};
+            EXPECT_EQ(RunScanner(f.args, fast_.str(), later), 0);
+            EXPECT_EQ(ReadFile(fast_ / "STARMAP2.BIN"), final_mapped);
+            EXPECT_EQ(ReadFile(fast_ / "STARMAP.TXT"), final_text);
+        }
 }
 
 }  // namespace

@@ -34,14 +34,16 @@ TEST(ProgressLine, ShowsShareSectorsStarsAndTimeLeft) {
         const char* line;
     };
     const Case cases[] = {
-        {Progress(0, 1000000, 0, 500), 0.3, "[....................]   0%  0/1.00M sectors  0/500 stars placed  time left unknown"},
+        {Progress(0, 1000000, 0, 500), 0.3,
+         "[....................]   0%  0/1.00M sectors  0/500 stars placed  time left unknown"},
         {Progress(250000, 1000000, 120, 500), 2.0,
          "[#####...............]  25%  250k/1.00M sectors  120/500 stars placed  6 s left"},
         // Just above a tenth: 30 s so far, 270 s to go.
         {Progress(3518119760627, 35181197606263, 0, 1), 30.0,
          "[##..................]  10%  3.52T/35.2T sectors  0/1 stars placed  4 min 30 s left"},
         // 7200 times as much to go as done in the first second.
-        {Progress(1000, 7201000, 1, 2), 1.0, "[....................]   0%  1.00k/7.20M sectors  1/2 stars placed  2 h 0 min left"},
+        {Progress(1000, 7201000, 1, 2), 1.0,
+         "[....................]   0%  1.00k/7.20M sectors  1/2 stars placed  2 h 0 min left"},
         {Progress(999, 999, 2, 2), 5.0, "[####################] 100%  999/999 sectors  2/2 stars placed  0 s left"},
     };
     for (const Case& c : cases) EXPECT_EQ(ProgressLine(c.p, c.seconds), c.line);

@@ -55,8 +55,8 @@ TEST(HostOptions, OptionsAnywhereTheRestPositional) {
 
 TEST(HostOptions, UnreadableOptionsAreErrors) {
     const Args cases[] = {
-        {"--data-dir"}, {"1", "--threads"}, {"--threads", "0"}, {"--threads", "-2"}, {"--threads", "x"},
-        {"--threads", "4097"}, {"--threads", "2x"}, {"--threads", ""}, {"--verbose"}, {"--data-dir=maps"},
+        {"--data-dir"},        {"1", "--threads"},  {"--threads", "0"}, {"--threads", "-2"}, {"--threads", "x"},
+        {"--threads", "4097"}, {"--threads", "2x"}, {"--threads", ""},  {"--verbose"},       {"--data-dir=maps"},
     };
     for (const Args& args : cases) EXPECT_NE(ReadHostOptions(args, nullptr).error, "") << args[0];
 }
@@ -70,7 +70,7 @@ TEST(KeyWait, TakesOneByteOfInputOrItsEnd) {
     char rest[4] = {};
     EXPECT_EQ(read(p[0], rest, sizeof rest), 1);
     EXPECT_EQ(rest[0], 'y');
-    WaitForKey(p[0]);   // at the end of input it returns as well
+    WaitForKey(p[0]);  // at the end of input it returns as well
     close(p[0]);
 }
 
@@ -95,7 +95,7 @@ TEST(KeyWait, OnATerminalReadsOneKeyWithoutEchoAndRestoresTheTerminal) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        const char enter = '\n';   // let the wait end so that the test can fail
+        const char enter = '\n';  // let the wait end so that the test can fail
         (void)!write(master, &enter, 1);
     });
     WaitForKey(terminal);
@@ -132,7 +132,7 @@ TEST(HostFileServices, CreateMakesOnlyNewFilesAndWritesAreRaw) {
     const FileServices::Handle created = files.Create(path);
     ASSERT_NE(created, FileServices::NO_FILE);
     EXPECT_EQ(files.Length(created), 0);
-    EXPECT_EQ(files.WriteAt(created, 3, "\r\n\x1a", 3), 3);   // no translation, gap before
+    EXPECT_EQ(files.WriteAt(created, 3, "\r\n\x1a", 3), 3);  // no translation, gap before
     EXPECT_EQ(files.Length(created), 6);
     char back[8] = {};
     EXPECT_EQ(files.ReadAt(created, 2, back, sizeof back), 4);

@@ -9,9 +9,11 @@ namespace {
 
 // Identifiers spread over every key range: tiny, around 0, around +-32 where the
 // key changes form, large, where the window collapses, and the largest possible.
+// clang-format off
 const double CENTRES[] = {0.0,       1e-12,     -3e-6,        0.125,       -4.68168955240896, 31.99999,
                           32.0,      -32.0,     32.000004,    -31.999996,  14140.23176190624, -1e6,
                           137438953472.0 /* 2^37 */, 2e11, -5e12, 9.9e12, 1e9 + 0.5, -2.5e-5};
+// clang-format on
 
 // Every identifier a window accepts must pass the filter, whatever float the
 // kernels make of it (within FLOAT_ID_ERROR), and be listed as a candidate of
@@ -19,8 +21,7 @@ const double CENTRES[] = {0.0,       1e-12,     -3e-6,        0.125,       -4.68
 TEST(IdFilter, NeverRejectsAnIdentifierInsideItsWindow) {
     std::vector<MatchWindow> windows;
     for (double c : CENTRES)
-        for (double d : {0.0, 0.7e-5, -0.7e-5, 1e-5, -1e-5, 3e-5})
-            windows.push_back(MakeMatchWindow(c + d));
+        for (double d : {0.0, 0.7e-5, -0.7e-5, 1e-5, -1e-5, 3e-5}) windows.push_back(MakeMatchWindow(c + d));
     std::vector<int32_t> all;
     for (size_t s = 0; s < windows.size(); ++s) all.push_back(int32_t(s));
 

@@ -27,7 +27,7 @@ struct Fixture {
     SearchBox box;
     std::vector<MatchWindow> windows;  // one per sector of the box, star number = visit order
     std::vector<int32_t> stars;
-    std::vector<double> ids;           // NaN where the sector holds no star
+    std::vector<double> ids;  // NaN where the sector holds no star
 
     Fixture() {
         ScanBox scan;
@@ -87,7 +87,8 @@ TEST(LaneHits, RecordsExactlyTheMatchesOfTheSectorsCovered) {
             ScanRowBlock(target, filter, 3, 2, 19, k0);
             std::vector<uint64_t> sectors;
             for (uint32_t j = 2; j < 19; ++j)
-                for (uint32_t k = k0; k < std::min(k0 + 8, f.box.nz); ++k) sectors.push_back(VisitOrder(f.box, 3, j, k));
+                for (uint32_t k = k0; k < std::min(k0 + 8, f.box.nz); ++k)
+                    sectors.push_back(VisitOrder(f.box, 3, j, k));
             EXPECT_EQ(Sorted(got), f.Expected(sectors)) << "isa " << int(isa) << " block " << k0;
         }
     }

@@ -47,7 +47,8 @@ TEST(MatchWindow, FarStarsAreFoundByBothEngines) {
     struct Far {
         int32_t X, Y, Z;
     };
-    const Far sectors[] = {{2000000000, -2000000000, 2100000000}, {-2100000000, 1900000000, 1800000000},
+    const Far sectors[] = {{2000000000, -2000000000, 2100000000},
+                           {-2100000000, 1900000000, 1800000000},
                            {1500000000, 1500000000, -1500000000}};
     for (const Far& f : sectors) {
         StarPosition p;

@@ -75,12 +75,19 @@ TEST(RunPass, KeepsTheFirstMatchInVisitOrderAndStopsWhenAllAreSettled) {
     const PassCase cases[] = {
         {"later matches of one chunk reported first, one star never found",
          {{0, 3950}, {0, 1250}, {0, 1210}, {0, 1205}, {1, 499}, {1, 450}},
-         {{0, 1205}, {1, 450}, {2, NONE}}, 39, false},
+         {{0, 1205}, {1, 450}, {2, NONE}},
+         39,
+         false},
         {"every star found: chunks after the last first match are not run",
          {{0, 1250}, {0, 1205}, {0, 3950}, {1, 450}, {2, 0}},
-         {{0, 1205}, {1, 450}, {2, 0}}, 12, true},
-        {"a match in the very last sector", {{0, 3999}, {1, 7}, {2, 3998}, {2, 3999}},
-         {{0, 3999}, {1, 7}, {2, 3998}}, 39, true},
+         {{0, 1205}, {1, 450}, {2, 0}},
+         12,
+         true},
+        {"a match in the very last sector",
+         {{0, 3999}, {1, 7}, {2, 3998}, {2, 3999}},
+         {{0, 3999}, {1, 7}, {2, 3998}},
+         39,
+         true},
     };
     for (const PassCase& c : cases) {
         for (int32_t threads : {1, 6}) {

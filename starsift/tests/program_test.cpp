@@ -28,6 +28,7 @@ TEST(Program, FindsItsFilesByOptionEnvironmentOrCurrentFolder) {
         std::optional<std::string> env;
         std::string found;
     };
+    // clang-format off
     const Case cases[] = {
         {"current folder", BOX_A, std::nullopt, "ABC (IN RANGE)\n" + Counts(1, 0, 0, 0)},
         {"--data-dir", With(BOX_A, {"--data-dir", "flag"}), std::nullopt, "Deneb Far (IN RANGE)\n" + Counts(1, 0, 0, 0)},
@@ -36,6 +37,7 @@ TEST(Program, FindsItsFilesByOptionEnvironmentOrCurrentFolder) {
          "env", "Deneb Far (ALREADY MAPPED)\n" + Counts(0, 0, 1, 0)},
         {"empty QUORIN_DATA_DIR", BOX_A, "", "ABC (ALREADY MAPPED)\n" + Counts(0, 0, 1, 0)},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         childproc::Options options = Program(c.args, work.path());

@@ -76,9 +76,7 @@ inline Bytes Slot(int32_t x, int32_t y, int32_t z, const std::string& name) {
     return Le32(x) + Le32(y) + Le32(z) + Le32(0) + Bytes(4, '\0') + NameBytes(name);
 }
 
-inline Bytes ZeroSlot() {
-    return Bytes(44, '\0');
-}
+inline Bytes ZeroSlot() { return Bytes(44, '\0'); }
 
 // A 62-byte line: the text, blanks up to 60 characters, CR LF.
 inline Bytes Line(const std::string& text) {
@@ -116,9 +114,7 @@ inline const char* const kUsage =
 
 // What every run prints before its first record: the usage text, then the line
 // break after the key.
-inline std::string Opening() {
-    return std::string(kUsage) + "\n";
-}
+inline std::string Opening() { return std::string(kUsage) + "\n"; }
 
 inline std::string Counts(int in_range, int out_of_range, int already_mapped, int ignored) {
     return std::to_string(in_range) + " IN RANGE\n" + std::to_string(out_of_range) + " OUT OF RANGE\n" +
@@ -158,9 +154,9 @@ inline childproc::Options Program(const std::vector<std::string>& args, const st
 // Stars with the identifiers of known sectors. Around the origin (BOX_A) ABC and
 // Deneb Far are found; Vekel Prime only around its own sector (BOX_B); Nowhere
 // has an identifier no star of either box has.
-inline const double ABC_ID = -0.125;                 // sector (0, 0, 0)
-inline const double DENEB_ID = -4.68168955240896;    // sector (100000, -200000, 300000)
-inline const double VEKEL_ID = 14140.23176190624;    // sector (3700000, -4400000, -900000)
+inline const double ABC_ID = -0.125;               // sector (0, 0, 0)
+inline const double DENEB_ID = -4.68168955240896;  // sector (100000, -200000, 300000)
+inline const double VEKEL_ID = 14140.23176190624;  // sector (3700000, -4400000, -900000)
 inline const double NOWHERE_ID = 1e9;
 inline const std::vector<std::string> BOX_A = {"0", "0", "0", "10", "10", "10"};
 inline const std::vector<std::string> BOX_B = {"3700000", "4400000", "-900000", "10", "10", "10"};

@@ -18,13 +18,13 @@ using Args = std::vector<std::string>;
 // The host's files with faults on request, keeping track of what is open.
 class FaultyFiles : public HostFileServices {
 public:
-    std::string refuse;          // opens and creates of this file fail
-    std::string write_file;      // its write number write_at (from 0) fails
+    std::string refuse;      // opens and creates of this file fail
+    std::string write_file;  // its write number write_at (from 0) fails
     int write_at = -1;
-    int64_t write_keeps = -1;    // -1: nothing is written; else only these bytes
-    std::string close_fails;     // closed, but reported as failed
+    int64_t write_keeps = -1;  // -1: nothing is written; else only these bytes
+    std::string close_fails;   // closed, but reported as failed
 
-    std::map<Handle, std::string> open;   // handles not closed yet
+    std::map<Handle, std::string> open;  // handles not closed yet
 
     Handle OpenReadOnly(const std::string& path) override {
         return Track(path, Refused(path) ? NO_FILE : HostFileServices::OpenReadOnly(path));
@@ -73,8 +73,8 @@ protected:
 
 TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
     const std::string fresh = "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nNowhere (OUT OF RANGE)\n" + Counts(2, 1, 0, 0);
-    const std::string both_mapped = "ABC (ALREADY MAPPED)\nDeneb Far (ALREADY MAPPED)\nNowhere (OUT OF RANGE)\n" +
-                                    Counts(0, 1, 2, 0);
+    const std::string both_mapped =
+        "ABC (ALREADY MAPPED)\nDeneb Far (ALREADY MAPPED)\nNowhere (OUT OF RANGE)\n" + Counts(0, 1, 2, 0);
     struct Case {
         const char* what;
         const char* file;
@@ -146,7 +146,7 @@ TEST_F(ScannerFailureTest, ResultFilesThatCannotBeCreated) {
     struct Case {
         const char* what;
         const char* refuse;
-        std::optional<Bytes> mapped_before;   // STARMAP2.BIN before the run, if there
+        std::optional<Bytes> mapped_before;  // STARMAP2.BIN before the run, if there
         std::string console;
     };
     const Case cases[] = {
@@ -188,9 +188,10 @@ TEST_F(ScannerFailureTest, PartialAndMissingSlotsAndLines) {
         Bytes mapped, text;
     };
     const Case cases[] = {
-        {"partial last slot and line, star found", StarMap({ABC_RECORD, DENEB_RECORD}), ABC_SLOT + DENEB_SLOT.substr(0, 20),
-         ABC_LINE + DENEB_LINE.substr(0, 30), "ABC (ALREADY MAPPED)\nDeneb Far (IN RANGE)\n" + Counts(1, 0, 1, 0),
-         ABC_SLOT + DENEB_SLOT, ABC_LINE + DENEB_LINE},
+        {"partial last slot and line, star found", StarMap({ABC_RECORD, DENEB_RECORD}),
+         ABC_SLOT + DENEB_SLOT.substr(0, 20), ABC_LINE + DENEB_LINE.substr(0, 30),
+         "ABC (ALREADY MAPPED)\nDeneb Far (IN RANGE)\n" + Counts(1, 0, 1, 0), ABC_SLOT + DENEB_SLOT,
+         ABC_LINE + DENEB_LINE},
         {"partial last slot and line, star not found", StarMap({ABC_RECORD, NOWHERE_RECORD}), ABC_SLOT + Bytes(43, 'z'),
          ABC_LINE + Bytes(61, 'z'), "ABC (ALREADY MAPPED)\nNowhere (OUT OF RANGE)\n" + Counts(0, 1, 1, 0),
          ABC_SLOT + ZeroSlot(), ABC_LINE + Line("Nowhere")},
@@ -201,11 +202,12 @@ TEST_F(ScannerFailureTest, PartialAndMissingSlotsAndLines) {
         {"no lines at all", StarMap({ABC_RECORD, DENEB_RECORD}), ABC_SLOT + DENEB_SLOT, "",
          "ABC (ALREADY MAPPED)\nDeneb Far (ALREADY MAPPED)\n" + Counts(0, 0, 2, 0), ABC_SLOT + DENEB_SLOT,
          ABC_LINE + DENEB_LINE},
-        {"more lines than slots: present lines stay", StarMap({NOWHERE_RECORD, ABC_RECORD}), "", Line("old one") + Line("old two"),
-         "Nowhere (OUT OF RANGE)\nABC (IN RANGE)\n" + Counts(1, 1, 0, 0), ZeroSlot() + ABC_SLOT,
-         Line("old one") + ABC_LINE},
-        {"slots beyond the star map stay", StarMap({ABC_RECORD}), ABC_SLOT + DENEB_SLOT + "xyz", ABC_LINE + DENEB_LINE + "x",
-         "ABC (ALREADY MAPPED)\n" + Counts(0, 0, 1, 0), ABC_SLOT + DENEB_SLOT + "xyz", ABC_LINE + DENEB_LINE + "x"},
+        {"more lines than slots: present lines stay", StarMap({NOWHERE_RECORD, ABC_RECORD}), "",
+         Line("old one") + Line("old two"), "Nowhere (OUT OF RANGE)\nABC (IN RANGE)\n" + Counts(1, 1, 0, 0),
+         ZeroSlot() + ABC_SLOT, Line("old one") + ABC_LINE},
+        {"slots beyond the star map stay", StarMap({ABC_RECORD}), ABC_SLOT + DENEB_SLOT + "xyz",
+         ABC_LINE + DENEB_LINE + "x", "ABC (ALREADY MAPPED)\n" + Counts(0, 0, 1, 0), ABC_SLOT + DENEB_SLOT + "xyz",
+         ABC_LINE + DENEB_LINE + "x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -25,8 +25,7 @@ protected:
 };
 
 TEST_F(ScannerRunTest, RepeatedRunsPickUpEarlierResults) {
-    SetMap(StarMap({ABC_RECORD, Record(ABC_ID, "Outpost", 'P'), DENEB_RECORD,
-                    VEKEL_RECORD, NOWHERE_RECORD}));
+    SetMap(StarMap({ABC_RECORD, Record(ABC_ID, "Outpost", 'P'), DENEB_RECORD, VEKEL_RECORD, NOWHERE_RECORD}));
     struct Step {
         const char* what;
         Args args;
@@ -37,18 +36,23 @@ TEST_F(ScannerRunTest, RepeatedRunsPickUpEarlierResults) {
         {"first run", BOX_A,
          "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nVekel Prime (OUT OF RANGE)\nNowhere (OUT OF RANGE)\n" +
              Counts(2, 2, 0, 0),
-         ABC_SLOT + DENEB_SLOT + ZeroSlot() + ZeroSlot(), ABC_LINE + DENEB_LINE + Line("Vekel Prime") + Line("Nowhere")},
+         ABC_SLOT + DENEB_SLOT + ZeroSlot() + ZeroSlot(),
+         ABC_LINE + DENEB_LINE + Line("Vekel Prime") + Line("Nowhere")},
         {"same run again changes nothing", BOX_A,
          "ABC (ALREADY MAPPED)\nDeneb Far (ALREADY MAPPED)\nVekel Prime (REPRISE) (OUT OF RANGE)\n"
-         "Nowhere (REPRISE) (OUT OF RANGE)\n" + Counts(0, 2, 2, 0),
-         ABC_SLOT + DENEB_SLOT + ZeroSlot() + ZeroSlot(), ABC_LINE + DENEB_LINE + Line("Vekel Prime") + Line("Nowhere")},
+         "Nowhere (REPRISE) (OUT OF RANGE)\n" +
+             Counts(0, 2, 2, 0),
+         ABC_SLOT + DENEB_SLOT + ZeroSlot() + ZeroSlot(),
+         ABC_LINE + DENEB_LINE + Line("Vekel Prime") + Line("Nowhere")},
         {"another box replaces a placeholder in place", BOX_B,
          "ABC (ALREADY MAPPED)\nDeneb Far (ALREADY MAPPED)\nVekel Prime (REPRISE) (IN RANGE)\n"
-         "Nowhere (REPRISE) (OUT OF RANGE)\n" + Counts(1, 1, 2, 0),
+         "Nowhere (REPRISE) (OUT OF RANGE)\n" +
+             Counts(1, 1, 2, 0),
          ABC_SLOT + DENEB_SLOT + VEKEL_SLOT + ZeroSlot(), ABC_LINE + DENEB_LINE + VEKEL_LINE + Line("Nowhere")},
         {"and that result stays", BOX_A,
          "ABC (ALREADY MAPPED)\nDeneb Far (ALREADY MAPPED)\nVekel Prime (ALREADY MAPPED)\n"
-         "Nowhere (REPRISE) (OUT OF RANGE)\n" + Counts(0, 1, 3, 0),
+         "Nowhere (REPRISE) (OUT OF RANGE)\n" +
+             Counts(0, 1, 3, 0),
          ABC_SLOT + DENEB_SLOT + VEKEL_SLOT + ZeroSlot(), ABC_LINE + DENEB_LINE + VEKEL_LINE + Line("Nowhere")},
     };
     for (const Step& step : steps) {
@@ -84,17 +88,17 @@ TEST_F(ScannerRunTest, RecordsEndAtDataEndOrAtAShortRecord) {
         {"records beyond data_end are not read", Le32(4 + 32) + ABC_RECORD + DENEB_RECORD,
          "ABC (IN RANGE)\n" + Counts(1, 0, 0, 0), ABC_SLOT, ABC_LINE},
         {"data_end inside a record does not cut it", Le32(4 + 32 + 1) + ABC_RECORD + DENEB_RECORD + VEKEL_RECORD,
-         "ABC (IN RANGE)\nDeneb Far (IN RANGE)\n" + Counts(2, 0, 0, 0), ABC_SLOT + DENEB_SLOT,
-         ABC_LINE + DENEB_LINE},
-        {"data_end past the file: a short last record ends the map", Le32(100000) + ABC_RECORD + DENEB_RECORD.substr(0, 31),
-         "ABC (IN RANGE)\n" + Counts(1, 0, 0, 0), ABC_SLOT, ABC_LINE},
+         "ABC (IN RANGE)\nDeneb Far (IN RANGE)\n" + Counts(2, 0, 0, 0), ABC_SLOT + DENEB_SLOT, ABC_LINE + DENEB_LINE},
+        {"data_end past the file: a short last record ends the map",
+         Le32(100000) + ABC_RECORD + DENEB_RECORD.substr(0, 31), "ABC (IN RANGE)\n" + Counts(1, 0, 0, 0), ABC_SLOT,
+         ABC_LINE},
         {"negative data_end", Le32(-1) + ABC_RECORD, none, "", ""},
         {"data_end 0", Le32(0) + ABC_RECORD, none, "", ""},
         {"a file shorter than 4 bytes", Bytes("\x40\0", 2), none, "", ""},
         {"an empty file", "", none, "", ""},
-        {"no star records", StarMap({Record(ABC_ID, "Base", 'B'), Record(ABC_ID, "Moon", 'M'),
-                                     Record(ABC_ID, "Nothing", '\0')}),
-         none, "", ""},
+        {"no star records",
+         StarMap({Record(ABC_ID, "Base", 'B'), Record(ABC_ID, "Moon", 'M'), Record(ABC_ID, "Nothing", '\0')}), none, "",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,9 +122,8 @@ TEST_F(ScannerRunTest, DataEndFourLeavesExistingResultsAlone) {
 
 TEST_F(ScannerRunTest, OnlyStarRecordsOwnSlots) {
     // The third star owns slot 2 however many other records stand before it.
-    SetMap(StarMap({Record(ABC_ID, "Gate", 'G'), ABC_RECORD, Record(ABC_ID, "Moon", 'M'),
-                    NOWHERE_RECORD, Record(ABC_ID, "nokind", '\0'), Record(ABC_ID, "s", 's'),
-                    VEKEL_RECORD}));
+    SetMap(StarMap({Record(ABC_ID, "Gate", 'G'), ABC_RECORD, Record(ABC_ID, "Moon", 'M'), NOWHERE_RECORD,
+                    Record(ABC_ID, "nokind", '\0'), Record(ABC_ID, "s", 's'), VEKEL_RECORD}));
     SetResults(ABC_SLOT + ZeroSlot() + VEKEL_SLOT, ABC_LINE + Line("Nowhere") + VEKEL_LINE);
     EXPECT_EQ(RunOk(BOX_A), "ABC (ALREADY MAPPED)\nNowhere (REPRISE) (OUT OF RANGE)\nVekel Prime (ALREADY MAPPED)\n" +
                                 Counts(0, 1, 2, 0));
@@ -139,36 +142,38 @@ TEST_F(ScannerRunTest, SlotOfAnotherStarIsSearchedAgain) {
 
     // Not found, another star's slot and line stay as they are.
     SetMap(StarMap({NOWHERE_RECORD, VEKEL_RECORD}));
-    EXPECT_EQ(RunOk(BOX_A), "Nowhere (REPRISE) (OUT OF RANGE)\nVekel Prime (REPRISE) (OUT OF RANGE)\n" +
-                                Counts(0, 2, 0, 0));
+    EXPECT_EQ(RunOk(BOX_A),
+              "Nowhere (REPRISE) (OUT OF RANGE)\nVekel Prime (REPRISE) (OUT OF RANGE)\n" + Counts(0, 2, 0, 0));
     EXPECT_EQ(Mapped(), DENEB_SLOT + ABC_SLOT + VEKEL_SLOT);
     EXPECT_EQ(Text(), DENEB_LINE + ABC_LINE + VEKEL_LINE);
 }
 
 TEST_F(ScannerRunTest, NamesWithoutNulAndWithPercent) {
-    const std::string long_name = "NameWithoutAnyNulByteSXY";   // 24 bytes, S at byte 21
+    const std::string long_name = "NameWithoutAnyNulByteSXY";  // 24 bytes, S at byte 21
     SetMap(StarMap({Le64(ABC_ID) + long_name, Record(DENEB_ID, "100% %s%d"), Record(NOWHERE_ID, "%n%n%n")}));
-    EXPECT_EQ(RunOk(BOX_A), long_name + " (IN RANGE)\n100% %s%d (IN RANGE)\n%n%n%n (OUT OF RANGE)\n" +
-                                Counts(2, 1, 0, 0));
+    EXPECT_EQ(RunOk(BOX_A),
+              long_name + " (IN RANGE)\n100% %s%d (IN RANGE)\n%n%n%n (OUT OF RANGE)\n" + Counts(2, 1, 0, 0));
     EXPECT_EQ(Mapped(), Le32(-50000) + Le32(-50000) + Le32(-50000) + Le32(0) + Bytes(4, '\0') + long_name +
                             Slot(56784, -247947, 332520, "100% %s%d") + ZeroSlot());
-    EXPECT_EQ(Text(), Line(long_name + ",-50000,-50000,-50000") + Line("100% %s%d,56784,-247947,332520") +
-                          Line("%n%n%n"));
+    EXPECT_EQ(Text(),
+              Line(long_name + ",-50000,-50000,-50000") + Line("100% %s%d,56784,-247947,332520") + Line("%n%n%n"));
     // And the long name is found in its slot again.
-    EXPECT_EQ(RunOk(BOX_A), long_name + " (ALREADY MAPPED)\n100% %s%d (ALREADY MAPPED)\n%n%n%n (REPRISE) (OUT OF RANGE)\n" +
+    EXPECT_EQ(RunOk(BOX_A), long_name +
+                                " (ALREADY MAPPED)\n100% %s%d (ALREADY MAPPED)\n%n%n%n (REPRISE) (OUT OF RANGE)\n" +
                                 Counts(0, 1, 2, 0));
 }
 
 TEST_F(ScannerRunTest, FilterPassesOverOtherNamesButKeepsTheirSlots) {
-    SetMap(StarMap({ABC_RECORD, Record(DENEB_ID, "fenra"), Record(NOWHERE_ID, "Fenris"),
-                    Record(VEKEL_ID, "Alcor")}));
+    SetMap(StarMap({ABC_RECORD, Record(DENEB_ID, "fenra"), Record(NOWHERE_ID, "Fenris"), Record(VEKEL_ID, "Alcor")}));
     EXPECT_EQ(RunOk(With(BOX_A, {"F"})), "fenra (IN RANGE)\nFenris (OUT OF RANGE)\n" + Counts(1, 1, 0, 2));
     EXPECT_EQ(Mapped(), ZeroSlot() + Slot(56784, -247947, 332520, "fenra") + ZeroSlot() + ZeroSlot());
     EXPECT_EQ(Text(), Line("ABC") + Line("fenra,56784,-247947,332520") + Line("Fenris") + Line("Alcor"));
 
     // Without the filter the stars passed over are searched in their own slots.
-    EXPECT_EQ(RunOk(BOX_A), "ABC (REPRISE) (IN RANGE)\nfenra (ALREADY MAPPED)\nFenris (REPRISE) (OUT OF RANGE)\n"
-                            "Alcor (REPRISE) (OUT OF RANGE)\n" + Counts(1, 2, 1, 0));
+    EXPECT_EQ(RunOk(BOX_A),
+              "ABC (REPRISE) (IN RANGE)\nfenra (ALREADY MAPPED)\nFenris (REPRISE) (OUT OF RANGE)\n"
+              "Alcor (REPRISE) (OUT OF RANGE)\n" +
+                  Counts(1, 2, 1, 0));
     EXPECT_EQ(Mapped(), ABC_SLOT + Slot(56784, -247947, 332520, "fenra") + ZeroSlot() + ZeroSlot());
     EXPECT_EQ(Text(), ABC_LINE + Line("fenra,56784,-247947,332520") + Line("Fenris") + Line("Alcor"));
 
@@ -226,7 +231,7 @@ TEST_F(ScannerRunTest, RunSearchesThroughItsEngineOnlyForStarsThatNeedIt) {
     };
     const RunOutput r = RunIn(dir_, {"1", "2", "3", "40", "7", "12", "t", "O", "F", "T", "S"}, nullptr, engine);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, Opening() + Counts(0, 0, 0, 4));   // the filter "t O F T S" matches nothing
+    EXPECT_EQ(r.out, Opening() + Counts(0, 0, 0, 4));  // the filter "t O F T S" matches nothing
     EXPECT_TRUE(asked.empty());
     // STARMAP.TXT held no lines: each is written whole, the line of the mapped
     // slot rebuilt from it; the missing slot becomes a placeholder.
@@ -234,8 +239,10 @@ TEST_F(ScannerRunTest, RunSearchesThroughItsEngineOnlyForStarsThatNeedIt) {
     EXPECT_EQ(Text(), Line("One") + Line("Three") + Line("Four,7,8,9") + Line("Skipped"));
 
     const RunOutput r2 = RunIn(dir_, {"1", "2", "3", "40", "7", "12"}, nullptr, engine);
-    EXPECT_EQ(r2.out, Opening() + "One (REPRISE) (OUT OF RANGE)\nThree (REPRISE) (IN RANGE)\nFour (ALREADY MAPPED)\n"
-                                  "Skipped (REPRISE) (OUT OF RANGE)\n" + Counts(1, 2, 1, 0));
+    EXPECT_EQ(r2.out, Opening() +
+                          "One (REPRISE) (OUT OF RANGE)\nThree (REPRISE) (IN RANGE)\nFour (ALREADY MAPPED)\n"
+                          "Skipped (REPRISE) (OUT OF RANGE)\n" +
+                          Counts(1, 2, 1, 0));
     EXPECT_EQ(asked, (std::vector<double>{1.0, 3.0, 5.0}));
     EXPECT_EQ(Mapped(), ZeroSlot() + Slot(-1, INT32_MAX, INT32_MIN, "Three") + Slot(7, 8, 9, "Four") + ZeroSlot());
     EXPECT_EQ(Text(), Line("One") + Line("Three,-1,2147483647,-2147483648") + Line("Four,7,8,9") + Line("Skipped"));
@@ -255,9 +262,10 @@ TEST_F(ScannerRunTest, SyntheticMapPlacesExactlyTheStarsInsideTheBox) {
         second += s.name + (s.inside ? " (ALREADY MAPPED)\n" : " (REPRISE) (OUT OF RANGE)\n");
         const StarPosition& p = s.position;
         mapped += s.inside ? Slot(p.px, p.py, p.pz, s.name) : ZeroSlot();
-        text += s.inside ? Line(s.name + "," + std::to_string(p.px) + "," + std::to_string(p.py) + "," +
-                                std::to_string(p.pz))
-                         : Line(s.name);
+        text +=
+            s.inside
+                ? Line(s.name + "," + std::to_string(p.px) + "," + std::to_string(p.py) + "," + std::to_string(p.pz))
+                : Line(s.name);
     }
     EXPECT_EQ(RunOk(args), first + Counts(12, 12, 0, 0));
     EXPECT_EQ(Mapped(), mapped);

@@ -15,14 +15,14 @@ TEST(ReadLong, ReadsAsAtolOnA32BitLong) {
         {"3797120", 3797120},
         {"-925018", -925018},
         {"+42", 42},
-        {" \t\n\v\f\r17", 17},      // leading white space is skipped
-        {"12abc", 12},              // digits up to the first other character
+        {" \t\n\v\f\r17", 17},  // leading white space is skipped
+        {"12abc", 12},          // digits up to the first other character
         {"3.9", 3},
         {"1e5", 1},
-        {"abc", 0},                 // no digits
+        {"abc", 0},  // no digits
         {"", 0},
         {"-", 0},
-        {"+-5", 0},                 // one sign only
+        {"+-5", 0},  // one sign only
         {"- 5", 0},
         {"2147483647", 2147483647},
         {"2147483648", INT32_MIN},  // overflow wraps modulo 2^32
@@ -30,7 +30,7 @@ TEST(ReadLong, ReadsAsAtolOnA32BitLong) {
         {"4294967297", 1},
         {"-2147483648", INT32_MIN},
         {"-4294967295", 1},
-        {"99999999999999999999", 1661992959},   // (10^20 - 1) modulo 2^32
+        {"99999999999999999999", 1661992959},  // (10^20 - 1) modulo 2^32
     };
     for (const Case& c : cases) EXPECT_EQ(ReadLong(c.text), c.value) << '"' << c.text << '"';
 }
@@ -41,14 +41,12 @@ TEST(ReadRange, KeepsLowSixteenBitsAndRaisesToTen) {
         int16_t range;
     };
     const Case cases[] = {
-        {"100", 100}, {"10", 10}, {"9", 10}, {"0", 10}, {"5", 10}, {"-3", 10}, {"junk", 10},
-        {"32767", 32767},
-        {"32768", 10},     // reads as -32768
-        {"40000", 10},     // reads as -25536
-        {"65536", 10},     // reads as 0
-        {"65546", 10},     // reads as 10
-        {"65636", 100},
-        {"-65436", 100},
+        {"100", 100},   {"10", 10},      {"9", 10},        {"0", 10},     {"5", 10},
+        {"-3", 10},     {"junk", 10},    {"32767", 32767}, {"32768", 10},  // reads as -32768
+        {"40000", 10},                                                     // reads as -25536
+        {"65536", 10},                                                     // reads as 0
+        {"65546", 10},                                                     // reads as 10
+        {"65636", 100}, {"-65436", 100},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadRange(c.text), c.range) << c.text;
 }
@@ -130,12 +128,12 @@ TEST(NamePassesFilter, CaseBlindPrefixOfTheNameText) {
         {NameBytes("Alcor"), "F", false},
         {NameBytes("TARVELOMINDRASSA IV"), "Tarvelomindrassa", true},
         {NameBytes("tarvelomindrassa"), "TarveloMindrassa", true},
-        {NameBytes("Tarvel"), "Tarvelomindrassa", false},   // longer than the name text
+        {NameBytes("Tarvel"), "Tarvelomindrassa", false},  // longer than the name text
         {NameBytes("Vekel Prime"), "Vekel Prime", true},
         {NameBytes("Vekel Prime"), "Vekel  Prime", false},
         {NameBytes("Vekel"), "Vekel ", false},
-        {NameBytes("a[b"), "A{B", false},       // only a..z change case
-        {NameBytes("\xe4x"), "\xc4X", false},   // so bytes above 127 stay as they are
+        {NameBytes("a[b"), "A{B", false},      // only a..z change case
+        {NameBytes("\xe4x"), "\xc4X", false},  // so bytes above 127 stay as they are
         {NameBytes("\xe4x"), "\xe4X", true},
         {NameBytes("ABC"), "ABC", true},
         // A name without NUL is all 24 bytes; one more filter byte never matches.

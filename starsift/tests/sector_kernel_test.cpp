@@ -64,7 +64,7 @@ TEST(SectorKernel, ReportsExactlyTheLanesItsFilterPasses) {
         const Block b = RandomBlock(rng, round);
         std::vector<MatchWindow> windows;
         std::vector<std::pair<int32_t, int32_t>> targets;  // (step, lane)
-        const size_t wanted = round % 2 ? 3 : 40;           // direct or keyed
+        const size_t wanted = round % 2 ? 3 : 40;          // direct or keyed
         while (windows.size() < wanted) {
             const int32_t t = int32_t(rng() % 37), l = int32_t(rng() % KERNEL_LANES);
             StarPosition p;

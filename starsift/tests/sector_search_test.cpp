@@ -52,10 +52,10 @@ TEST(PlaceStar, FoldProductIsSignedAndWraps) {
     };
     const Case cases[] = {
         {0, 12345, 0u},
-        {-1, 1, 0xFFFFFFFFu + 0xFFFFFFFFu},           // -1: both halves all ones
-        {INT32_MIN, INT32_MIN, 0x40000000u},           // 2^62: upper 2^30, lower 0
-        {INT32_MAX, INT32_MAX, 0x3FFFFFFFu + 1u},      // upper 0x3FFFFFFF, lower 1
-        {65536, 65536, 1u},                            // 2^32: upper 1, lower 0
+        {-1, 1, 0xFFFFFFFFu + 0xFFFFFFFFu},        // -1: both halves all ones
+        {INT32_MIN, INT32_MIN, 0x40000000u},       // 2^62: upper 2^30, lower 0
+        {INT32_MAX, INT32_MAX, 0x3FFFFFFFu + 1u},  // upper 0x3FFFFFFF, lower 1
+        {65536, 65536, 1u},                        // 2^32: upper 1, lower 0
     };
     for (const Case& c : cases) EXPECT_EQ(FoldProduct(c.a, c.b), c.folded) << c.a << " * " << c.b;
 }
@@ -69,9 +69,9 @@ TEST(PlaceStar, ZeroCoordinateMeansNoStar) {
     const Case cases[] = {
         // With X + Z = 0 nothing mixes (m1 = m3 = 0): the star is (X, Y, Z) - 50000.
         {100000, 0, -100000, true, {50000, -50000, -150000}},
-        {50000, 0, -50000, false, {}},     // px = 0
+        {50000, 0, -50000, false, {}},        // px = 0
         {100000, 50000, -100000, false, {}},  // py = 0
-        {-50000, 0, 50000, false, {}},     // pz = 0
+        {-50000, 0, 50000, false, {}},        // pz = 0
         // Sector (50000, 0, 0) has py = 13744 + Y: Y = -13744 makes it 0.
         {50000, -13744, 0, false, {}},
         // On the sector grid px is never 0 (it is 16 modulo 32), but py and pz can be.
@@ -81,7 +81,7 @@ TEST(PlaceStar, ZeroCoordinateMeansNoStar) {
     for (const Case& c : cases) {
         StarPosition s{1, 2, 3};
         EXPECT_EQ(PlaceStar(c.X, c.Y, c.Z, s), c.star) << c.X << " " << c.Y << " " << c.Z;
-        const StarPosition expected = c.star ? c.at : StarPosition{1, 2, 3};   // untouched without a star
+        const StarPosition expected = c.star ? c.at : StarPosition{1, 2, 3};  // untouched without a star
         EXPECT_EQ(s.px, expected.px);
         EXPECT_EQ(s.py, expected.py);
         EXPECT_EQ(s.pz, expected.pz);
@@ -110,7 +110,7 @@ TEST(BoxOrigin, WorkedValues) {
         {3797120, 100, -1200000},
         {-4352112, 100, -9300000},
         {-925018, 100, -5900000},
-        {50000, 10, -400000},    // -4.5 truncates to -4
+        {50000, 10, -400000},  // -4.5 truncates to -4
         {-50000, 10, -500000},
         {0, 10, -500000},
         {0, 11, -500000},        // -5.5 truncates to -5

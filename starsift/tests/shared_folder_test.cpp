@@ -200,7 +200,9 @@ public:
     int64_t offset = 0;
     int64_t keeps = -1;
 
-    Handle OpenReadWrite(const std::string& path) override { return Track(path, HostFileServices::OpenReadWrite(path)); }
+    Handle OpenReadWrite(const std::string& path) override {
+        return Track(path, HostFileServices::OpenReadWrite(path));
+    }
     Handle Create(const std::string& path) override { return Track(path, HostFileServices::Create(path)); }
     int64_t WriteAt(Handle handle, int64_t at, const void* buffer, size_t size) override {
         if (handle == failing_ && at == offset && !failed_) {

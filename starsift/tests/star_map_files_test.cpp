@@ -38,7 +38,7 @@ TEST(StarRecord, DecodesIdentifierNameAndKind) {
         {-1.0, Bytes("TwentyFourCharacterStar!"), false, "TwentyFourCharacterStar!"},
         {2.0, Bytes("TwentyOneCharacterNamS12"), true, "TwentyOneCharacterNamS12"},
         // Bytes after the NUL are not part of the name.
-        {3.0, Bytes("AB\0trailing bytes S..", 21) + "S.." , true, "AB"},
+        {3.0, Bytes("AB\0trailing bytes S..", 21) + "S..", true, "AB"},
     };
     for (const Case& c : cases) {
         StarRecordBytes raw;
@@ -96,8 +96,8 @@ TEST(MappedRecord, NameMatchComparesAllTwentyFourBytes) {
     const Case cases[] = {
         {NameBytes("ABC"), true},
         {NameBytes("ABD"), false},
-        {NameBytes("ABC", 'P'), false},               // the kind letter counts
-        {Bytes("ABC\0x", 5) + Bytes(16, '\0') + Bytes("S\0\0", 3), false},   // so do bytes after the NUL
+        {NameBytes("ABC", 'P'), false},                                     // the kind letter counts
+        {Bytes("ABC\0x", 5) + Bytes(16, '\0') + Bytes("S\0\0", 3), false},  // so do bytes after the NUL
         {NameBytes("ABCD"), false},
     };
     for (const Case& c : cases) EXPECT_EQ(SlotHoldsName(slot, Field(c.field)), c.same);
@@ -111,10 +111,10 @@ TEST(MapLine, FoundAndPlaceholderTexts) {
         Bytes placeholder_line;
     };
     const Case cases[] = {
-        {NameBytes("ABC"), -50000, -50000, -50000,
-         "ABC,-50000,-50000,-50000" + Bytes(36, ' ') + "\r\n", "ABC" + Bytes(57, ' ') + "\r\n"},
-        {NameBytes("100%s %d"), 1, 0, -1,
-         "100%s %d,1,0,-1" + Bytes(45, ' ') + "\r\n", "100%s %d" + Bytes(52, ' ') + "\r\n"},
+        {NameBytes("ABC"), -50000, -50000, -50000, "ABC,-50000,-50000,-50000" + Bytes(36, ' ') + "\r\n",
+         "ABC" + Bytes(57, ' ') + "\r\n"},
+        {NameBytes("100%s %d"), 1, 0, -1, "100%s %d,1,0,-1" + Bytes(45, ' ') + "\r\n",
+         "100%s %d" + Bytes(52, ' ') + "\r\n"},
         // The longest text: 24 characters of name and three 11-character numbers.
         {Bytes("NameWithoutAnyNulByteSXY"), INT32_MIN, INT32_MIN, -2147483647,
          "NameWithoutAnyNulByteSXY,-2147483648,-2147483648,-2147483647\r\n",
@@ -134,7 +134,7 @@ TEST(SlotRules, EachOutcomeWithPresentAndMissingSlots) {
     const Bytes found_slot = Slot(-50000, -50000, -50000, "ABC");
     const Bytes found_line = Line("ABC,-50000,-50000,-50000");
     const Bytes placeholder_line = Line("ABC");
-    const Bytes none;   // left as it is
+    const Bytes none;  // left as it is
 
     struct Case {
         StarOutcome outcome;
@@ -158,8 +158,7 @@ TEST(SlotRules, EachOutcomeWithPresentAndMissingSlots) {
     };
     for (const Case& c : cases) {
         const SlotWrites writes = ApplySlotRules(c.outcome, record, c.slot_present, c.line_present);
-        SCOPED_TRACE(testing::Message() << int(c.outcome) << " slot " << c.slot_present << " line "
-                                        << c.line_present);
+        SCOPED_TRACE(testing::Message() << int(c.outcome) << " slot " << c.slot_present << " line " << c.line_present);
         EXPECT_EQ(writes.slot ? AsBytes(*writes.slot) : none, c.slot);
         EXPECT_EQ(writes.line ? AsBytes(*writes.line) : none, c.line);
     }

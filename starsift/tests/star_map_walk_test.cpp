@@ -46,7 +46,8 @@ TEST(ReadAhead, GivesWhatPlainReadsGive) {
 TEST(ReadAhead, WalksAStarMapLongerThanItsWindow) {
     TempDir dir;
     std::vector<Bytes> records;
-    for (int32_t n = 0; n < 5000; ++n) records.push_back(Record(n * 0.5, "Star " + std::to_string(n), n % 7 ? 'S' : 'P'));
+    for (int32_t n = 0; n < 5000; ++n)
+        records.push_back(Record(n * 0.5, "Star " + std::to_string(n), n % 7 ? 'S' : 'P'));
     WriteFile(dir / "STARMAP.BIN", StarMap(records));
     HostFileServices files;
     ResultFile none;

@@ -64,8 +64,7 @@ TEST_F(StarsiftTerminalTest, OneKeyWithoutEchoStartsTheScan) {
     ASSERT_TRUE(run_.Type("\x1b[A"));
     ASSERT_TRUE(run_.WaitForExit(milliseconds(60000))) << run_.Shown();
     EXPECT_EQ(run_.exitStatus(), 0);
-    EXPECT_EQ(run_.Shown(),
-              AsShown(Opening() + "ABC (IN RANGE)\nNowhere (OUT OF RANGE)\n" + Counts(1, 1, 0, 0)));
+    EXPECT_EQ(run_.Shown(), AsShown(Opening() + "ABC (IN RANGE)\nNowhere (OUT OF RANGE)\n" + Counts(1, 1, 0, 0)));
     EXPECT_EQ(run_.Errors(), "");
     EXPECT_EQ(ReadFile(dir_ / "STARMAP2.BIN"), Slot(-50000, -50000, -50000, "ABC") + ZeroSlot());
     EXPECT_EQ(ReadFile(dir_ / "STARMAP.TXT"), Line("ABC,-50000,-50000,-50000") + Line("Nowhere"));

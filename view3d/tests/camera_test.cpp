@@ -71,11 +71,8 @@ struct EyeCase {
 
 TEST(CameraPlacement, BackingOffMovesAgainstTheViewingDirection) {
     const EyeCase cases[] = {
-        {0.0f, 0.0f, 0.0f, 0.0f, -300.0f},
-        {90.0f, 0.0f, 300.0f, 0.0f, 0.0f},
-        {0.0f, 90.0f, 0.0f, -300.0f, 0.0f},
-        {180.0f, 0.0f, 0.0f, 0.0f, 300.0f},
-        {0.0f, -90.0f, 0.0f, 300.0f, 0.0f},
+        {0.0f, 0.0f, 0.0f, 0.0f, -300.0f},  {90.0f, 0.0f, 300.0f, 0.0f, 0.0f},  {0.0f, 90.0f, 0.0f, -300.0f, 0.0f},
+        {180.0f, 0.0f, 0.0f, 0.0f, 300.0f}, {0.0f, -90.0f, 0.0f, 300.0f, 0.0f},
     };
     for (const EyeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " pitch " << c.pitch);
@@ -135,8 +132,8 @@ TEST(ProjectPoint, ColumnsRowsAndVisibility) {
         {0, 0, 90, 30.0f, 0.0f, -100.0f, true, 160, 70},
     };
     for (const ProjectCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " pitch " << c.pitch << " roll "
-                                        << c.roll << " point " << c.x << ", " << c.y << ", " << c.z);
+        SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " pitch " << c.pitch << " roll " << c.roll << " point "
+                                        << c.x << ", " << c.y << ", " << c.z);
         camera = Camera{};
         InitCameraConstants();
         camera.nearDistance = 1.0f;

@@ -17,7 +17,9 @@ std::vector<int> ClipLabels(const std::vector<Labelled>& in, int capacity = 32) 
     std::vector<Labelled> out(static_cast<size_t>(capacity));
     const int n = Clip(
         in.data(), static_cast<int>(in.size()), out.data(), capacity, [](const Labelled& v) { return v.q >= 0.0f; },
-        [](const Labelled& m, const Labelled& i) { return Labelled{0.0f, 10 * m.label + i.label}; });
+        [](const Labelled& m, const Labelled& i) {
+            return Labelled{0.0f, 10 * m.label + i.label};
+        });
     std::vector<int> labels;
     for (int k = 0; k < n; ++k) labels.push_back(out[static_cast<size_t>(k)].label);
     return labels;

@@ -38,8 +38,7 @@ inline std::string FrameDifferences(const Frame& expected, const Frame& actual, 
     return out.str();
 }
 
-inline testing::AssertionResult FramesEqual(const char*, const char*, const Frame& expected,
-                                           const Frame& actual) {
+inline testing::AssertionResult FramesEqual(const char*, const char*, const Frame& expected, const Frame& actual) {
     const std::string diff = FrameDifferences(expected, actual);
     if (diff.empty()) return testing::AssertionSuccess();
     return testing::AssertionFailure() << diff;

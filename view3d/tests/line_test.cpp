@@ -29,6 +29,7 @@ std::vector<Pixel> ColumnRun(int x, int y0, int y1) {
 }
 
 TEST_F(DrawLineTest, MarksExactlyTheSteppedPixelsInEitherDirection) {
+    // clang-format off
     const LineCase cases[] = {
         {160, 100, 180, 100, RowRun(100, 160, 179)},
         {10, 10, 13, 20,
@@ -49,17 +50,16 @@ TEST_F(DrawLineTest, MarksExactlyTheSteppedPixelsInEitherDirection) {
         {5, 190, 5, -5, ColumnRun(5, 190, 199)},
         {-1, 50, 310, 50, RowRun(50, 310, 318)},
     };
+    // clang-format on
     for (const LineCase& c : cases) {
         for (bool reversed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "from (" << c.x0 << ", " << c.y0 << ") to (" << c.x1 << ", "
-                                            << c.y1 << ")" << (reversed ? " reversed" : ""));
+            SCOPED_TRACE(testing::Message() << "from (" << c.x0 << ", " << c.y0 << ") to (" << c.x1 << ", " << c.y1
+                                            << ")" << (reversed ? " reversed" : ""));
             frame.fill(0);
             expected.fill(0);
             for (const Pixel& p : c.pixels) At(expected, p.x, p.y) = 255;
-            if (reversed)
-                Line(c.x1, c.y1, c.x0, c.y0);
-            else
-                Line(c.x0, c.y0, c.x1, c.y1);
+            if (reversed) Line(c.x1, c.y1, c.x0, c.y0);
+            else Line(c.x0, c.y0, c.x1, c.y1);
             EXPECT_FRAME_EQ(expected, frame);
         }
     }

@@ -228,10 +228,10 @@ TEST_F(DrawPolygonTest, PolygonBeyondAllFourEdgesIsCutToTheWindow) {
 
 TEST_F(DrawPolygonTest, PolygonsOutsideTheWindowDrawNothing) {
     const std::vector<ScreenCorner> cases[] = {
-        {{290, 50}, {310, 50}, {300, 80}},   // right of it
-        {{10, 50}, {30, 50}, {20, 80}},      // left of it
-        {{100, 0}, {200, 0}, {150, 9}},      // above it
-        {{100, 195}, {200, 195}, {150, 199}},// below it
+        {{290, 50}, {310, 50}, {300, 80}},     // right of it
+        {{10, 50}, {30, 50}, {20, 80}},        // left of it
+        {{100, 0}, {200, 0}, {150, 9}},        // above it
+        {{100, 195}, {200, 195}, {150, 199}},  // below it
         {{286, 100}, {400, 100}, {400, 300}},
     };
     for (const auto& c : cases) {

@@ -28,12 +28,9 @@ TEST(ZebEnvironment, MessageNotTakenGivesItsErrorAndChangesNothing) {
     const Tree waiting = {{"data/", ""}, {"data/ZEB.TXT", "EARLIER"}};
     const Tree waitingWithEntries = {{"data/", ""}, {"data/ZEB.TXT", "EARLIER"}, {"data/ZEBBUFF.TXT", "\r\nFIRST"}};
     const EnvironmentCase cases[] = {
-        {"a file where the data folder should be", {{"data", "NOT A FOLDER"}}, {}, -1,
-         EXPECTED_MESSAGE_FILE_ERROR, 1},
-        {"read-only data folder, no message waiting", {{"data/", ""}}, {"data"}, -1,
-         EXPECTED_MESSAGE_FILE_ERROR, 1},
-        {"read-only data folder, a message waiting, no buffer yet", waiting, {"data"}, -1,
-         EXPECTED_BUFFER_ERROR, 1},
+        {"a file where the data folder should be", {{"data", "NOT A FOLDER"}}, {}, -1, EXPECTED_MESSAGE_FILE_ERROR, 1},
+        {"read-only data folder, no message waiting", {{"data/", ""}}, {"data"}, -1, EXPECTED_MESSAGE_FILE_ERROR, 1},
+        {"read-only data folder, a message waiting, no buffer yet", waiting, {"data"}, -1, EXPECTED_BUFFER_ERROR, 1},
         {"read-only buffer file", waitingWithEntries, {"data/ZEBBUFF.TXT"}, -1, EXPECTED_BUFFER_ERROR, 1},
         {"no room for the new message file", {{"data/", ""}}, {}, 0, EXPECTED_MESSAGE_FILE_ERROR, 1},
         {"no room for a buffer entry", waitingWithEntries, {}, 0, EXPECTED_BUFFER_ERROR, 1},

@@ -51,9 +51,9 @@ std::set<std::string> Listing(const fs::path& folder) {
 TEST(ZebHostileFiles, AnythingButARegularFileIsRefusedWithItsErrorText) {
     struct Case {
         const char* label;
-        bool waiting;           // a message is waiting in a regular ZEB.TXT
-        const char* name;       // the file that is something else
-        const char* kind;       // "fifo", "folder", "null" (a link to /dev/null)
+        bool waiting;      // a message is waiting in a regular ZEB.TXT
+        const char* name;  // the file that is something else
+        const char* kind;  // "fifo", "folder", "null" (a link to /dev/null)
         std::string console;
     };
     const Case cases[] = {
@@ -111,8 +111,7 @@ TEST(ZebHostileFiles, TheMessageFileAppearsWholeOrNotAtAll) {
         filetree::WriteTree(box.root, {{"run/", ""}, {"data/", ""}});
         const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, (box.root / "data").c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE),
-                  0);
+        ASSERT_GE(::inotify_add_watch(watch, (box.root / "data").c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE), 0);
         childproc::Options options = InGame(box.root, {longMessage});
         options.fileSizeLimit = c.fileSizeLimit;
         const childproc::Result run = childproc::Run(options);
@@ -154,7 +153,8 @@ TEST(ZebHostileFiles, ABufferEntryThatComesUpShortIsCutOff) {
 // appends after the other's entry.
 TEST(ZebHostileFiles, AnAppendWaitsForTheBufferLock) {
     filetree::ScratchFolder box("zeb-hostile");
-    filetree::WriteTree(box.root, {{"run/", ""}, {"data/", ""}, {"data/ZEB.TXT", "EARLIER"}, {"data/ZEBBUFF.TXT", "\r\nFIRST"}});
+    filetree::WriteTree(box.root,
+                        {{"run/", ""}, {"data/", ""}, {"data/ZEB.TXT", "EARLIER"}, {"data/ZEBBUFF.TXT", "\r\nFIRST"}});
     const int held = ::open((box.root / "data/ZEBBUFF.TXT").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);

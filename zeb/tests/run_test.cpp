@@ -58,6 +58,7 @@ TEST(RunZeb, ChoosesTheFileAndPrintsExactly) {
     const auto created = CreateOutcome::CREATED;
     const auto exists = CreateOutcome::ALREADY_EXISTS;
     const auto failed = CreateOutcome::FAILED;
+    // clang-format off
     const RunCase cases[] = {
         {"banner without words", false, {}, created, true, EXPECTED_BANNER, 0, {}},
         {"banner with words", false, {"HELLO", "WORLD"}, created, true, EXPECTED_BANNER, 0, {}},
@@ -76,6 +77,7 @@ TEST(RunZeb, ChoosesTheFileAndPrintsExactly) {
         {"message file cannot be created", true, {"HELLO", "WORLD"}, failed, true,
          EXPECTED_MESSAGE_FILE_ERROR, 1, {{"create", "ZEB.TXT", "HELLO WORLD"}}},
     };
+    // clang-format on
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.label);
         RecordedFiles files;

@@ -49,6 +49,7 @@ TEST(ZebTerminal, OutsideThenInsideTheGame) {
         std::string shown;
         Tree after;  // besides data/ and the empty run/
     };
+    // clang-format off
     const Step steps[] = {
         {"outside the game", std::nullopt, AsShown(EXPECTED_BANNER), {}},
         {"started by the game, new message", "1", TO_FILE + "HELLO WORLD", {{"data/ZEB.TXT", "HELLO WORLD"}}},
@@ -57,6 +58,7 @@ TEST(ZebTerminal, OutsideThenInsideTheGame) {
         {"outside the game again", "0", AsShown(EXPECTED_BANNER),
          {{"data/ZEB.TXT", "HELLO WORLD"}, {"data/ZEBBUFF.TXT", "\r\nHELLO WORLD"}}},
     };
+    // clang-format on
     for (const Step& step : steps) {
         SCOPED_TRACE(step.label);
         const TerminalRun run = RunOnTerminal(box, {"HELLO", "WORLD"}, step.inGame);

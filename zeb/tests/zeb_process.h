@@ -53,8 +53,8 @@ using StartedZeb = childproc::Started;
 // Starts zeb in folder with words and ZEB_IN_GAME set to setting (unset when null).
 // With a gate, the child waits until every write end of the gate is closed before
 // it becomes zeb, so many can be let go at once.
-inline StartedZeb StartZeb(const fs::path& folder, const std::vector<std::string>& words,
-                           const char* setting, int gateReadFd = -1, int gateWriteFd = -1) {
+inline StartedZeb StartZeb(const fs::path& folder, const std::vector<std::string>& words, const char* setting,
+                           int gateReadFd = -1, int gateWriteFd = -1) {
     childproc::Options options;
     options.argv = {ZEB_PROGRAM};
     options.argv.insert(options.argv.end(), words.begin(), words.end());
@@ -75,8 +75,7 @@ inline ZebRun FinishZeb(StartedZeb& started) {
     return {result.out, result.status};
 }
 
-inline ZebRun RunZebProcess(const fs::path& folder, const std::vector<std::string>& words,
-                            const char* setting) {
+inline ZebRun RunZebProcess(const fs::path& folder, const std::vector<std::string>& words, const char* setting) {
     StartedZeb started = StartZeb(folder, words, setting);
     return FinishZeb(started);
 }

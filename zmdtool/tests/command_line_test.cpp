@@ -27,8 +27,9 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
     EXPECT_EQ(c.verb, ToolVerb::Export);
     EXPECT_EQ(c.output, "out.obj");
 
-    ASSERT_TRUE(Parse({"import", "--flip-y", "in.obj", "--scale=2.5", "OUT.ZMD", "--centre", "--colour", "+200"},
-                      &c, &error)) << error;
+    ASSERT_TRUE(
+        Parse({"import", "--flip-y", "in.obj", "--scale=2.5", "OUT.ZMD", "--centre", "--colour", "+200"}, &c, &error))
+        << error;
     EXPECT_EQ(c.verb, ToolVerb::Import);
     EXPECT_EQ(c.input, "in.obj");
     EXPECT_EQ(c.output, "OUT.ZMD");
@@ -42,7 +43,8 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
 
     ASSERT_TRUE(Parse({"import", "in.glb", "OUT.ZMD", "--fit", "120", "--budget", "300", "--shade", "--light",
                        "0,-1,0.5", "--ramp", "2", "--order", "back-to-front", "--view", "45,-10"},
-                      &c, &error)) << error;
+                      &c, &error))
+        << error;
     EXPECT_EQ(c.import.fit, 120.0);
     EXPECT_EQ(c.import.budget, 300);
     EXPECT_TRUE(c.import.shade);
@@ -56,9 +58,10 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
     ASSERT_TRUE(Parse({"export", "A.ZMD", "out.glb", "--flip-y"}, &c, &error)) << error;
     EXPECT_TRUE(c.exporting.flipY);
 
-    ASSERT_TRUE(Parse({"render", "A.ZMD", "f.png", "--yaw", "-30.5", "--pitch", "1e1", "--distance", "0",
-                       "--origin", "1,-2.25,3e2", "--background", "4", "--scale", "16"},
-                      &c, &error)) << error;
+    ASSERT_TRUE(Parse({"render", "A.ZMD", "f.png", "--yaw", "-30.5", "--pitch", "1e1", "--distance", "0", "--origin",
+                       "1,-2.25,3e2", "--background", "4", "--scale", "16"},
+                      &c, &error))
+        << error;
     EXPECT_EQ(c.verb, ToolVerb::Render);
     EXPECT_EQ(c.render.yaw, -30.5f);
     EXPECT_EQ(c.render.pitch, 10.0f);
@@ -132,7 +135,8 @@ TEST(CommandLine, RefusesBadCommandLinesWithAMessageNamingTheProblem) {
         {{"import", "a", "b", "--light", "1,2,3"}, "--light needs --shade"},
         {{"import", "a", "b", "--shade", "--light", "0,0,0"},
          "--light needs three finite numbers X,Y,Z, not all 0, not '0,0,0'"},
-        {{"import", "a", "b", "--order", "front-to-back"}, "--order needs back-to-front or as-read, not 'front-to-back'"},
+        {{"import", "a", "b", "--order", "front-to-back"},
+         "--order needs back-to-front or as-read, not 'front-to-back'"},
         {{"import", "a", "b", "--view", "10,20"}, "--view needs --order back-to-front"},
         {{"import", "a", "b", "--order", "back-to-front", "--view", "10"},
          "--view needs two finite numbers YAW,PITCH, not '10'"},

@@ -46,8 +46,8 @@ TEST(GlbExport, EveryColourIsAnUnlitMaterialAndEveryPolygonKeepsItsCornersInOrde
     EXPECT_NE(result.bytes.find("\"extensionsUsed\":[\"KHR_materials_unlit\"]"), std::string::npos);
 
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFileFromMemory(result.bytes.data(), result.bytes.size(),
-                                                       aiProcess_ValidateDataStructure, "glb");
+    const aiScene* scene =
+        importer.ReadFileFromMemory(result.bytes.data(), result.bytes.size(), aiProcess_ValidateDataStructure, "glb");
     ASSERT_NE(scene, nullptr) << importer.GetErrorString();
     ASSERT_EQ(scene->mNumMeshes, 3u);
     // Colours in ascending order: 63 (polygons 0 and 3), 64 (polygon 4), 200 (polygon 1).

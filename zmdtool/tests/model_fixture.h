@@ -12,9 +12,9 @@ struct TestCorner {
 };
 
 struct TestPolygon {
-    uint8_t count;                 // the stored corner count, any byte
+    uint8_t count;  // the stored corner count, any byte
     uint8_t colour;
-    TestCorner slots[4];           // all four slots of the group
+    TestCorner slots[4];  // all four slots of the group
 };
 
 inline void FillModel(std::initializer_list<TestPolygon> polygons) {

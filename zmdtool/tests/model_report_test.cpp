@@ -47,10 +47,10 @@ TEST(ModelReport, NamesEveryWayAFileDepartsFromTheFormat) {
 TEST(ModelReport, CountsCornersColoursBoxAndSharedCornersOfWhatIsLoaded) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     FillModel({
-        {3, 32, {{0, 0, 0}, {30, 0, 0}, {0, 30, 0}, {99, 99, 99}}},           // the fourth slot plays no part
-        {4, 32, {{-0.0f, 0, 0}, {30, 0, 0}, {30, 30, 0.5f}, {0, 30, 0}}},      // -0 meets 0
+        {3, 32, {{0, 0, 0}, {30, 0, 0}, {0, 30, 0}, {99, 99, 99}}},        // the fourth slot plays no part
+        {4, 32, {{-0.0f, 0, 0}, {30, 0, 0}, {30, 30, 0.5f}, {0, 30, 0}}},  // -0 meets 0
         {2, 70, {{30, 0, 0}, {-12.25f, 4, 1e-7f}, {0, 0, 0}, {0, 0, 0}}},
-        {9, 255, {{1, 2, 3}, {1, 2, 3}, {nan, 0, 0}, {5, 5, 5}}},              // four slots looked at, NaN meets nothing
+        {9, 255, {{1, 2, 3}, {1, 2, 3}, {nan, 0, 0}, {5, 5, 5}}},  // four slots looked at, NaN meets nothing
         {0, 192, {{500, 500, 500}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
         {3, 63, {{1, 2, 3}, {7, 7, 7}, {8, 8, 8}, {0, 0, 0}}},
     });

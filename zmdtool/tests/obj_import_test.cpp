@@ -137,9 +137,11 @@ TEST(ModelImport, MalformedFilesAreRefusedWithAMessage) {
         {"v 0 0\nf 1 1 1\n", {}, "in.obj:1: a vertex needs three finite numbers: 'v 0 0'"},
         {"v 0 0 1e999\nf 1 1 1\n", {}, "in.obj:1: a vertex needs three finite numbers: 'v 0 0 1e999'"},
         {"v 0 0 0\r\nv 1 0 nan\r\n", {}, "in.obj:2: a vertex needs three finite numbers: 'v 1 0 nan'"},
-        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", {},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n",
+         {},
          "in.obj: face 1 names a vertex that does not exist (3 vertices in the file)"},
-        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf -1 -2 -4\n", {},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf -1 -2 -4\n",
+         {},
          "in.obj: face 2 names a vertex that does not exist (3 vertices in the file)"},
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", {}, "in.obj: Failed parse `f' line(e.g. zero value for face index"},
         {"# nothing but words\nhello world\n", {}, "in.obj: no faces of three or more corners to import"},
@@ -158,9 +160,9 @@ TEST(ModelImport, SkippedElementsAreNamedInWarnings) {
     LoadColourRamps();
     const std::string text =
         "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
-        "f 1 2\n"        // too few corners
-        "l 1 2 3\n"      // a line
-        "p 1\n"          // a point
+        "f 1 2\n"    // too few corners
+        "l 1 2 3\n"  // a line
+        "p 1\n"      // a point
         "f 1 2 3\n";
     ModelImport result;
     std::string error;

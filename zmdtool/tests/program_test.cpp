@@ -151,12 +151,16 @@ TEST(Program, AFailedCommandWritesNothingAndSaysWhy) {
         {{"import", "bad.obj", "OUT.ZMD"},
          "zmdtool: bad.obj: face 1 names a vertex that does not exist (2 vertices in the file); nothing written\n"},
         {{"import", "none.obj", "OUT.ZMD"}, "zmdtool: cannot read none.obj: No such file or directory\n"},
-        {{"import", "cube.obj", "no/OUT.ZMD"}, "zmdtool: cannot create no/OUT.ZMD: No such file or directory; nothing written\n"},
+        {{"import", "cube.obj", "no/OUT.ZMD"},
+         "zmdtool: cannot create no/OUT.ZMD: No such file or directory; nothing written\n"},
         {{"info", "none.ZMD"}, "zmdtool: cannot read none.ZMD: No such file or directory\n"},
         {{"info", "."}, "zmdtool: cannot read .: it is a folder\n"},
-        {{"export", "CUBE.ZMD", "no/x.obj"}, "zmdtool: cannot create no/x.obj: No such file or directory; nothing written\n"},
-        {{"export", "CUBE.ZMD", "taken.obj"}, "zmdtool: cannot replace taken.mtl: it is a folder, not a regular file; nothing written\n"},
-        {{"render", "CUBE.ZMD", "no/x.png"}, "zmdtool: cannot create no/x.png: No such file or directory; nothing written\n"},
+        {{"export", "CUBE.ZMD", "no/x.obj"},
+         "zmdtool: cannot create no/x.obj: No such file or directory; nothing written\n"},
+        {{"export", "CUBE.ZMD", "taken.obj"},
+         "zmdtool: cannot replace taken.mtl: it is a folder, not a regular file; nothing written\n"},
+        {{"render", "CUBE.ZMD", "no/x.png"},
+         "zmdtool: cannot create no/x.png: No such file or directory; nothing written\n"},
         {{"render", "CUBE.ZMD", "f%d.png", "--turntable", "3"}, ""},  // the control case: this one writes
     };
     for (const Case& c : cases) {
@@ -192,12 +196,8 @@ TEST(Program, InfoReportsOddFilesWithoutChangingThem) {
     const std::string over = ManyTriangles(1001);
     std::string shortFile = good.substr(0, 60);
     const std::pair<const char*, std::string> files[] = {
-        {"good", good},
-        {"empty", std::string()},
-        {"one-byte", std::string(1, '\x02')},
-        {"short", shortFile},
-        {"long", good + "trailing"},
-        {"negative", negative},
+        {"good", good},       {"empty", std::string()},    {"one-byte", std::string(1, '\x02')},
+        {"short", shortFile}, {"long", good + "trailing"}, {"negative", negative},
         {"over", over},
     };
     for (const auto& [name, bytes] : files) {

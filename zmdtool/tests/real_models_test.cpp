@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 const fs::path MODELS = "/usr/share/assimp/models";
 
 struct RealModel {
-    const char* file;   // under MODELS
-    int32_t faces;      // faces as the file holds them
-    bool closed;        // a closed surface: its signed volume has a meaning
+    const char* file;  // under MODELS
+    int32_t faces;     // faces as the file holds them
+    bool closed;       // a closed surface: its signed volume has a meaning
 };
 
 // A selection of every format: the large ones are over the budget.
@@ -102,7 +102,8 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
         SCOPED_TRACE(model.file);
         const fs::path source = MODELS / model.file;
         const fs::path folder = FreshFolder(std::string("real_") + fs::path(model.file).stem().string());
-        ProgramResult r = Zmdtool(folder, {"import", source.string(), "M.ZMD", "--fit", "100", "--flip-y", "--colour", "32"});
+        ProgramResult r =
+            Zmdtool(folder, {"import", source.string(), "M.ZMD", "--fit", "100", "--flip-y", "--colour", "32"});
         ASSERT_EQ(r.status, 0) << r.err;
         LoadFile(folder / "M.ZMD");
         ASSERT_GT(polygonCount, 0);
@@ -131,7 +132,8 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
             rendered[i] = image.rgb[3 * i] != 0 || image.rgb[3 * i + 1] != 0 || image.rgb[3 * i + 2] != 0;
         }
         const Bounds got = BoundsOf(rendered);
-        const Bounds want = BoundsOf(source_view::Silhouette(source_view::LoadTriangles(source.string(), 100.0, true), camera));
+        const Bounds want =
+            BoundsOf(source_view::Silhouette(source_view::LoadTriangles(source.string(), 100.0, true), camera));
         ASSERT_GT(want.area, 200);
         // The two fill rules may differ by a pixel along the outline; the rest is
         // what the simplification changed.
@@ -168,7 +170,8 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
             for (int k = 0; k < vertexCount[i]; ++k) {
                 const int slot = SLOTS_PER_POLYGON * i + k;
                 const float p[3] = {coordX[slot], coordY[slot], coordZ[slot]};
-                for (int a = 0; a < 3; ++a) modelLow[a] = std::min(modelLow[a], p[a]), modelHigh[a] = std::max(modelHigh[a], p[a]);
+                for (int a = 0; a < 3; ++a)
+                    modelLow[a] = std::min(modelLow[a], p[a]), modelHigh[a] = std::max(modelHigh[a], p[a]);
             }
         }
         for (unsigned v = 0; v < mesh->mNumVertices; ++v) {

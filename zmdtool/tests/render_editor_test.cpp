@@ -26,7 +26,8 @@ void AddCube(std::vector<TestPolygon>* polygons, TestCorner c, float h, uint8_t 
                              {c.x + h, c.y + h, c.z + h}, {c.x - h, c.y + h, c.z + h}};
     const int faces[6][4] = {{0, 1, 2, 3}, {4, 7, 6, 5}, {0, 4, 5, 1}, {3, 2, 6, 7}, {0, 3, 7, 4}, {1, 5, 6, 2}};
     for (int f = 0; f < 6; ++f) {
-        polygons->push_back({4, static_cast<uint8_t>(c0 + f), {p[faces[f][0]], p[faces[f][1]], p[faces[f][2]], p[faces[f][3]]}});
+        polygons->push_back(
+            {4, static_cast<uint8_t>(c0 + f), {p[faces[f][0]], p[faces[f][1]], p[faces[f][2]], p[faces[f][3]]}});
     }
 }
 
@@ -60,7 +61,7 @@ void SaveSceneModel(const fs::path& path) {
 }
 
 struct CameraCase {
-    int yaw;        // whole degrees, as mouse motion turns the editor's camera
+    int yaw;  // whole degrees, as mouse motion turns the editor's camera
     int pitch;
     int distance;   // whole units, as mouse motion zooms
     int origin[3];  // multiples of 5, where the cursor can take the camera's origin
@@ -113,24 +114,23 @@ TEST(RenderMatchesEditor, EveryPixelInsideTheViewWindowEqualsTheHeadlessEditorsF
     const fs::path folder = FreshFolder("render_editor");
     SaveSceneModel(folder / "FACETINE.ZMD");
     const CameraCase cases[] = {
-        {0, 0, 0, {0, 0, 0}, 0},       {30, 20, 0, {0, 0, 0}, 0},     {-45, -15, 0, {0, 0, 0}, 2},
-        {60, 10, 0, {0, 0, 0}, 4},     {0, 0, 300, {0, 0, 0}, 0},     {25, -10, 150, {10, -5, 20}, 1},
+        {0, 0, 0, {0, 0, 0}, 0},          {30, 20, 0, {0, 0, 0}, 0},       {-45, -15, 0, {0, 0, 0}, 2},
+        {60, 10, 0, {0, 0, 0}, 4},        {0, 0, 300, {0, 0, 0}, 0},       {25, -10, 150, {10, -5, 20}, 1},
         {-120, 35, 220, {-15, 0, 40}, 3}, {200, -60, 90, {55, 15, 55}, 0},
     };
     for (const CameraCase& c : cases) {
-        const std::string label = "yaw " + std::to_string(c.yaw) + " pitch " + std::to_string(c.pitch) +
-                                  " distance " + std::to_string(c.distance);
+        const std::string label = "yaw " + std::to_string(c.yaw) + " pitch " + std::to_string(c.pitch) + " distance " +
+                                  std::to_string(c.distance);
         WriteTestFile(folder / "script.txt", EditorScript(c));
-        const ProgramResult editor =
-            RunProgram(folder, FACETINE_PROGRAM, {"--headless", "--script", "script.txt"});
+        const ProgramResult editor = RunProgram(folder, FACETINE_PROGRAM, {"--headless", "--script", "script.txt"});
         ASSERT_EQ(editor.status, 0) << label << ": " << editor.err;
         const std::string origin =
             std::to_string(c.origin[0]) + "," + std::to_string(c.origin[1]) + "," + std::to_string(c.origin[2]);
-        const ProgramResult render = RunProgram(
-            folder, ZMDTOOL_PROGRAM,
-            {"render", "FACETINE.ZMD", "zmdtool.png", "--yaw", std::to_string(c.yaw), "--pitch",
-             std::to_string(c.pitch), "--distance", std::to_string(c.distance), "--origin", origin,
-             "--background", std::to_string(c.background)});
+        const ProgramResult render =
+            RunProgram(folder, ZMDTOOL_PROGRAM,
+                       {"render", "FACETINE.ZMD", "zmdtool.png", "--yaw", std::to_string(c.yaw), "--pitch",
+                        std::to_string(c.pitch), "--distance", std::to_string(c.distance), "--origin", origin,
+                        "--background", std::to_string(c.background)});
         ASSERT_EQ(render.status, 0) << label << ": " << render.err;
 
         rgb_png::Picture fromEditor, fromTool;

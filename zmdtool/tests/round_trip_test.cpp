@@ -24,14 +24,16 @@ float FloatFromBits(uint32_t bits) {
 // Floats that are hard to write and read back: signed zeros, the smallest
 // subnormals, the largest finite values, and values on either side of a power of ten.
 const float AWKWARD[] = {
-    0.0f, -0.0f, 1e-45f, -1e-45f, 1.17549435e-38f, 1.17549421e-38f, 3.40282347e38f, -3.40282347e38f,
-    0.1f, 0.3f, 1.0f / 3.0f, 16777216.0f, 16777218.0f, 9.99999975e-6f, 1e7f, 8388607.5f, 0.5f, 100.0f,
+    0.0f, -0.0f,  1e-45f,      -1e-45f,     1.17549435e-38f, 1.17549421e-38f, 3.40282347e38f, -3.40282347e38f,
+    0.1f, 0.3f,   1.0f / 3.0f, 16777216.0f, 16777218.0f,     9.99999975e-6f,  1e7f,           8388607.5f,
+    0.5f, 100.0f,
 };
 
 float RandomCoordinate(std::mt19937& random) {
     const uint32_t pick = random() % 8;
     if (pick == 0) return AWKWARD[random() % (sizeof AWKWARD / sizeof AWKWARD[0])];
-    if (pick <= 3) return static_cast<float>(static_cast<int>(random() % 2001) - 1000);  // whole units, as the editor makes
+    if (pick <= 3)
+        return static_cast<float>(static_cast<int>(random() % 2001) - 1000);  // whole units, as the editor makes
     for (;;) {
         const float value = FloatFromBits(static_cast<uint32_t>(random()));
         if (std::isfinite(value)) return value;
@@ -75,8 +77,8 @@ TEST(RoundTrip, ExportThenImportGivesBackTheSameFileByteForByte) {
 
         ModelImport imported;
         std::string error;
-        ASSERT_TRUE(ImportObjText(ReadTestFile(folder / "model.obj"), (folder / "model.obj").string(),
-                                  ImportSettings{}, PaletteShadow, &imported, &error))
+        ASSERT_TRUE(ImportObjText(ReadTestFile(folder / "model.obj"), (folder / "model.obj").string(), ImportSettings{},
+                                  PaletteShadow, &imported, &error))
             << error;
         EXPECT_TRUE(imported.warnings.empty());
         ASSERT_EQ(imported.polygons.size(), static_cast<size_t>(MAX_POLYGONS));

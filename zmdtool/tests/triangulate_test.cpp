@@ -25,11 +25,31 @@ TEST(Triangulate, ConcaveFacesAreCoveredExactlyByTrianglesOfTheirOwnWinding) {
         // An L.
         {{0, 0, 5}, {4, 0, 5}, {4, 1, 5}, {1, 1, 5}, {1, 4, 5}, {0, 4, 5}},
         // A comb with three teeth, its first corner at the foot of a notch.
-        {{2, 3, 5}, {1, 3, 5}, {1, 0, 5}, {6, 0, 5}, {6, 3, 5}, {5, 3, 5}, {5, 1, 5}, {4, 1, 5}, {4, 3, 5}, {3, 3, 5}, {3, 1, 5}, {2, 1, 5}},
+        {{2, 3, 5},
+         {1, 3, 5},
+         {1, 0, 5},
+         {6, 0, 5},
+         {6, 3, 5},
+         {5, 3, 5},
+         {5, 1, 5},
+         {4, 1, 5},
+         {4, 3, 5},
+         {3, 3, 5},
+         {3, 1, 5},
+         {2, 1, 5}},
         // An arrow head: the reflex corner first.
         {{2, 1, 5}, {4, 4, 5}, {2, 3, 5}, {0, 4, 5}},
         // A star of five points.
-        {{0, 3, 5}, {1, 1, 5}, {3, 1, 5}, {1.5, -0.5, 5}, {2, -3, 5}, {0, -1.5, 5}, {-2, -3, 5}, {-1.5, -0.5, 5}, {-3, 1, 5}, {-1, 1, 5}},
+        {{0, 3, 5},
+         {1, 1, 5},
+         {3, 1, 5},
+         {1.5, -0.5, 5},
+         {2, -3, 5},
+         {0, -1.5, 5},
+         {-2, -3, 5},
+         {-1.5, -0.5, 5},
+         {-3, 1, 5},
+         {-1, 1, 5}},
     };
     for (size_t f = 0; f < faces.size(); ++f) {
         const std::vector<FacePoint>& face = faces[f];
@@ -41,7 +61,8 @@ TEST(Triangulate, ConcaveFacesAreCoveredExactlyByTrianglesOfTheirOwnWinding) {
         double covered = 0.0;
         for (const auto& t : triangles) {
             const double area = Area2(face[t[0]], face[t[1]], face[t[2]]);
-            EXPECT_GT(area * faceArea, 0.0) << "face " << f << ": a triangle against the face's winding or without area";
+            EXPECT_GT(area * faceArea, 0.0)
+                << "face " << f << ": a triangle against the face's winding or without area";
             covered += area;
             // No corner of the face lies inside a triangle: no triangle reaches outside.
             for (const FacePoint& p : face) EXPECT_FALSE(StrictlyInside(p, face[t[0]], face[t[1]], face[t[2]])) << f;
