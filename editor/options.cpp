@@ -44,13 +44,13 @@ bool ParseScale(const char* text, int& scale) {
     scale = value;
     return true;
 }
-bool Fail(std::string& error, const std::string& reason) {
-    error = reason;
+bool Fail(std::string& reason, const std::string& text) {
+    reason = text;
     return false;
 }
 }  // namespace
 
-bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& reason) {
     options = Options{};
     // --help and --version answer whatever else the line holds.
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -75,8 +75,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         const bool hasValue = i + 1 < argc;
         if (optionsEnded || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
             if (modelGiven)
-                return Fail(error, std::string("one model file only, got ") + options.model + " and " + arg);
-            if (!*arg) return Fail(error, "the model file name is empty");
+                return Fail(reason, std::string("one model file only, got ") + options.model + " and " + arg);
+            if (!*arg) return Fail(reason, "the model file name is empty");
             options.model = arg;
             modelGiven = true;
         } else if (std::strcmp(arg, "--") == 0) {
@@ -86,16 +86,16 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         } else if (std::strcmp(arg, "--sample") == 0) {
             options.sample = true;
         } else if (std::strcmp(arg, "--script") == 0) {
-            if (!hasValue) return Fail(error, "--script needs a file name or -");
+            if (!hasValue) return Fail(reason, "--script needs a file name or -");
             options.script = argv[++i];
             scriptGiven = true;
         } else if (std::strcmp(arg, "--record") == 0) {
-            if (!hasValue) return Fail(error, "--record needs a file name");
+            if (!hasValue) return Fail(reason, "--record needs a file name");
             options.record = argv[++i];
-            if (options.record.empty()) return Fail(error, "--record needs a file name");
+            if (options.record.empty()) return Fail(reason, "--record needs a file name");
         } else if (std::strcmp(arg, "--scale") == 0) {
             if (!hasValue || !ParseScale(argv[i + 1], options.scale))
-                return Fail(error, "--scale needs a whole number from 1 to 16");
+                return Fail(reason, "--scale needs a whole number from 1 to 16");
             ++i;
             options.scaleGiven = true;
         } else if (std::strcmp(arg, "--no-aspect") == 0 || std::strcmp(arg, "--aspect") == 0) {
@@ -108,12 +108,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.vsync = arg[2] != 'n';
             options.vsyncGiven = true;
         } else {
-            return Fail(error, std::string("unknown option ") + arg);
+            return Fail(reason, std::string("unknown option ") + arg);
         }
     }
-    if (options.headless && !scriptGiven) return Fail(error, "--headless needs --script FILE or --script -");
-    if (scriptGiven && !options.headless) return Fail(error, "--script works only with --headless");
-    if (scriptGiven && options.script.empty()) return Fail(error, "--script needs a file name or -");
-    if (options.headless && !options.record.empty()) return Fail(error, "--record works only in window mode");
+    if (options.headless && !scriptGiven) return Fail(reason, "--headless needs --script FILE or --script -");
+    if (scriptGiven && !options.headless) return Fail(reason, "--script works only with --headless");
+    if (scriptGiven && options.script.empty()) return Fail(reason, "--script needs a file name or -");
+    if (options.headless && !options.record.empty()) return Fail(reason, "--record works only in window mode");
     return true;
 }

@@ -30,7 +30,7 @@ struct Options {
 };
 
 // False with a one-line reason on a command line that cannot be used.
-bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& reason);
 
 extern const char* const USAGE;  // one line, shown after a command line that cannot be used
 extern const char* const HELP;   // the usage with what every option does, for --help

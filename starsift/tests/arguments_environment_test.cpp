@@ -55,12 +55,12 @@ TEST(StarsiftArguments, OddArgumentsRunAsTheirPlainEquivalents) {
         TempDir odd, plain;
         WriteFile(odd / "STARMAP.BIN", MAP);
         WriteFile(plain / "STARMAP.BIN", MAP);
-        const childproc::Result oddRun = childproc::Run(Starsift(c.odd, odd.path()));
-        const childproc::Result plainRun = childproc::Run(Starsift(c.plain, plain.path()));
-        EXPECT_EQ(plainRun.status, 0);
-        EXPECT_EQ(oddRun.status, 0);
-        EXPECT_EQ(oddRun.out, plainRun.out);
-        EXPECT_EQ(oddRun.err, "");
+        const childproc::Result odd_run = childproc::Run(Starsift(c.odd, odd.path()));
+        const childproc::Result plain_run = childproc::Run(Starsift(c.plain, plain.path()));
+        EXPECT_EQ(plain_run.status, 0);
+        EXPECT_EQ(odd_run.status, 0);
+        EXPECT_EQ(odd_run.out, plain_run.out);
+        EXPECT_EQ(odd_run.err, "");
         EXPECT_EQ(ReadTree(odd.path()), ReadTree(plain.path()));
     }
 }

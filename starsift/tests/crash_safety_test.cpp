@@ -131,23 +131,23 @@ bool WholeOrTornAtAPage(const Bytes& piece, size_t offset, size_t size, const st
 // placeholder, or torn at a page boundary between two of those. A run whose write
 // came up short (a file-size limit) may leave any part of one at the end.
 void ExpectWholeAndInStep(const Results& now, const std::optional<Results>& before, const Results& after,
-                          const std::vector<SynthStar>& stars, const std::string& trial, bool partialEnd = false) {
+                          const std::vector<SynthStar>& stars, const std::string& trial, bool partial_end = false) {
     const size_t slots = now.mapped.size() / 44, lines = now.text.size() / 62;
     EXPECT_TRUE(lines == slots || lines == slots + 1) << trial << ": " << slots << " slots, " << lines << " lines";
     for (size_t k = 0; k < stars.size(); ++k) {
         const Bytes slot = Piece(now.mapped, k, 44), line = Piece(now.text, k, 62);
-        std::vector<Bytes> slotWholes = {Piece(after.mapped, k, 44), ZeroSlot()};
-        std::vector<Bytes> lineWholes = {Piece(after.text, k, 62), Line(stars[k].name)};
+        std::vector<Bytes> slot_wholes = {Piece(after.mapped, k, 44), ZeroSlot()};
+        std::vector<Bytes> line_wholes = {Piece(after.text, k, 62), Line(stars[k].name)};
         if (before) {
-            slotWholes.push_back(Piece(before->mapped, k, 44));
-            lineWholes.push_back(Piece(before->text, k, 62));
+            slot_wholes.push_back(Piece(before->mapped, k, 44));
+            line_wholes.push_back(Piece(before->text, k, 62));
         }
-        const bool slotAtEnd = (k + 1) * 44 > now.mapped.size(), lineAtEnd = (k + 1) * 62 > now.text.size();
-        if (!slot.empty() && !(partialEnd && slotAtEnd)) {
-            EXPECT_TRUE(WholeOrTornAtAPage(slot, k * 44, 44, slotWholes)) << trial << ": slot " << k;
+        const bool slot_at_end = (k + 1) * 44 > now.mapped.size(), line_at_end = (k + 1) * 62 > now.text.size();
+        if (!slot.empty() && !(partial_end && slot_at_end)) {
+            EXPECT_TRUE(WholeOrTornAtAPage(slot, k * 44, 44, slot_wholes)) << trial << ": slot " << k;
         }
-        if (!line.empty() && !(partialEnd && lineAtEnd)) {
-            EXPECT_TRUE(WholeOrTornAtAPage(line, k * 62, 62, lineWholes)) << trial << ": line " << k;
+        if (!line.empty() && !(partial_end && line_at_end)) {
+            EXPECT_TRUE(WholeOrTornAtAPage(line, k * 62, 62, line_wholes)) << trial << ": line " << k;
         }
     }
 }
@@ -156,19 +156,19 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
     ScanBox box;
     box.x_range = box.y_range = box.z_range = 14;
     const SynthMap map = MakeSyntheticStarMap({box, 900, 300, 30, 7});
-    const Bytes mapBytes(map.bytes.begin(), map.bytes.end());
+    const Bytes map_bytes(map.bytes.begin(), map.bytes.end());
 
     struct Case {
         const char* label;
-        bool afterAnotherBox;  // the results of a run elsewhere are there: placeholders, replaced in place
+        bool after_another_box;  // the results of a run elsewhere are there: placeholders, replaced in place
     };
     std::mt19937 random(1220);
     for (const Case& c : {Case{"no results yet", false}, Case{"placeholders of a run elsewhere", true}}) {
         SCOPED_TRACE(c.label);
         TempDir dir;
-        WriteFile(dir / "STARMAP.BIN", mapBytes);
+        WriteFile(dir / "STARMAP.BIN", map_bytes);
         std::optional<Results> before;
-        if (c.afterAnotherBox) {
+        if (c.after_another_box) {
             ASSERT_EQ(childproc::Run(Starsift(ELSEWHERE, dir.path())).status, 0);
             before = Read(dir);
         }
@@ -198,8 +198,8 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
         // wrong order of the writes.
         constexpr int ENOUGH = 12;
         constexpr int MAX_TRIALS = 120;
-        int caughtHalfway = 0;
-        for (int trial = 0; trial < MAX_TRIALS && caughtHalfway < ENOUGH; ++trial) {
+        int caught_halfway = 0;
+        for (int trial = 0; trial < MAX_TRIALS && caught_halfway < ENOUGH; ++trial) {
             Put(dir, before);
             const WriteWatch watch(dir.path());
             childproc::Started started = childproc::Start(Starsift(BOX, dir.path()));
@@ -213,7 +213,7 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
             EXPECT_TRUE(wrote) << label;
             const Results now = Read(dir);
             ExpectWholeAndInStep(now, before, after, map.stars, label);
-            if (killed.signal == SIGKILL && now != after) ++caughtHalfway;
+            if (killed.signal == SIGKILL && now != after) ++caught_halfway;
             else window = std::max(shortest, delay);
 
             const childproc::Result completion = childproc::Run(Starsift(BOX, dir.path()));
@@ -222,7 +222,7 @@ TEST(StarsiftCrashSafety, KilledAtRandomMomentsThenCompletedByTheNextRun) {
         }
         // Enough kills must strike while the files are being written for the test to
         // say anything.
-        EXPECT_GE(caughtHalfway, ENOUGH);
+        EXPECT_GE(caught_halfway, ENOUGH);
     }
 }
 

@@ -9,17 +9,17 @@ namespace {
 
 using namespace scan_fixture;
 
-// The host's files, where every write after the first `writesLeft` fails and
+// The host's files, where every write after the first `writes_left` fails and
 // writes nothing; counts the writes asked for.
 class CutOffFiles : public HostFileServices {
 public:
-    int writesLeft = -1;  // -1: no cut-off
+    int writes_left = -1;  // -1: no cut-off
     int writes = 0;
 
     int64_t WriteAt(Handle file, int64_t offset, const void* buffer, size_t size) override {
         ++writes;
-        if (writesLeft == 0) return -1;
-        if (writesLeft > 0) --writesLeft;
+        if (writes_left == 0) return -1;
+        if (writes_left > 0) --writes_left;
         return HostFileServices::WriteAt(file, offset, buffer, size);
     }
 };
@@ -58,7 +58,7 @@ TEST_F(InterruptedRunTest, TheNextRunCompletesTheFilesWhereverTheRunStopped) {
             SCOPED_TRACE("stopped after " + std::to_string(n) + " writes");
             reset();
             CutOffFiles cut;
-            cut.writesLeft = n;
+            cut.writes_left = n;
             const RunOutput stopped = RunIn(dir_, BOX_A, &cut);
             EXPECT_EQ(stopped.status, 1);
             EXPECT_TRUE(stopped.out.ends_with("CANNOT WRITE STARMAP2.BIN\n") ||

@@ -90,7 +90,7 @@ inline std::vector<std::string> With(std::vector<std::string> args, const std::v
     return args;
 }
 
-inline const char* const kUsage =
+inline const char* const USAGE_TEXT =
     "USAGE:\n"
     "STARSIFT x_origin y_origin z_origin x_range y_range z_range filter\n"
     "\nwhere:"
@@ -114,7 +114,7 @@ inline const char* const kUsage =
 
 // What every run prints before its first record: the usage text, then the line
 // break after the key.
-inline std::string Opening() { return std::string(kUsage) + "\n"; }
+inline std::string Opening() { return std::string(USAGE_TEXT) + "\n"; }
 
 inline std::string Counts(int in_range, int out_of_range, int already_mapped, int ignored) {
     return std::to_string(in_range) + " IN RANGE\n" + std::to_string(out_of_range) + " OUT OF RANGE\n" +

@@ -197,7 +197,7 @@ TEST_F(ScannerRunTest, UsageTextComesBeforeTheKeyAndTheLineBreakAfterIt) {
     std::string seen_at_key;
     ScannerIo io{files, console, [&] { seen_at_key = console.str(); }, {}};
     EXPECT_EQ(RunScanner({}, dir_.str(), io), 0);
-    EXPECT_EQ(seen_at_key, kUsage);
+    EXPECT_EQ(seen_at_key, USAGE_TEXT);
     EXPECT_EQ(console.str(), Opening() + Counts(0, 0, 0, 0));
     // An empty star map still leaves both result files, empty.
     EXPECT_EQ(Mapped(), "");

@@ -34,9 +34,9 @@ protected:
     // The usage text is shown, nothing after it, and the program waits with the
     // terminal set to deliver single keys without echo.
     void ExpectWaitingForKey() {
-        ASSERT_TRUE(run_.ReadUntilEndsWith(AsShown(kUsage), milliseconds(10000))) << run_.Shown();
+        ASSERT_TRUE(run_.ReadUntilEndsWith(AsShown(USAGE_TEXT), milliseconds(10000))) << run_.Shown();
         run_.ReadFor(milliseconds(300));
-        EXPECT_EQ(run_.Shown(), AsShown(kUsage));
+        EXPECT_EQ(run_.Shown(), AsShown(USAGE_TEXT));
         EXPECT_TRUE(run_.Running());
         termios modes{};
         ASSERT_TRUE(run_.Modes(modes));
@@ -77,7 +77,7 @@ TEST_F(StarsiftTerminalTest, InterruptKeyQuitsBeforeAnyFileIsTouched) {
     ASSERT_TRUE(run_.Type("\x03"));
     ASSERT_TRUE(run_.WaitForExit(milliseconds(10000))) << run_.Shown();
     EXPECT_EQ(run_.exitStatus(), -1) << "ended by the interrupt signal";
-    EXPECT_EQ(run_.Shown(), AsShown(kUsage));
+    EXPECT_EQ(run_.Shown(), AsShown(USAGE_TEXT));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "STARMAP2.BIN"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "STARMAP.TXT"));
     ExpectTerminalRestored();
