@@ -3,7 +3,8 @@
 // picks the import settings. Every "/" and "\" of an "mtllib" line becomes "_",
 // so no material file outside the scratch folder is read. Besides the sanitizers:
 // a file is read or refused with a message; the polygons read have 3 or 4 finite
-// corners; up to 1000 of them go into the model; exported again as OBJ and MTL
+// corners; a model over the budget is fitted to it (or left whole when nothing fits);
+// up to 1000 of them go into the model; exported again as OBJ and MTL
 // and read back, they are the same polygons, corners and colours bit for bit.
 #include <cmath>
 #include <cstdint>
@@ -65,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.flipY = (choice & 2) != 0;
     if (choice & 4) settings.colour = static_cast<int16_t>(choice * 37 % 256);
     settings.scale = SCALES[(choice >> 3) % std::size(SCALES)];
+    // The high bits also pick a small budget, shading and the back-to-front order.
+    if (choice & 0x20) settings.budget = 12;
+    settings.shade = (choice & 0x40) != 0;
+    if (choice & 0x80) settings.order = PolygonOrder::BackToFront;
 
     ModelImport imported;
     std::string error;
@@ -77,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int k = 0; k < p.count; ++k)
             FUZZ_CHECK(std::isfinite(p.x[k]) && std::isfinite(p.y[k]) && std::isfinite(p.z[k]), "finite corners");
     }
+    FUZZ_CHECK(
+        !imported.overBudget || imported.polygons.size() <= size_t(settings.budget) ||
+            imported.polygons.size() == size_t(imported.triangles + imported.quadrilaterals + imported.splitTriangles),
+        "a model over the budget is fitted to it, or left as it was when nothing fits");
     const bool stored = StoreImportedModel(imported);
     FUZZ_CHECK(stored == (imported.polygons.size() <= size_t(MAX_POLYGONS)), "up to 1000 polygons are stored");
     if (!stored) return 0;

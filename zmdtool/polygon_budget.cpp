@@ -95,7 +95,7 @@ ImportedPolygon PolygonOf(const TriangleMesh& mesh, const uint32_t* corners, int
 }
 
 // The triangles of indices as polygons, pairs merged where they make flat convex
-// quadrilaterals. Triangles with two corners at one place are dropped.
+// quadrilaterals. Triangles without area are kept as they are, never merged.
 std::vector<ImportedPolygon> MergeTriangles(const TriangleMesh& mesh, const std::vector<uint32_t>& indices,
                                             int32_t* merged) {
     const size_t count = indices.size() / 3;
@@ -182,7 +182,7 @@ std::vector<ImportedPolygon> MergeTriangles(const TriangleMesh& mesh, const std:
         if (quadAt[t] >= 0) {
             out.push_back(PolygonOf(mesh, pairs[static_cast<size_t>(quadAt[t])].corners.data(), 4, colour));
             ++*merged;
-        } else if (!taken[t] && usable[t]) {
+        } else if (!taken[t]) {
             out.push_back(PolygonOf(mesh, &indices[3 * t], 3, colour));
         }
     }

@@ -39,6 +39,23 @@ int32_t ResolveThreadCount(int32_t threads) {
     return threads > 0 ? std::min(threads, processors) : processors;
 }
 
+SearchEstimate EstimateSearch(const ScanBox& box, const double* star_ids, int32_t count, int32_t threads) {
+    const std::vector<MatchWindow> windows = WindowsOf(star_ids, count);
+    PassInputs in;
+    in.box = MakeSearchBox(box);
+    in.windows = &windows;
+    in.stars = LiveStars(windows);
+    SearchEstimate e;
+    e.method = Choose(in);
+    e.stars = int32_t(in.stars.size());
+    e.threads = ResolveThreadCount(threads);
+    if (e.stars == 0) return e;
+    const double nanoseconds = e.method == SearchMethod::Pruned ? PrunedPassNanoseconds(in.box, in.stars.size())
+                                                                : ScanPassNanoseconds(in.box, in.stars.size());
+    e.seconds = nanoseconds * 1e-9 / e.threads;
+    return e;
+}
+
 bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t count, SearchResult* results,
                         const BatchOptions& options, const BatchHooks& hooks) {
     const std::vector<MatchWindow> windows = WindowsOf(star_ids, count);

@@ -36,6 +36,17 @@ struct BatchHooks {
 bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t count, SearchResult* results,
                         const BatchOptions& options, const BatchHooks& hooks = {});
 
+// What a search of these identifiers would take, without searching: the method
+// Automatic picks, the identifiers it would search (those that can match at
+// all), the threads and the time the cost model gives for the whole box.
+struct SearchEstimate {
+    SearchMethod method = SearchMethod::Scan;
+    int32_t stars = 0;
+    int32_t threads = 1;
+    double seconds = 0.0;
+};
+SearchEstimate EstimateSearch(const ScanBox& box, const double* star_ids, int32_t count, int32_t threads);
+
 // Number of threads the option value stands for: at most one per processor
 // (0: every processor).
 int32_t ResolveThreadCount(int32_t threads);

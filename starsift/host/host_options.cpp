@@ -30,6 +30,8 @@ HostOptions ReadHostOptions(const std::vector<std::string>& args, const char* en
         } else if (arg == "--help" || arg == "--version") {
             (arg == "--help" ? options.help : options.version) = true;
             return options;
+        } else if (arg == "--plan") {
+            options.plan = true;
         } else if (arg == "--data-dir" || arg == "--threads") {
             if (i + 1 >= args.size()) {
                 options.error = arg + " needs a value";

@@ -9,13 +9,16 @@
 #include "starsift/host/host_options.h"
 #include "starsift/host/host_progress.h"
 #include "starsift/host/host_stop_signals.h"
+#include "starsift/fast/search_box.h"
+#include "starsift/run/scan_plan.h"
 #include "starsift/run/scanner_run.h"
 #include "quorin_version.h"
 
 namespace {
 
 const char* const USAGE =
-    "usage: starsift [--data-dir DIR] [--threads N] [x_origin y_origin z_origin x_range y_range z_range filter...]\n";
+    "usage: starsift [--data-dir DIR] [--threads N] [--plan] "
+    "[x_origin y_origin z_origin x_range y_range z_range filter...]\n";
 
 const char* const HELP =
     "\n"
@@ -26,6 +29,7 @@ const char* const HELP =
     "  --data-dir DIR   the folder of the star-map files (default: $QUORIN_DATA_DIR, else the\n"
     "                   current folder)\n"
     "  --threads N      search on at most N threads (default: one per processor)\n"
+    "  --plan           print the box and its sector count, and end without a key or a file\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
     "  --               every argument after it is positional\n";
@@ -47,16 +51,26 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
         return 0;
     }
     HostFileServices files;
+    if (options.plan) return PrintPlan(options.positional, files, options.data_dir, options.threads, std::cout);
+    // On a terminal, arguments read otherwise than they say are named before the
+    // key, and a long search names its box above its progress bar.
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    std::string notes;
+    if (terminal)
+        for (const std::string& note : ArgumentNotes(options.positional)) notes += "\nstarsift: note: " + note;
     // Before the key the interrupt key ends the program at once: nothing is open yet.
     ScannerIo io{files, std::cout,
-                 [] {
+                 [&notes] {
+                     if (!notes.empty()) std::cerr << notes << "\n" << std::flush;
                      WaitForKey(STDIN_FILENO);
                      InstallStopSignals();
                  },
                  search};
     io.threads = options.threads;
     io.stop = &StopFlag();
-    io.progress = TerminalProgress(STDERR_FILENO);
+    const ScanBox box = ReadSettings(options.positional).box;
+    io.progress = TerminalProgress(STDERR_FILENO, "searching the box " + BoxText(box) + " (" +
+                                                      std::to_string(SectorCount(MakeSearchBox(box))) + " sectors)");
     io.note = [](const std::string& text) { std::cerr << "starsift: " << text << "\n" << std::flush; };
     const int status = RunScanner(options.positional, options.data_dir, io);
     if (status == RUN_STOPPED) {

@@ -18,6 +18,7 @@ struct Bar {
     int fd = -1;
     bool started = false;
     bool drawn = false;
+    bool headed = false;  // the first bar was drawn, after the heading
     Clock::time_point start, last;
 
     void Write(const std::string& text) const {
@@ -68,18 +69,32 @@ std::string ProgressLine(const SearchProgress& p, double seconds) {
     std::snprintf(percent, sizeof percent, "%3d%%", int(share * 100.0));
     line += percent;
     line += "  " + Short(p.sectors_done) + "/" + Short(p.sectors_total) + " sectors  ";
-    line += std::to_string(p.stars_found) + "/" + std::to_string(p.stars_total) + " stars placed  ";
+    line += std::to_string(p.stars_found) + " of " + std::to_string(p.stars_total) + " stars found  ";
     if (p.sectors_done == 0) line += "time left unknown";
     else line += Duration(seconds * (1.0 - share) / share) + " left";
     return line;
 }
 
-ProgressHooks TerminalProgress(int fd) {
+std::string DoneLine(int32_t found, int32_t not_found, double seconds) {
+    // Built by appends: GCC 12 warns falsely (-Wrestrict) on chains of temporaries.
+    std::string line = "search done in ";
+    line += Duration(seconds);
+    line += ": ";
+    line += std::to_string(found);
+    line += " of ";
+    line += std::to_string(found + not_found);
+    line += found + not_found == 1 ? " star found in the box, " : " stars found in the box, ";
+    line += std::to_string(not_found);
+    line += not_found == 1 ? " lies outside it" : " lie outside it";
+    return line;
+}
+
+ProgressHooks TerminalProgress(int fd, const std::string& heading) {
     ProgressHooks hooks;
     if (!isatty(fd)) return hooks;
     const auto bar = std::make_shared<Bar>();
     bar->fd = fd;
-    hooks.show = [bar](const SearchProgress& p) {
+    hooks.show = [bar, heading](const SearchProgress& p) {
         const Clock::time_point now = Clock::now();
         if (!bar->started) {
             bar->started = true;
@@ -89,6 +104,8 @@ ProgressHooks TerminalProgress(int fd) {
         if (seconds < FIRST_DRAW_SECONDS) return;
         if (bar->drawn && std::chrono::duration<double>(now - bar->last).count() < REDRAW_SECONDS) return;
         std::string line = "\r";
+        if (!bar->headed && !heading.empty()) line += heading + "\x1b[K\n";
+        bar->headed = true;
         line += ProgressLine(p, seconds);
         line += "\x1b[K";
         bar->Write(line);
@@ -98,6 +115,15 @@ ProgressHooks TerminalProgress(int fd) {
     hooks.clear = [bar] {
         if (!bar->drawn) return;
         bar->Write("\r\x1b[K");
+        bar->drawn = false;
+    };
+    hooks.done = [bar](int32_t found, int32_t not_found) {
+        if (!bar->headed) return;  // too short for a bar
+        const double seconds = std::chrono::duration<double>(Clock::now() - bar->start).count();
+        std::string line = "\r";
+        line += DoneLine(found, not_found, seconds);
+        line += "\x1b[K\n";
+        bar->Write(line);
         bar->drawn = false;
     };
     return hooks;

@@ -80,6 +80,9 @@ public:
         // The last batch, or the one a write failed in while Deciding.
         if (phase_ == Phase::Deciding) Search();
         if (phase_ == Phase::Searching) phase_ = Phase::Done;
+        // Every search of the walk has ended: how many of its stars were found.
+        if (phase_ == Phase::Done && failed_.text == nullptr && io_.progress.done)
+            io_.progress.done(counts_.in_range, counts_.out_of_range);
         io_.out.flush();
         BatchedWalk result;
         result.failure = failed_.text;

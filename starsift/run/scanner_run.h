@@ -31,6 +31,9 @@
 struct ProgressHooks {
     std::function<void(const SearchProgress&)> show;  // now and then while the search runs
     std::function<void()> clear;                      // before console text, and when the search ends
+    // Once, when a search of every star that needed one has ended: how many were
+    // found and how many not (those lie outside the box).
+    std::function<void(int32_t found, int32_t not_found)> done;
 };
 
 struct ScannerIo {

@@ -35,18 +35,25 @@ TEST(ProgressLine, ShowsShareSectorsStarsAndTimeLeft) {
     };
     const Case cases[] = {
         {Progress(0, 1000000, 0, 500), 0.3,
-         "[....................]   0%  0/1.00M sectors  0/500 stars placed  time left unknown"},
+         "[....................]   0%  0/1.00M sectors  0 of 500 stars found  time left unknown"},
         {Progress(250000, 1000000, 120, 500), 2.0,
-         "[#####...............]  25%  250k/1.00M sectors  120/500 stars placed  6 s left"},
+         "[#####...............]  25%  250k/1.00M sectors  120 of 500 stars found  6 s left"},
         // Just above a tenth: 30 s so far, 270 s to go.
         {Progress(3518119760627, 35181197606263, 0, 1), 30.0,
-         "[##..................]  10%  3.52T/35.2T sectors  0/1 stars placed  4 min 30 s left"},
+         "[##..................]  10%  3.52T/35.2T sectors  0 of 1 stars found  4 min 30 s left"},
         // 7200 times as much to go as done in the first second.
         {Progress(1000, 7201000, 1, 2), 1.0,
-         "[....................]   0%  1.00k/7.20M sectors  1/2 stars placed  2 h 0 min left"},
-        {Progress(999, 999, 2, 2), 5.0, "[####################] 100%  999/999 sectors  2/2 stars placed  0 s left"},
+         "[....................]   0%  1.00k/7.20M sectors  1 of 2 stars found  2 h 0 min left"},
+        {Progress(999, 999, 2, 2), 5.0, "[####################] 100%  999/999 sectors  2 of 2 stars found  0 s left"},
     };
     for (const Case& c : cases) EXPECT_EQ(ProgressLine(c.p, c.seconds), c.line);
+}
+
+TEST(ProgressLine, DoneLineSaysHowManyWereFoundAndHowManyLieOutside) {
+    EXPECT_EQ(DoneLine(400, 400, 151.2),
+              "search done in 2 min 31 s: 400 of 800 stars found in the box, 400 lie outside it");
+    EXPECT_EQ(DoneLine(1, 0, 0.4), "search done in 0 s: 1 of 1 star found in the box, 0 lie outside it");
+    EXPECT_EQ(DoneLine(0, 1, 3.0), "search done in 3 s: 0 of 1 star found in the box, 1 lies outside it");
 }
 
 // Everything the terminal side of a pseudo terminal has received so far.
@@ -94,6 +101,42 @@ TEST(TerminalProgress, DrawsOnlyOnATerminalAfterAQuarterSecondAndClearsOnce) {
     close(master);
 }
 
+TEST(TerminalProgress, HeadingBeforeTheFirstBarAndALineThatStaysAtTheEnd) {
+    int master = -1, terminal = -1;
+    ASSERT_TRUE(terminal::OpenPseudoTerminal(master, terminal));
+    // A search too short for a bar ends without a word.
+    const ProgressHooks quick = TerminalProgress(terminal, "searching the box");
+    quick.show(Progress(0, 10, 0, 3));
+    quick.clear();
+    quick.done(2, 1);
+    EXPECT_EQ(Drain(master), "");
+
+    const ProgressHooks bar = TerminalProgress(terminal, "searching the box");
+    const SearchProgress p = Progress(0, 1000000, 0, 3);
+    bar.show(p);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bar.show(p);
+    std::string drawn = "\rsearching the box\x1b[K\r\n";  // the terminal adds the CR
+    drawn += ProgressLine(p, 0.0);
+    drawn += "\x1b[K";
+    EXPECT_EQ(Drain(master), drawn);
+    bar.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    bar.show(p);  // drawn again: no second heading
+    EXPECT_EQ(Drain(master).find("searching"), std::string::npos);
+    bar.done(2, 1);
+    // The time it took depends on the clock: the rest is exact.
+    const std::string done = Drain(master);
+    EXPECT_EQ(done.rfind("\rsearch done in ", 0), 0u) << done;
+    const std::string tail = ": 2 of 3 stars found in the box, 1 lies outside it\x1b[K\r\n";
+    ASSERT_GE(done.size(), tail.size());
+    EXPECT_EQ(done.substr(done.size() - tail.size()), tail);
+    bar.clear();  // the last line stays
+    EXPECT_EQ(Drain(master), "");
+    close(terminal);
+    close(master);
+}
+
 // The run clears the bar before every piece of console text and at the end of
 // the search, so no console line is ever written over a bar.
 TEST(TerminalProgress, RunClearsTheBarBeforeConsoleTextAndAtTheEnd) {
@@ -125,13 +168,26 @@ TEST(TerminalProgress, RunClearsTheBarBeforeConsoleTextAndAtTheEnd) {
         log.events += shown ? "C" : "c";
         shown = false;
     };
+    int dones = 0, found_stars = -1, stars_not_found = -1;
+    io.progress.done = [&](int32_t found, int32_t not_found) {
+        ++dones;
+        found_stars = found;
+        stars_not_found = not_found;
+        log.pubsync();
+        log.events += 'D';
+    };
     ASSERT_EQ(RunScanner({"0", "0", "0", "60", "60", "60"}, dir.str(), io), 0);
     const std::string& e = log.events;
+    // Once, after the last bar, with the stars found and not found of the counts.
+    EXPECT_EQ(dones, 1);
+    EXPECT_EQ(found_stars, 2);  // ABC and Deneb Far; Nowhere, Vekel Prime and Half lie outside
+    EXPECT_EQ(stars_not_found, 3);
+    EXPECT_EQ(e.find('S', e.find('D')), std::string::npos) << e;
     EXPECT_NE(e.find('S'), std::string::npos);
     for (size_t at = e.find('S'); at != std::string::npos; at = e.find('S', at + 1)) {
         const size_t next = e.find_first_not_of('S', at);
         ASSERT_NE(next, std::string::npos) << e;
-        EXPECT_EQ(e[next], 'C') << "console text over the bar: " << e;
+        EXPECT_TRUE(e[next] == 'C' || e[next] == 'D') << "console text over the bar: " << e;
     }
 }
 

@@ -125,6 +125,26 @@ TEST(ModelImport, AModelOverTheBudgetIsSimplifiedToFitAndKeepsItsShape) {
     }
 }
 
+TEST(ModelImport, FacesWithoutAreaOverTheBudgetAreNeverDroppedIntoAnEmptyModel) {
+    // 30 triangles whose corners lie on one line: nothing to draw, nothing to merge.
+    std::string text;
+    for (int i = 0; i < 90; ++i) text += "v " + std::to_string(i) + " 0 0\n";
+    for (int i = 0; i < 30; ++i) {
+        text +=
+            "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " + std::to_string(3 * i + 3) + "\n";
+    }
+    ImportSettings settings;
+    settings.budget = 12;
+    const ModelImport result = Import(text, settings);
+    EXPECT_TRUE(result.overBudget);
+    // Simplified to the budget, or left as read when nothing fits (the import is
+    // then refused), but never emptied.
+    EXPECT_FALSE(result.polygons.empty());
+    EXPECT_TRUE(result.polygons.size() <= 12u || result.polygons.size() == 30u) << result.polygons.size();
+    settings.budget = 40;
+    EXPECT_EQ(Import(text, settings).polygons.size(), 30u);
+}
+
 TEST(ModelImport, FlatPairsOfTrianglesAreMergedIntoQuadrilateralsBeforeAnythingIsSimplified) {
     // 30 x 30 cells of two triangles: 1800 triangles over the budget, 900 flat squares.
     const ModelImport result = Import(GridObj(30), ImportSettings{});

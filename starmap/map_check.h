@@ -1,0 +1,23 @@
+// Whether STARMAP2.BIN and STARMAP.TXT are in step with STARMAP.BIN and with each
+// other, as a scanner run leaves them: every star has a whole slot and a whole
+// line; a slot holds the star's name (with search status 0, zero reserved bytes
+// and a position whose identifier falls in the record's match window) or is a
+// placeholder; every line equals the line rebuilt from its slot; neither file
+// holds anything after the last star's slot and line. Pure.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "starmap/map_report.h"
+
+struct CheckProblem {
+    int64_t star = -1;  // the star it concerns; -1 for the file as a whole
+    std::string name;   // that star's name text
+    std::string what;   // what is wrong, in words
+};
+
+std::vector<CheckProblem> CheckMap(const MapReport& report);
+
+// One line: `star K "NAME": WHAT`, or `WHAT` for a whole file; no line break.
+std::string ProblemLine(const CheckProblem& problem);
