@@ -99,7 +99,7 @@ TEST(StarsiftArguments, HelpAndVersionGoToStandardOutput) {
         std::string start;  // how standard output begins
     };
     const Case cases[] = {
-        {{"--help"}, "usage: starsift [--data-dir DIR] [--threads N] [x_origin"},
+        {{"--help"}, "usage: starsift [--data-dir DIR] [--threads N] [--plan] [x_origin"},
         {{"0", "0", "0", "--help", "--threads", "x"}, "usage: starsift "},
         {{"--version"}, "starsift "},
         {{"--data-dir", "maps", "--version"}, "starsift "},
