@@ -25,6 +25,8 @@ struct Window {
     uint64_t startMs = 0;
     std::vector<uint8_t> rgb = std::vector<uint8_t>(size_t(FRAME_BYTES) * 3);
     std::vector<uint32_t> pixels = std::vector<uint32_t>(FRAME_BYTES);
+    std::string title;
+    ScreenshotOutcome screenshot;
 };
 
 Window host;
@@ -56,6 +58,11 @@ bool IsModifierRelease(const SDL_Event& event) {
     }
 }
 
+void ScreenshotDone(bool written, const std::string& text) {
+    host.screenshot = ScreenshotOutcome{host.screenshot.count + 1, written, text};
+    if (!written) std::fprintf(stderr, "facetine: screenshot not saved: %s\n", text.c_str());
+}
+
 void SaveScreenshot() {
     char name[32];
     for (int n = 1; n <= 9999; ++n) {
@@ -65,10 +72,11 @@ void SaveScreenshot() {
             continue;
         }
         std::string reason;
-        if (!WriteScreenPng(name, reason)) std::fprintf(stderr, "facetine: screenshot not saved: %s\n", reason.c_str());
+        const bool written = WriteScreenPng(name, reason);
+        ScreenshotDone(written, written ? std::string(name) : reason);
         return;
     }
-    std::fprintf(stderr, "facetine: screenshot not saved: FACETINE-0001.png to FACETINE-9999.png all exist\n");
+    ScreenshotDone(false, "FACETINE-0001.png to FACETINE-9999.png all exist");
 }
 
 void ToggleFullscreen() {
@@ -166,7 +174,9 @@ bool OpenWindow(const WindowSettings& settings, std::string& reason) {
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     host.fullscreen = settings.fullscreen;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    host.window = SDL_CreateWindow("FACETINE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    host.title = settings.title;
+    host.window =
+        SDL_CreateWindow(host.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!host.window) {
         reason = SDL_GetError();
         SDL_Quit();
@@ -229,3 +239,11 @@ void CloseWindow() {
     host.window = nullptr;
     SDL_Quit();
 }
+
+void SetWindowTitle(const std::string& title) {
+    if (!host.window || title == host.title) return;
+    host.title = title;
+    SDL_SetWindowTitle(host.window, title.c_str());
+}
+
+const ScreenshotOutcome& LatestScreenshot() { return host.screenshot; }

@@ -1,5 +1,5 @@
-// The SDL2 window host: shows video memory through the DAC in a window titled
-// "FACETINE" and feeds the keyboard, mouse and timer of the platform layer.
+// The SDL2 window host: shows video memory through the DAC in a window with the
+// title it is given and feeds the keyboard, mouse and timer of the platform layer.
 //
 // The frame is scaled to fit (whole multiples first) with optional 4:3 correction;
 // Alt+Enter toggles full screen and Print Screen writes the shown frame to the next
@@ -9,9 +9,11 @@
 // Where no display opens, OpenWindow fails with a reason instead of running on
 // one of SDL's drivers that show nothing (those only when SDL_VIDEODRIVER names them).
 #pragma once
+#include <cstdint>
 #include <string>
 
 struct WindowSettings {
+    std::string title = "FACETINE";
     int scale = 3;
     bool aspect = true;
     bool fullscreen = false;
@@ -25,3 +27,15 @@ bool OpenWindow(const WindowSettings& settings, std::string& reason);
 bool PresentAndPoll();
 
 void CloseWindow();
+
+// Sets the window's title (only when it differs from the one shown).
+void SetWindowTitle(const std::string& title);
+
+// The latest Print Screen: how many there have been, and the picture's name or why
+// none was written.
+struct ScreenshotOutcome {
+    uint32_t count = 0;
+    bool written = false;
+    std::string text;  // the file name, or the reason
+};
+const ScreenshotOutcome& LatestScreenshot();

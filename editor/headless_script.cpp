@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "editor/key_names.h"
+
 namespace {
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -64,6 +66,29 @@ struct Reader {
         return true;
     }
 
+    // A number in range, or a key name.
+    bool Key(bool extended, int64_t low, ScriptCommand& command) {
+        const char* what = extended ? "a scan code" : "a character code";
+        const std::string expected = std::string(what) + " " + std::to_string(low) + "..255 or a key name";
+        if (words.size() < 2) return Fail(expected);
+        int64_t v = 0;
+        if (ParseNumber(words[1], v)) {
+            if (v < low || v > 255) return Fail(expected + ", got \"" + std::string(words[1]) + "\"");
+            command.a = static_cast<int32_t>(v);
+            return true;
+        }
+        NamedKey key;
+        std::string reason;
+        if (!ReadKeyName(words[1], extended, key, reason)) {
+            if (reason.empty()) return Fail(expected + ", got \"" + std::string(words[1]) + "\"");
+            error = std::string(name) + ": " + reason;
+            return false;
+        }
+        command.a = key.code;
+        command.modifiers = key.modifiers;
+        return true;
+    }
+
     bool Word(size_t index, const char* what, std::string& out) {
         if (index >= words.size()) return Fail(what);
         out = std::string(words[index]);
@@ -113,10 +138,10 @@ ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::s
     bool ok;
     if (name == "key") {
         command.op = ScriptOp::Key;
-        ok = r.Number(1, "a character code", 1, 255, command.a) && r.NoMoreAfter(2);
+        ok = r.Key(false, 1, command) && r.NoMoreAfter(2);
     } else if (name == "ext") {
         command.op = ScriptOp::Ext;
-        ok = r.Number(1, "a scan code", 0, 255, command.a) && r.NoMoreAfter(2);
+        ok = r.Key(true, 0, command) && r.NoMoreAfter(2);
     } else if (name == "text") {
         command.op = ScriptOp::Text;
         ok = r.Word(1, "a word", command.word) && r.NoMoreAfter(2);

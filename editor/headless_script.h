@@ -2,8 +2,10 @@
 // its arguments separated by blanks; "#" starts a comment; numbers are decimal or
 // 0x-prefixed hex, with an optional sign.
 //
-//   key N            character code N (1..255) into the keyboard buffer
-//   ext N            extended key, scan code N (0..255): read as 0, then N
+//   key N|NAME       character code N (1..255) into the keyboard buffer
+//   ext N|NAME       extended key, scan code N (0..255): read as 0, then N
+//                    (NAME: a key name, see key_names.h; its modifiers are held
+//                    for that key alone)
 //   text WORD        each character of WORD as its code
 //   flags N          keyboard status byte := N (0..255)
 //   mouse DX DY [B]  motion counters grow by DX, DY (-32768..32767); buttons := B (0..7, default 0)
@@ -23,10 +25,11 @@ enum class ScriptOp { Key, Ext, Text, Flags, Mouse, Tick, Frame, Dump, Raw, Pale
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Frame;
-    int32_t a = 0;     // the first number (key, ext, flags, tick, frame count, mouse DX)
-    int32_t b = 0;     // mouse DY
-    int32_t c = 0;     // mouse buttons
-    std::string word;  // text WORD or a file name
+    int32_t a = 0;          // the first number (key, ext, flags, tick, frame count, mouse DX)
+    int32_t b = 0;          // mouse DY
+    int32_t c = 0;          // mouse buttons
+    uint8_t modifiers = 0;  // key, ext: status byte bits held while that key is read
+    std::string word;       // text WORD or a file name
 };
 
 enum class ScriptLine { Blank, Command, Error };

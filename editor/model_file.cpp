@@ -87,6 +87,7 @@ std::string startingModelPath;
 // What start-up found at the model file's path, and the saves that failed since.
 ReadOutcome foundAtStart = ReadOutcome::MISSING;
 int32_t failedSaves = 0;
+SaveOutcome latestSave;
 }  // namespace
 
 void SetModelPath(const std::string& path) { modelPath = path; }
@@ -95,6 +96,7 @@ const std::string& ModelPath() { return modelPath; }
 void SetStartingModelPath(const std::string& path) { startingModelPath = path; }
 
 void LoadModel() {
+    latestSave = SaveOutcome{};
     std::string reason;
     foundAtStart = ReadModelFile(modelPath.c_str(), reason);
     failedSaves = 0;
@@ -121,12 +123,16 @@ bool SaveEditedModel(std::string& reason) {
 
 void SaveModel() {
     std::string reason;
-    if (SaveEditedModel(reason)) {
+    const bool saved = SaveEditedModel(reason);
+    if (saved) {
         NoteModelSaved();
     } else {
         ++failedSaves;
         std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
     }
+    latestSave = SaveOutcome{latestSave.count + 1, saved, reason};
 }
 
 int32_t FailedSaves() { return failedSaves; }
+
+const SaveOutcome& LatestSave() { return latestSave; }

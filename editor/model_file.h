@@ -42,6 +42,17 @@ void SetStartingModelPath(const std::string& path);
 // there, no save replaces it: "the file could not be read when the editor started".
 void SaveModel();
 
+// Whether the model has unsaved changes: ModelUnsaved in history.h.
+
+// The latest save command: how many there have been, and whether the latest wrote
+// the file (reason says why not).
+struct SaveOutcome {
+    uint32_t count = 0;
+    bool saved = false;
+    std::string reason;
+};
+const SaveOutcome& LatestSave();
+
 // The save command's work without the report: false with the reason.
 bool SaveEditedModel(std::string& reason);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "display/platform.h"
+#include "editor/key_names.h"
 
 namespace {
 
@@ -28,9 +29,13 @@ void Append(const char* format, int a, int b = 0, int c = 0) {
     recording.lines += line;
 }
 
+// A key by its name where it has one, so that the recording reads like the session.
 void OnKey(uint8_t code, uint8_t scanCode) {
-    if (code == 0) Append("ext %d\n", scanCode);
-    else Append("key %d\n", code);
+    const bool extended = code == 0;
+    const uint8_t number = extended ? scanCode : code;
+    const std::string name = RecordedKeyName(extended, number);
+    if (name.empty()) Append(extended ? "ext %d\n" : "key %d\n", number);
+    else recording.lines += (extended ? "ext " : "key ") + name + "\n";
 }
 
 void Write(const std::string& text) {

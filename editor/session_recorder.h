@@ -1,6 +1,7 @@
 // Records a window session as a headless script: before every frame, the ticks
 // that passed, a changed status byte, the mouse motion and buttons, and the keys
-// that entered the buffer, then "frame" (runs of idle frames as "frame N").
+// that entered the buffer (by name where they have one: "key q", "ext Left"), then
+// "frame" (runs of idle frames as "frame N").
 // Replaying the script in a folder with the same starting model gives the same
 // frames and the same saved model.
 #pragma once

@@ -33,7 +33,8 @@ void Feed(const FrameInput& input) {
 }
 
 // A recorded session is a script: its text says, frame by frame, what came in (a
-// frame with input is written at once, frames without input as one run), and
+// frame with input is written at once, frames without input as one run; keys by
+// name where they have one), and
 // replaying it headless gives the same screen and the same saved model.
 TEST_F(SessionRecorder, RecordingReplaysToTheSameFrameAndModel) {
     ClearModel();
@@ -59,6 +60,7 @@ TEST_F(SessionRecorder, RecordingReplaysToTheSameFrameAndModel) {
         {5, 0, 0, 0, 2, ""},
         {5, 0, 0, -9, 2, ""},
         {5, 0, 3, 3, 0, "Q"},
+        {5, 0, 0, 0, 0, "5\x01\x54"},  // a digit, and Shift+F1 (scan 84): numbers
         {5, 0, 0, 0, 0, ""},
         {5, 0, 0, 0, 0, ""},
     };
@@ -75,21 +77,23 @@ TEST_F(SessionRecorder, RecordingReplaysToTheSameFrameAndModel) {
     const std::string expected =
         "# FACETINE session\n"
         "frame 2\n"
-        "tick 1\nmouse -12 5 0\nkey 122\n"
+        "tick 1\nmouse -12 5 0\nkey z\n"
         "frame\n"
-        "ext 59\nkey 122\nkey 122\n"
+        "ext F1\nkey z\nkey z\n"
         "frame\n"
         "tick 1\nmouse 30 0 1\n"
         "frame\n"
         "mouse 0 0 0\n"
         "frame\n"
-        "flags 2\nkey 13\n"
+        "flags 2\nkey Enter\n"
         "frame\n"
         "tick 3\nflags 0\nmouse 0 0 2\n"
         "frame\n"
         "mouse 0 -9 2\n"
         "frame\n"
-        "mouse 3 3 0\nkey 81\n"
+        "mouse 3 3 0\nkey Q\n"
+        "frame\n"
+        "key 53\next 84\n"
         "frame\n"
         "frame 2\n";
     const std::string recorded = script_runner::ReadText("session.txt");

@@ -68,13 +68,14 @@ Action Settle() { return {Action::Settle, {}, 0, 0, 0, "frame 20\n"}; }
 
 // The keys the session presses (xdotool names) and what each gives the editor, as
 // the keyboard mapping has it.
+// The recording and the headless script name them the same way.
 // clang-format off
 const std::map<std::string, std::string> DOS_KEYS = {
-    {"space", "key 32"},   {"Return", "key 13"},    {"plus", "key 43"},     {"minus", "key 45"},
-    {"period", "key 46"},  {"colon", "key 58"},     {"backslash", "key 92"}, {"n", "key 110"},
-    {"z", "key 122"},      {"F1", "ext 59"},        {"Up", "ext 72"},        {"Prior", "ext 73"},
-    {"Left", "ext 75"},    {"Right", "ext 77"},     {"Down", "ext 80"},      {"Next", "ext 81"},
-    {"ctrl+Up", "ext 141"}, {"ctrl+Down", "ext 145"}, {"ctrl+z", "key 26"},  {"ctrl+y", "key 25"},
+    {"space", "key Space"},      {"Return", "key Enter"},       {"plus", "key +"},       {"minus", "key -"},
+    {"period", "key ."},         {"colon", "key :"},            {"backslash", "key \\"}, {"n", "key n"},
+    {"z", "key z"},              {"F1", "ext F1"},              {"Up", "ext Up"},        {"Prior", "ext PageUp"},
+    {"Left", "ext Left"},        {"Right", "ext Right"},        {"Down", "ext Down"},    {"Next", "ext PageDown"},
+    {"ctrl+Up", "ext Ctrl+Up"},  {"ctrl+Down", "ext Ctrl+Down"}, {"ctrl+z", "key Ctrl+Z"}, {"ctrl+y", "key Ctrl+Y"},
 };
 // clang-format on
 
@@ -129,7 +130,7 @@ std::vector<Step> Session() {
         // With Caps Lock on the selected corner comes loose, and z types "Z",
         // which has no command.
         {"loose",
-         {Keys({"Caps_Lock"}, "flags 64\n"), Keys({"Left", "z"}, "ext 75\nkey 90\n"), Settle(),
+         {Keys({"Caps_Lock"}, "flags 64\n"), Keys({"Left", "z"}, "ext Left\nkey Z\n"), Settle(),
           Keys({"Caps_Lock"}, "flags 0\n")}},
         // Corner deselected; polygon 0 gets colour 30; polygon 1's colour 35 is
         // taken back into the cursor.
@@ -321,7 +322,7 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
         for (const Action& action : step.actions) script += action.lines;
         script += "frame 20\n" + PhaseDumps(step.name);
     }
-    script += "key 113\nframe\n";
+    script += "key q\nframe\n";
     ASSERT_EQ(RunHeadless(root_ / "headless", script), 0);
 
     std::string reason;
@@ -342,8 +343,10 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
                                                        (sanitizer && *sanitizer ? ":" : "") + "detect_leaks=0"});
     editor_ = childproc::Start(options);
     ASSERT_GT(editor_.pid, 0);
-    const childproc::Result search = server_.Run("xdotool", {"search", "--sync", "--name", "^FACETINE$"}, WAIT_LIMIT);
-    ASSERT_EQ(search.status, 0) << "no window titled FACETINE: " << ReadText(root_ / "window" / "stderr.txt");
+    const childproc::Result search =
+        server_.Run("xdotool", {"search", "--sync", "--name", "^FACETINE - FACETINE\\.ZMD$"}, WAIT_LIMIT);
+    ASSERT_EQ(search.status, 0) << "no window titled FACETINE - FACETINE.ZMD: "
+                                << ReadText(root_ / "window" / "stderr.txt");
     windowId_ = search.out.substr(0, search.out.find('\n'));
 
     std::vector<Picture> shots(session.size());
@@ -397,7 +400,7 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
     }
     // The whole recording saves the same model and ends on its q.
     const std::string recording = Recording();
-    EXPECT_EQ(recording.substr(recording.rfind("key ")), "key 113\nframe\n");
+    EXPECT_EQ(recording.substr(recording.rfind("key ")), "key q\nframe\n");
     ASSERT_EQ(RunHeadless(root_ / "replay-all", recording), 0);
     EXPECT_EQ(ReadText(root_ / "replay-all" / "FACETINE.ZMD"), saved);
 }

@@ -27,6 +27,9 @@ HostOptions ReadHostOptions(const std::vector<std::string>& args, const char* en
             options.positional.push_back(arg);
         } else if (arg == "--") {
             options_ended = true;
+        } else if (arg == "--help" || arg == "--version") {
+            (arg == "--help" ? options.help : options.version) = true;
+            return options;
         } else if (arg == "--plan") {
             options.plan = true;
         } else if (arg == "--data-dir" || arg == "--threads") {

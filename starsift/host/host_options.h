@@ -1,5 +1,6 @@
 // The program's command line on the host: options beginning with -- may stand
-// anywhere (--data-dir DIR, --threads N, --plan; a lone -- ends them), everything else is
+// anywhere (--data-dir DIR, --threads N, --plan, --help, --version; a lone -- ends
+// them; --help or --version asks for that text and nothing else), everything else is
 // positional as the run reads it. The data folder is --data-dir, else the
 // environment's QUORIN_DATA_DIR, else the current directory.
 #pragma once
@@ -7,6 +8,8 @@
 #include <vector>
 
 struct HostOptions {
+    bool help = false;     // --help: the usage on standard output, nothing else
+    bool version = false;  // --version
     std::string data_dir;  // empty: the current directory
     int threads = 0;       // 0: all processors
     bool plan = false;     // print what the run would do, and end

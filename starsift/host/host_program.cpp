@@ -12,14 +12,43 @@
 #include "starsift/fast/search_box.h"
 #include "starsift/run/scan_plan.h"
 #include "starsift/run/scanner_run.h"
+#include "quorin_version.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: starsift [--data-dir DIR] [--threads N] [--plan] "
+    "[x_origin y_origin z_origin x_range y_range z_range filter...]\n";
+
+const char* const HELP =
+    "\n"
+    "Recovers star positions from their identifiers by searching a box of sectors, and keeps\n"
+    "STARMAP2.BIN and STARMAP.TXT in step with STARMAP.BIN. It shows its usage text, waits for\n"
+    "a key, then scans.\n"
+    "\n"
+    "  --data-dir DIR   the folder of the star-map files (default: $QUORIN_DATA_DIR, else the\n"
+    "                   current folder)\n"
+    "  --threads N      search on at most N threads (default: one per processor)\n"
+    "  --plan           print the box and its sector count, and end without a key or a file\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n"
+    "  --               every argument after it is positional\n";
+
+}  // namespace
 
 int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& search) {
     const HostOptions options = ReadHostOptions(args, std::getenv("QUORIN_DATA_DIR"));
     if (!options.error.empty()) {
-        std::cerr << "starsift: " << options.error << "\n"
-                  << "usage: starsift [--data-dir DIR] [--threads N] [--plan] "
-                     "[x_origin y_origin z_origin x_range y_range z_range filter...]\n";
+        std::cerr << "starsift: " << options.error << "\n" << USAGE;
         return 2;
+    }
+    if (options.help) {
+        std::cout << USAGE << HELP;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "starsift " << QUORIN_VERSION << "\n";
+        return 0;
     }
     HostFileServices files;
     if (options.plan) return PrintPlan(options.positional, files, options.data_dir, options.threads, std::cout);

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <regex>
+
 #include "starsift/tests/scan_fixture.h"
 #include "testsupport/child_process.h"
 
@@ -87,6 +89,42 @@ TEST(StarsiftArguments, BadHostOptionsAreRefusedBeforeAnyFile) {
         EXPECT_TRUE(r.err.starts_with("starsift: " + c.reason + "\nusage: starsift ")) << r.err;
         EXPECT_EQ(ReadTree(work.path()), (Tree{{"STARMAP.BIN", MAP}}));
     }
+}
+
+// --help and --version answer at once, wherever they stand before "--": no key is
+// waited for and no file is touched.
+TEST(StarsiftArguments, HelpAndVersionGoToStandardOutput) {
+    struct Case {
+        Args args;
+        std::string start;  // how standard output begins
+    };
+    const Case cases[] = {
+        {{"--help"}, "usage: starsift [--data-dir DIR] [--threads N] [--plan] [x_origin"},
+        {{"0", "0", "0", "--help", "--threads", "x"}, "usage: starsift "},
+        {{"--version"}, "starsift "},
+        {{"--data-dir", "maps", "--version"}, "starsift "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        TempDir work;
+        WriteFile(work / "STARMAP.BIN", MAP);
+        childproc::Options options = Starsift(c.args, work.path());
+        options.input = "";
+        const childproc::Result r = childproc::Run(options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out.starts_with(c.start)) << r.out;
+        EXPECT_EQ(ReadTree(work.path()), (Tree{{"STARMAP.BIN", MAP}}));
+    }
+    TempDir work;
+    const childproc::Result help = childproc::Run(Starsift({"--help"}, work.path()));
+    EXPECT_NE(help.out.find("--data-dir DIR"), std::string::npos);
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+    const childproc::Result version = childproc::Run(Starsift({"--version"}, work.path()));
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("starsift [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+    // After "--" it is a positional argument like any other.
+    const childproc::Result positional = childproc::Run(Starsift({"--", "--help"}, work.path()));
+    EXPECT_EQ(positional.out.find("starsift "), std::string::npos);
 }
 
 TEST(StarsiftEnvironment, FilesThatCannotBeHadGiveTheirTextAndChangeNothing) {
