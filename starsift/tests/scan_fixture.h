@@ -16,10 +16,11 @@
 #include "starsift/run/scanner_run.h"
 #include "testsupport/child_process.h"
 #include "testsupport/file_tree.h"
+#include "testsupport/star_map_bytes.h"
 
 namespace scan_fixture {
 
-using Bytes = std::string;
+using star_map_bytes::Bytes;
 
 // A fresh data folder in the build tree, kept after a failing test.
 class TempDir {
@@ -36,47 +37,13 @@ private:
 using filetree::ReadFile;
 using filetree::WriteFile;
 
-inline Bytes Le32(int32_t value) {
-    Bytes b(4, '\0');
-    for (int i = 0; i < 4; ++i) b[size_t(i)] = char(uint32_t(value) >> (8 * i));
-    return b;
-}
-
-inline Bytes Le64(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    Bytes b(8, '\0');
-    for (int i = 0; i < 8; ++i) b[size_t(i)] = char(bits >> (8 * i));
-    return b;
-}
-
-// A 24-byte name field: the name, zero bytes, and the kind letter at byte 21
-// (unless the name itself reaches that far).
-inline Bytes NameBytes(const std::string& name, char kind = 'S') {
-    Bytes field(24, '\0');
-    field.replace(0, name.size(), name);
-    if (name.size() < 22) field[21] = kind;
-    return field;
-}
-
-// A 32-byte star-map record.
-inline Bytes Record(double star_id, const std::string& name, char kind = 'S') {
-    return Le64(star_id) + NameBytes(name, kind);
-}
-
-// A whole STARMAP.BIN: data_end at the end of the records unless given.
-inline Bytes StarMap(const std::vector<Bytes>& records) {
-    Bytes body;
-    for (const Bytes& r : records) body += r;
-    return Le32(int32_t(4 + body.size())) + body;
-}
-
-// A found star's 44-byte slot.
-inline Bytes Slot(int32_t x, int32_t y, int32_t z, const std::string& name) {
-    return Le32(x) + Le32(y) + Le32(z) + Le32(0) + Bytes(4, '\0') + NameBytes(name);
-}
-
-inline Bytes ZeroSlot() { return Bytes(44, '\0'); }
+using star_map_bytes::Le32;
+using star_map_bytes::Le64;
+using star_map_bytes::NameBytes;
+using star_map_bytes::Record;
+using star_map_bytes::Slot;
+using star_map_bytes::StarMap;
+using star_map_bytes::ZeroSlot;
 
 // A 62-byte line: the text, blanks up to 60 characters, CR LF.
 inline Bytes Line(const std::string& text) {
