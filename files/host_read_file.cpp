@@ -1,4 +1,5 @@
 #include "files/host_read_file.h"
+#include "files/host_replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,17 +10,8 @@
 
 namespace {
 
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a plain file";
-}
-
 ReadOutcome NotRegular(const std::string& path, mode_t mode, std::string& reason) {
-    reason = path + " is " + KindOf(mode) + ", not a regular file";
+    reason = path + " is " + FileKindText(mode) + ", not a regular file";
     return ReadOutcome::NOT_REGULAR;
 }
 

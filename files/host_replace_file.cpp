@@ -81,15 +81,6 @@ int FollowLinks(const std::string& path, std::string* target) {
     return -1;
 }
 
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a plain file";
-}
-
 // The process id in a temporary's name "NAME.tmp-PID-N" of the file called name,
 // or 0 when entry is no such name.
 pid_t WriterOf(const std::string& entry, const std::string& name) {
@@ -155,7 +146,7 @@ bool BeginReplacement(const std::string& path, Replacement& file, std::string& r
         file.existed = true;
         if (!S_ISREG(info.st_mode)) {
             reason = "cannot replace " + path + ": " + (file.target == path ? std::string("it") : file.target) +
-                     " is " + KindOf(info.st_mode) + ", not a regular file";
+                     " is " + FileKindText(info.st_mode) + ", not a regular file";
             return false;
         }
         // A write-protected file stays, as a plain open for writing would leave it.
@@ -249,4 +240,13 @@ bool ReplaceFile(const std::string& path, const void* data, size_t size, std::st
     Replacement file;
     return BeginReplacement(path, file, reason) && WriteReplacement(file, data, size, reason) &&
            FinishReplacement(file, reason) && CommitReplacement(file, reason);
+}
+
+const char* FileKindText(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
 }

@@ -29,6 +29,8 @@
 //   whose PID is no running process and whose lock nobody holds. Other names are
 //   never touched.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -90,3 +92,7 @@ void AbandonReplacement(Replacement& file);
 // All of it for content at hand: path holds exactly these bytes afterwards, or is
 // as it was and reason says why.
 bool ReplaceFile(const std::string& path, const void* data, size_t size, std::string& reason);
+
+// What a file of this mode is, in words ("a folder", "a FIFO", ...), for the messages
+// that refuse whatever is not a regular file.
+const char* FileKindText(mode_t mode);
