@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "starsift/run/scanner_settings.h"
@@ -192,8 +193,10 @@ TEST_F(DataFolderTest, AResultFileAnotherRunCreatedIsOpened) {
     }
 }
 
-// The host's files with one write failing: the one that begins at `offset` in
-// `file`, which writes `keeps` bytes (-1: none) and reports the failure.
+// The host's files with one write failing: the first that reaches the byte at
+// `offset` in `file` (a slot or line that begins there, alone or within a longer
+// run), which writes its bytes before that one and `keeps` more (-1: none), and
+// reports the failure.
 class FailingWrite : public HostFileServices {
 public:
     std::string file;
@@ -205,10 +208,11 @@ public:
     }
     Handle Create(const std::string& path) override { return Track(path, HostFileServices::Create(path)); }
     int64_t WriteAt(Handle handle, int64_t at, const void* buffer, size_t size) override {
-        if (handle == failing_ && at == offset && !failed_) {
+        if (handle == failing_ && at <= offset && offset < at + int64_t(size) && !failed_) {
             failed_ = true;
-            if (keeps > 0) HostFileServices::WriteAt(handle, at, buffer, size_t(keeps));
-            return keeps > 0 ? keeps : -1;
+            const int64_t written = offset - at + std::max<int64_t>(keeps, 0);
+            if (written > 0) HostFileServices::WriteAt(handle, at, buffer, size_t(written));
+            return written > 0 ? written : -1;
         }
         return HostFileServices::WriteAt(handle, at, buffer, size);
     }
