@@ -200,6 +200,8 @@ int RunScanner(const std::vector<std::string>& args, const std::string& data_dir
             failure = batched.failure;
             stopped = batched.stopped;
         }
+        // The files hold the star map's slots and lines and nothing after them.
+        if (failure == nullptr && !stopped) failure = CutAfterLastStar(walk);
     }
 
     files.Close(map);

@@ -153,3 +153,14 @@ const char* WriteSlots(WalkFiles& w, int64_t k, StarOutcome outcome, const Mappe
         return w.mapped.cannot_write;
     return nullptr;
 }
+
+const char* CutAfterLastStar(WalkFiles& w) {
+    if (!w.map_ended || w.stars == 0) return nullptr;
+    for (ResultFile* file : {&w.text, &w.mapped}) {
+        const int64_t wanted = w.stars * (file == &w.text ? MAP_LINE_SIZE : MAPPED_RECORD_SIZE);
+        const int64_t length = w.files.Length(file->handle);
+        if (length < 0) return file->cannot_write;
+        if (length > wanted && !CutTo(w.files, *file, wanted)) return file->cannot_write;
+    }
+    return nullptr;
+}

@@ -139,6 +139,14 @@ struct StarDecision {
 StarDecision DecideStar(WalkFiles& w, const StarRecord& record, int64_t k, const RunSettings& settings,
                         Counters& counts);
 
+// After a walk that handled every star record of the star map (at least one),
+// cuts off whatever either result file holds past the last star's slot or line:
+// bytes another program appended, slots of stars the map no longer has. A map
+// without star records leaves both files as they are, and so does a walk that
+// was stopped or could not read the whole map. The CANNOT WRITE text of a file
+// that cannot be cut, or nullptr.
+const char* CutAfterLastStar(WalkFiles& w);
+
 // Writes what the slot rules give for star k, its line before its slot, each by
 // WriteRun; the CANNOT WRITE text of a failed write, or nullptr. A failed write
 // leaves the slot or line as it was (or cuts the file back to its start where the

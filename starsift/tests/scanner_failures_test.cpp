@@ -204,9 +204,8 @@ TEST_F(ScannerFailureTest, PartialAndMissingSlotsAndLines) {
         {"more lines than slots: present lines stay", StarMap({NOWHERE_RECORD, ABC_RECORD}), "",
          Line("old one") + Line("old two"), "Nowhere (OUT OF RANGE)\nABC (IN RANGE)\n" + Counts(1, 1, 0, 0),
          ZeroSlot() + ABC_SLOT, Line("old one") + ABC_LINE},
-        {"slots beyond the star map stay", StarMap({ABC_RECORD}), ABC_SLOT + DENEB_SLOT + "xyz",
-         ABC_LINE + DENEB_LINE + "x", "ABC (ALREADY MAPPED)\n" + Counts(0, 0, 1, 0), ABC_SLOT + DENEB_SLOT + "xyz",
-         ABC_LINE + DENEB_LINE + "x"},
+        {"slots and bytes beyond the star map are cut off", StarMap({ABC_RECORD}), ABC_SLOT + DENEB_SLOT + "xyz",
+         ABC_LINE + DENEB_LINE + "x", "ABC (ALREADY MAPPED)\n" + Counts(0, 0, 1, 0), ABC_SLOT, ABC_LINE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,6 +215,62 @@ TEST_F(ScannerFailureTest, PartialAndMissingSlotsAndLines) {
         EXPECT_EQ(RunWith(files, BOX_A, 0), c.console);
         EXPECT_EQ(Mapped(), c.mapped);
         EXPECT_EQ(Text(), c.text);
+    }
+}
+
+// A finished run leaves both files holding the star map's slots and lines and
+// nothing after them, whatever another program appended; a map without star
+// records leaves them as they are, and so does a run that ends with a failure.
+TEST_F(ScannerFailureTest, BytesPastTheLastStarAreCutOff) {
+    const Bytes garbage = "appended by something else\n";
+    struct Case {
+        const char* what;
+        Bytes map, mapped_before, text_before;
+        Args args;
+        Bytes mapped, text;
+    };
+    const Case cases[] = {
+        {"garbage after whole files", StarMap({ABC_RECORD, NOWHERE_RECORD}), ABC_SLOT + ZeroSlot() + garbage,
+         ABC_LINE + Line("Nowhere") + garbage, BOX_A, ABC_SLOT + ZeroSlot(), ABC_LINE + Line("Nowhere")},
+        {"garbage in STARMAP.TXT only", StarMap({ABC_RECORD}), ABC_SLOT, ABC_LINE + Line("old line") + "x", BOX_A,
+         ABC_SLOT, ABC_LINE},
+        {"less than a slot after the last", StarMap({ABC_RECORD}), ABC_SLOT + "z", ABC_LINE + "z", BOX_A, ABC_SLOT,
+         ABC_LINE},
+        {"a run with a filter", StarMap({ABC_RECORD, NOWHERE_RECORD}), garbage, garbage, With(BOX_A, {"Q"}),
+         ZeroSlot() + ZeroSlot(), Line("ABC") + Line("Nowhere")},
+        {"a new star found after old garbage", StarMap({DENEB_RECORD}), "", Line("junk") + Line("more junk"), BOX_A,
+         DENEB_SLOT, DENEB_LINE},
+        {"no star records: nothing changes", StarMap({Record(ABC_ID, "Not a star", 'P')}), ABC_SLOT + garbage,
+         garbage, BOX_A, ABC_SLOT + garbage, garbage},
+    };
+    for (const bool fast : {false, true}) {
+        const StarSearch engine = fast ? StarSearch() : StarSearch(SearchSectors);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (fast ? ", fast engine" : ", star by star"));
+            SetMap(c.map);
+            SetResults(c.mapped_before, c.text_before);
+            FaultyFiles files;
+            const RunOutput r = RunIn(dir_, c.args, &files, engine);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(Mapped(), c.mapped);
+            EXPECT_EQ(Text(), c.text);
+            // A second run finds the files as it leaves them.
+            FaultyFiles again;
+            EXPECT_EQ(RunIn(dir_, c.args, &again, engine).status, 0);
+            EXPECT_EQ(Mapped(), c.mapped);
+            EXPECT_EQ(Text(), c.text);
+        }
+        // A run that cannot write its results cuts nothing past them (the line it
+        // failed to write, over the partial one there, is cut back to its start).
+        SCOPED_TRACE(fast ? "a failed run, fast engine" : "a failed run, star by star");
+        SetMap(StarMap({NOWHERE_RECORD, DENEB_RECORD}));
+        SetResults(ZeroSlot() + garbage, Line("Nowhere") + garbage);
+        FaultyFiles failing;
+        failing.write_file = "STARMAP.TXT";
+        failing.cut_at = 62;
+        EXPECT_EQ(RunIn(dir_, BOX_A, &failing, engine).status, 1);
+        EXPECT_EQ(Mapped(), ZeroSlot() + garbage);
+        EXPECT_EQ(Text(), Line("Nowhere"));
     }
 }
 
