@@ -240,8 +240,8 @@ TEST_F(ScannerFailureTest, BytesPastTheLastStarAreCutOff) {
          ZeroSlot() + ZeroSlot(), Line("ABC") + Line("Nowhere")},
         {"a new star found after old garbage", StarMap({DENEB_RECORD}), "", Line("junk") + Line("more junk"), BOX_A,
          DENEB_SLOT, DENEB_LINE},
-        {"no star records: nothing changes", StarMap({Record(ABC_ID, "Not a star", 'P')}), ABC_SLOT + garbage,
-         garbage, BOX_A, ABC_SLOT + garbage, garbage},
+        {"no star records: nothing changes", StarMap({Record(ABC_ID, "Not a star", 'P')}), ABC_SLOT + garbage, garbage,
+         BOX_A, ABC_SLOT + garbage, garbage},
     };
     for (const bool fast : {false, true}) {
         const StarSearch engine = fast ? StarSearch() : StarSearch(SearchSectors);
