@@ -43,8 +43,7 @@ TEST_F(PartialRewriteTest, ALineCutShortInPlaceIsWrittenBack) {
         // short and kept, the mixed line would be whole and sound, and the slot's
         // name would keep every later run from rebuilding it.
         {"a broken line beside a mapped slot", ZeroSlot() + ABC_SLOT, Line("Nowhere") + broken_abc,
-         "Nowhere (REPRISE) (OUT OF RANGE)\nABC (ALREADY MAPPED)\n" + Counts(0, 1, 1, 0),
-         Line("Nowhere") + ABC_LINE},
+         "Nowhere (REPRISE) (OUT OF RANGE)\nABC (ALREADY MAPPED)\n" + Counts(0, 1, 1, 0), Line("Nowhere") + ABC_LINE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,7 +72,9 @@ public:
     std::string file;
     int64_t offset = 0, keeps = 0;
 
-    Handle OpenReadWrite(const std::string& path) override { return Track(path, HostFileServices::OpenReadWrite(path)); }
+    Handle OpenReadWrite(const std::string& path) override {
+        return Track(path, HostFileServices::OpenReadWrite(path));
+    }
     int64_t WriteAt(Handle handle, int64_t at, const void* buffer, size_t size) override {
         if (handle == failing_ && at <= offset && offset < at + int64_t(size) && !failed_) {
             failed_ = true;
