@@ -13,11 +13,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr Clock::duration FLUSH_EVERY = std::chrono::milliseconds(50);
-// A star found is written after the part of the pass that settled it (with every
-// write queued before it), unless many writes are queued and the pass looks like
-// ending before the star has waited FOUND_WRITES_HOLD: then it waits for the
-// pass's end, and its writes go out with all the pass's others in far fewer and
-// larger writes.
+// The first star found in a pass is written after the part of the pass that
+// settled it, with every write queued before it; later ones wait a little, the
+// time between two such writes doubling from FIRST_WRITES_GAP up to
+// FOUND_WRITES_HOLD, so a pass that finds many stars writes them in few runs.
+// When many writes are queued and the pass looks like ending before the star
+// has waited FOUND_WRITES_HOLD, it waits for the pass's end instead, and its
+// writes go out with all the pass's others in far fewer and larger writes.
+constexpr Clock::duration FIRST_WRITES_GAP = std::chrono::milliseconds(1);
 constexpr Clock::duration FOUND_WRITES_HOLD = std::chrono::milliseconds(250);
 // Lines per group of writes: a group's lines go out before its slots, in runs of
 // at most one block each (a little under 1 MiB of lines).
@@ -328,9 +331,14 @@ private:
         const Clock::time_point now = Now();
         const bool ending = PassEndsWithin(progress, now, FOUND_WRITES_HOLD - (now - found_since_));
         if (!found_waiting_) return;
+        const Clock::duration gap =
+            std::min<Clock::duration>(FOUND_WRITES_HOLD, FIRST_WRITES_GAP * (int64_t(1) << std::min(pass_flushes_, 10)));
+        if (pass_flushes_ > 0 && now - pass_last_flush_ < gap) return;
         if (queue_.size() < BIG_QUEUE_STARS || !ending || now - found_since_ >= FOUND_WRITES_HOLD) {
             Flush();
             PrintSettled();
+            ++pass_flushes_;
+            pass_last_flush_ = now;
         }
     }
 
@@ -364,6 +372,7 @@ private:
             BatchHooks hooks;
             hooks.stop = [this] { return Stopping(); };
             pass_started_ = false;
+            pass_flushes_ = 0;
             hooks.progress = [this](const SearchProgress& progress) {
                 FlushWhenDue(progress);
                 PrintSettled();
@@ -461,6 +470,8 @@ private:
     bool pass_started_ = false;
     Clock::time_point pass_first_{};
     uint64_t pass_first_done_ = 0;
+    int pass_flushes_ = 0;  // writes of stars found in this pass, the last at pass_last_flush_
+    Clock::time_point pass_last_flush_{};
 };
 
 }  // namespace
