@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "starsift/run/safe_text.h"
 #include "starsift/run/scanner_texts.h"
 
 namespace {
@@ -331,8 +332,8 @@ private:
         const Clock::time_point now = Now();
         const bool ending = PassEndsWithin(progress, now, FOUND_WRITES_HOLD - (now - found_since_));
         if (!found_waiting_) return;
-        const Clock::duration gap =
-            std::min<Clock::duration>(FOUND_WRITES_HOLD, FIRST_WRITES_GAP * (int64_t(1) << std::min(pass_flushes_, 10)));
+        const Clock::duration gap = std::min<Clock::duration>(
+            FOUND_WRITES_HOLD, FIRST_WRITES_GAP * (int64_t(1) << std::min(pass_flushes_, 10)));
         if (pass_flushes_ > 0 && now - pass_last_flush_ < gap) return;
         if (queue_.size() < BIG_QUEUE_STARS || !ending || now - found_since_ >= FOUND_WRITES_HOLD) {
             Flush();
@@ -427,7 +428,7 @@ private:
             const WalkStar& star = stars_[cursor_];
             const StarDecision& d = star.decision;
             if (d.kind == StarClass::Filtered) continue;
-            lines += NameText(d.record.name_field);
+            AppendTerminalSafe(lines, NameText(d.record.name_field));
             if (d.kind == StarClass::AlreadyMapped) {
                 lines += ALREADY_MAPPED_TEXT;
                 continue;

@@ -29,6 +29,17 @@ size_t Utf8Length(std::string_view text, size_t at) {
 std::string TerminalSafe(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    AppendTerminalSafe(out, text);
+    return out;
+}
+
+void AppendTerminalSafe(std::string& out, std::string_view text) {
+    bool plain = true;  // the common case: printable ASCII only
+    for (const char c : text) plain = plain && uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F;
+    if (plain) {
+        out.append(text);
+        return;
+    }
     for (size_t at = 0; at < text.size();) {
         const uint8_t byte = uint8_t(text[at]);
         if (byte < 0x20 || byte == 0x7F) {
@@ -57,5 +68,4 @@ std::string TerminalSafe(std::string_view text) {
             ++at;
         }
     }
-    return out;
 }

@@ -9,3 +9,6 @@
 #include <string_view>
 
 std::string TerminalSafe(std::string_view text);
+
+// The same, appended to out.
+void AppendTerminalSafe(std::string& out, std::string_view text);

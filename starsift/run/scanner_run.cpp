@@ -123,7 +123,7 @@ const char* WalkLiterally(WalkFiles& w, std::ostream& out, const StarSearch& sea
             return false;
         }
         StarDecision d = DecideStar(w, record, k, settings, counts);
-        if (d.kind != StarClass::Filtered) out << NameText(record.name_field);
+        if (d.kind != StarClass::Filtered) out << TerminalSafe(NameText(record.name_field));
         if (d.kind == StarClass::AlreadyMapped) out << ALREADY_MAPPED_TEXT;
         if (d.kind == StarClass::Search) {
             if (d.reprise) out << REPRISE_TEXT;

@@ -3,7 +3,11 @@
 // (star k at slot k), files closed, four counts printed. Console, key wait, file
 // services and search engine come in as parameters, so a test drives a run in
 // process. A failed write or close of a result file prints its CANNOT WRITE text
-// and ends the run instead of the counts.
+// and ends the run instead of the counts. Star names and every other text from a
+// file or an argument reach the console terminal-safe (safe_text.h): control
+// bytes as \xNN, ordinary names byte for byte; the files keep the names as the
+// star map has them. A finished run leaves both result files holding its stars'
+// slots and lines and nothing after them.
 //
 // By default every star that needs a search is searched in one pass of the fast
 // engine: the slots and lines go out in large coalesced writes, each such star's
