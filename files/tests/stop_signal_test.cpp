@@ -24,7 +24,7 @@ using filetree::Tree;
 
 const std::string NEW_BYTES = "the new content";
 
-int toParent = -1;  // the child tells the parent it is inside its write
+int toParent = -1;       // the child tells the parent it is inside its write
 int wake[2] = {-1, -1};  // the program's own handler wakes the held write through it
 volatile sig_atomic_t handled = 0;
 

@@ -1,8 +1,8 @@
 // build/zeb ended part of the way through a long message: by SIGKILL at points
 // picked at random among the file events of its write, and by SIGTERM or SIGINT
-// once its temporary appears (a 1 MiB message, after 2 MiB of entries). Every buffer and message file left behind is the
-// old one or the new one, whole; a stop signal leaves no temporary either, and a
-// later run clears away what a kill left.
+// once its temporary appears (a 1 MiB message, after 2 MiB of entries). Every buffer and message file left behind is
+// the old one or the new one, whole; a stop signal leaves no temporary either, and a later run clears away what a kill
+// left.
 #include <gtest/gtest.h>
 
 #include <poll.h>
