@@ -72,8 +72,7 @@ bool ModelEncodesAs(const std::vector<uint8_t>& bytes) {
     return std::memcmp(in, &count, 2) == 0 && std::memcmp(in + at.vertexCountAt, vertexCount, n) == 0 &&
            std::memcmp(in + at.coordXAt, coordX, 16 * size_t(n)) == 0 &&
            std::memcmp(in + at.coordYAt, coordY, 16 * size_t(n)) == 0 &&
-           std::memcmp(in + at.coordZAt, coordZ, 16 * size_t(n)) == 0 &&
-           std::memcmp(in + at.colourAt, colour, n) == 0;
+           std::memcmp(in + at.coordZAt, coordZ, 16 * size_t(n)) == 0 && std::memcmp(in + at.colourAt, colour, n) == 0;
 }
 
 }  // namespace model

@@ -8,16 +8,12 @@
 #include "files/host_replace_file.h"
 
 facetine::StoreRead HostReadModelFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
-                                    std::string& reason) {
+                                      std::string& reason) {
     switch (ReadRegularFile(path, maxBytes, bytes, reason)) {
-        case ReadOutcome::READ:
-            return facetine::StoreRead::Read;
-        case ReadOutcome::MISSING:
-            return facetine::StoreRead::Missing;
-        case ReadOutcome::UNREADABLE:
-            return facetine::StoreRead::Unreadable;
-        case ReadOutcome::NOT_REGULAR:
-            break;
+        case ReadOutcome::READ: return facetine::StoreRead::Read;
+        case ReadOutcome::MISSING: return facetine::StoreRead::Missing;
+        case ReadOutcome::UNREADABLE: return facetine::StoreRead::Unreadable;
+        case ReadOutcome::NOT_REGULAR: break;
     }
     return facetine::StoreRead::NotRegular;
 }

@@ -34,7 +34,7 @@ void SetSaveListener(SaveListener listener);
 
 // Reads at most maxBytes of the regular file at path.
 facetine::StoreRead HostReadModelFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
-                                    std::string& reason);
+                                      std::string& reason);
 // Replaces the file at path whole with bytes, or leaves it as it was and says why.
 bool HostReplaceModelFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& reason);
 // Whether anything (a dangling link included) is at path.
