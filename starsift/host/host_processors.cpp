@@ -82,7 +82,8 @@ int32_t GrantedProcessorCount() {
     const std::optional<std::string> path = cgroup ? UnifiedCgroupPath(*cgroup) : std::nullopt;
     const std::optional<std::string> mount = path ? UnifiedMountPoint() : std::nullopt;
     if (mount)
-        if (const std::optional<int32_t> quota = CgroupProcessorLimit(*mount, *path)) granted = std::min(granted, *quota);
+        if (const std::optional<int32_t> quota = CgroupProcessorLimit(*mount, *path))
+            granted = std::min(granted, *quota);
     return std::max(granted, int32_t(1));
 }
 
