@@ -98,7 +98,7 @@ void UpdateTitle() {
         news.saved = save.saved;
         news.ends = now + NOTE_TIME;
     }
-    const ScreenshotOutcome& screenshot = LatestScreenshot();
+    const display::ScreenshotOutcome& screenshot = display::LatestScreenshot();
     if (screenshot.count != news.screenshots) {
         news.screenshots = screenshot.count;
         news.text = screenshot.written ? screenshot.text : "PICTURE NOT WRITTEN: " + screenshot.text;
@@ -107,12 +107,12 @@ void UpdateTitle() {
     }
     const bool unsaved = ModelUnsaved();
     if (now >= news.ends || (news.saved && unsaved)) news.text.clear();
-    SetWindowTitle(Title(unsaved));
+    display::SetWindowTitle(Title(unsaved));
 }
 
 bool BeforeFrame() {
     UpdateTitle();
-    if (stopSignal || !PresentAndPoll() || stopSignal) return false;
+    if (stopSignal || !display::PresentAndPoll() || stopSignal) return false;
     if (recordingOn) RecordFrame();
     return true;
 }
@@ -121,21 +121,21 @@ bool BeforeFrame() {
 
 int RunWindow(const Options& options) {
     StartProgram();
-    WindowSettings settings;
+    display::WindowSettings settings;
     settings.title = Title(false);
     settings.scale = options.scale;
     settings.aspect = options.aspect;
     settings.fullscreen = options.fullscreen;
     settings.vsync = options.vsync;
     std::string reason;
-    if (!OpenWindow(settings, reason)) {
+    if (!display::OpenWindow(settings, reason)) {
         std::fprintf(stderr, "facetine: cannot open the window: %s\n", reason.c_str());
         return 1;
     }
     recordingOn = !options.record.empty();
     if (recordingOn && !StartRecording(options.record.c_str(), reason)) {
         std::fprintf(stderr, "facetine: %s\n", reason.c_str());
-        CloseWindow();
+        display::CloseWindow();
         return 1;
     }
     CatchStopSignals();
@@ -146,7 +146,7 @@ int RunWindow(const Options& options) {
     HostBeforeFrame = nullptr;
     // The changes go to disk before anything else can go wrong with the window.
     int status = KeepUnsavedChanges();
-    CloseWindow();
+    display::CloseWindow();
     if (recordingOn && !StopRecording(reason)) {
         std::fprintf(stderr, "facetine: recording incomplete: %s\n", reason.c_str());
         status = 1;
