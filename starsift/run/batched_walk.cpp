@@ -429,7 +429,7 @@ private:
             const WalkStar& star = stars_[cursor_];
             const StarDecision& d = star.decision;
             if (d.kind == StarClass::Filtered) continue;
-            AppendTerminalSafe(lines, NameText(d.record.name_field));
+            AppendConsoleName(lines, NameText(d.record.name_field));
             if (d.kind == StarClass::AlreadyMapped) {
                 lines += ALREADY_MAPPED_TEXT;
                 continue;

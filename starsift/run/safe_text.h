@@ -1,14 +1,15 @@
-// Text from a file or an argument made safe to show on a terminal: control bytes
-// (0x00 to 0x1F and 0x7F, C1 controls written as UTF-8, and stray bytes 0x80 to
-// 0x9F that no UTF-8 sequence holds) become \xNN, so a name or a path can neither
-// move the cursor nor start an escape sequence. Every other byte is kept as it is,
-// printable ASCII, UTF-8 and Latin-1 letters alike, so ordinary text comes out
-// unchanged.
+// Star names on the console, made safe to show on a terminal by the programs' one
+// rule (safetext::TerminalText in files/terminal_text.h: control bytes and bytes
+// of no UTF-8 sequence as \xNN), with one difference: a byte of no UTF-8 sequence
+// from 0xA0 up, a Latin-1 or code-page letter such as an older star map may hold,
+// is printed as it is, as the name text always was. A name can thus neither move
+// the cursor nor start an escape sequence, and every ordinary name, ASCII, UTF-8
+// or Latin-1, comes out byte for byte. Other text from files and arguments goes
+// through safetext::TerminalText itself.
 #pragma once
 #include <string>
 #include <string_view>
 
-std::string TerminalSafe(std::string_view text);
+void AppendConsoleName(std::string& out, std::string_view name);
 
-// The same, appended to out.
-void AppendTerminalSafe(std::string& out, std::string_view text);
+std::string ConsoleName(std::string_view name);

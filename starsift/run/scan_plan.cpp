@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "files/terminal_text.h"
 #include "starsift/fast/batch_search.h"
-#include "starsift/run/safe_text.h"
 #include "starsift/run/scanner_run.h"
 #include "starsift/fast/search_box.h"
 #include "starsift/run/star_map_walk.h"
@@ -67,7 +67,7 @@ std::vector<std::string> ArgumentNotes(const std::vector<std::string>& args) {
         if (!plain) why = "no plain decimal number";
         else if (said < INT32_MIN || said > INT32_MAX) why = "beyond 32 bits, it wraps";
         else why = "a range runs from 10 to 32767";
-        notes.push_back(std::string(ARGUMENT_NAMES[i]) + " \"" + TerminalSafe(text) + "\" is read as " +
+        notes.push_back(std::string(ARGUMENT_NAMES[i]) + " \"" + safetext::TerminalText(text) + "\" is read as " +
                         std::to_string(read) + " (" + why + ")");
     }
     return notes;
@@ -123,11 +123,12 @@ int PrintPlan(const std::vector<std::string>& args, FileServices& files, const s
     out << "sector count: " << SectorCount(sectors) << "\n";
     for (const std::string& note : ArgumentNotes(args)) out << "note: " << note << "\n";
     if (!settings.filter.empty())
-        out << "filter: names beginning with \"" << TerminalSafe(settings.filter) << "\", letter case aside\n";
+        out << "filter: names beginning with \"" << safetext::TerminalText(settings.filter)
+            << "\", letter case aside\n";
 
     const StarTally tally = TallyStars(files, data_dir, settings);
     if (!tally.map_read) {
-        out << "star map: " << TerminalSafe(DataFilePath(data_dir, "STARMAP.BIN"))
+        out << "star map: " << safetext::TerminalText(DataFilePath(data_dir, "STARMAP.BIN"))
             << " cannot be opened; the run would say "
             << "STARMAP.BIN NOT AVAILABLE\n";
         out.flush();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "files/terminal_text.h"
 #include "starsift/files/star_map_files.h"
 #include "starsift/run/batched_walk.h"
 #include "starsift/run/safe_text.h"
@@ -46,11 +47,11 @@ void NoteRefused(const ScannerIo& io, const char* name, const std::string& path)
     const std::string file(name);
     if (failure == F::NotRegular) Note(io, file + " is not a regular file");
     if (failure == F::LinkOutside)
-        Note(io, file + " is a link to a file outside the data folder (" + TerminalSafe(io.files.LinkTarget(path)) +
-                     "); it is not written");
+        Note(io, file + " is a link to a file outside the data folder (" +
+                     safetext::TerminalText(io.files.LinkTarget(path)) + "); it is not written");
     if (failure == F::LinkDangling)
-        Note(io, file + " is a link to a file that does not exist (" + TerminalSafe(io.files.LinkTarget(path)) +
-                     "); it is not written");
+        Note(io, file + " is a link to a file that does not exist (" +
+                     safetext::TerminalText(io.files.LinkTarget(path)) + "); it is not written");
     if (failure == F::ReadOnly) Note(io, file + " is read-only");
 }
 
@@ -123,7 +124,7 @@ const char* WalkLiterally(WalkFiles& w, std::ostream& out, const StarSearch& sea
             return false;
         }
         StarDecision d = DecideStar(w, record, k, settings, counts);
-        if (d.kind != StarClass::Filtered) out << TerminalSafe(NameText(record.name_field));
+        if (d.kind != StarClass::Filtered) out << ConsoleName(NameText(record.name_field));
         if (d.kind == StarClass::AlreadyMapped) out << ALREADY_MAPPED_TEXT;
         if (d.kind == StarClass::Search) {
             if (d.reprise) out << REPRISE_TEXT;

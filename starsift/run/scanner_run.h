@@ -4,8 +4,8 @@
 // services and search engine come in as parameters, so a test drives a run in
 // process. A failed write or close of a result file prints its CANNOT WRITE text
 // and ends the run instead of the counts. Star names and every other text from a
-// file or an argument reach the console terminal-safe (safe_text.h): control
-// bytes as \xNN, ordinary names byte for byte; the files keep the names as the
+// file or an argument reach the console terminal-safe (safe_text.h and
+// files/terminal_text.h): control bytes as \xNN, ordinary names byte for byte; the files keep the names as the
 // star map has them. A finished run leaves both result files holding its stars'
 // slots and lines and nothing after them.
 //

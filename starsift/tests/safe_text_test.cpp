@@ -1,6 +1,7 @@
 // Text from a file or an argument shown on the console: control bytes come out as
 // \xNN, so a star name, an argument or a link's target cannot clear the screen or
-// start an escape sequence; ordinary names, UTF-8 or Latin-1, come out unchanged.
+// start an escape sequence; ordinary names, ASCII, UTF-8 or Latin-1, come out
+// unchanged.
 #include "starsift/run/safe_text.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 
 using namespace scan_fixture;
 
-TEST(TerminalSafe, EscapesControlBytesAndKeepsTheRest) {
+TEST(ConsoleName, EscapesControlBytesAndKeepsTheRest) {
     struct Case {
         std::string text, shown;
     };
@@ -32,18 +33,17 @@ TEST(TerminalSafe, EscapesControlBytesAndKeepsTheRest) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        EXPECT_EQ(TerminalSafe(c.text), c.shown);
+        EXPECT_EQ(ConsoleName(c.text), c.shown);
     }
 }
 
-TEST(TerminalSafe, StarNamesAndArgumentsOnTheConsole) {
+TEST(ConsoleName, StarNamesAndArgumentsOnTheConsole) {
     TempDir work;
     const std::string evil = "Evil\x1B[2J\x07";
     WriteFile(work / "STARMAP.BIN", StarMap({Record(ABC_ID, evil), DENEB_RECORD}));
     const childproc::Result r = childproc::Run(Program(BOX_A, work.path()));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              Opening() + "Evil\\x1B[2J\\x07 (IN RANGE)\nDeneb Far (IN RANGE)\n" + Counts(2, 0, 0, 0));
+    EXPECT_EQ(r.out, Opening() + "Evil\\x1B[2J\\x07 (IN RANGE)\nDeneb Far (IN RANGE)\n" + Counts(2, 0, 0, 0));
     // The file keeps the name as the star map has it.
     EXPECT_EQ(ReadFile(work / "STARMAP.TXT"), Line(evil + ",-50000,-50000,-50000") + DENEB_LINE);
 
