@@ -30,7 +30,7 @@ constexpr int64_t BLOCK_BYTES = 1 << 20;
 // A run of writes goes on over stars between two waiting writes whose bytes in the
 // file are known (this run wrote them), rewriting them as they are, while that
 // costs less than another write would: up to this many bytes.
-constexpr int64_t MERGE_GAP_BYTES = 16 << 10;
+constexpr int64_t MERGE_GAP_BYTES = 1 << 10;
 // A queue of at least this many stars' writes is worth holding for the end of a
 // pass that ends soon; a smaller one goes out at once.
 constexpr size_t BIG_QUEUE_STARS = GROUP_STARS;
@@ -85,29 +85,19 @@ struct WalkStar {
     bool line_known_found = false, slot_known_found = false;
 };
 
-// What star's line and slot hold once written: its position when found (or read
-// back, already mapped), else the placeholders.
-LineBytes LineOf(const WalkStar& star) {
-    const MappedRecord& r = star.decision.record;
-    if (star.line == Line::InRange || star.decision.outcome == StarOutcome::AlreadyMapped)
-        return FoundLine(r.name_field, r.pos_x, r.pos_y, r.pos_z);
-    return PlaceholderLine(r.name_field);
-}
-
-SlotBytes SlotOf(const WalkStar& star) {
-    return star.line == Line::InRange ? EncodeMappedRecord(star.decision.record) : PlaceholderSlot();
-}
-
 // The bytes of the star's line (text) or slot: as it is to be written, or, `old`,
-// as this walk last wrote it.
+// as this walk last wrote it. A star found holds its position (or, already
+// mapped, its line the position read back), any other the placeholders.
 void PieceOf(const WalkStar& star, bool text, bool old, uint8_t* out) {
-    WalkStar as = star;
-    if (old && !(text ? star.line_known_found : star.slot_known_found)) as.line = Line::OutOfRange;
+    const bool found = old ? (text ? star.line_known_found : star.slot_known_found) : star.line == Line::InRange;
+    const MappedRecord& r = star.decision.record;
     if (text) {
-        const LineBytes line = LineOf(as);
+        const LineBytes line = found || star.decision.outcome == StarOutcome::AlreadyMapped
+                                   ? FoundLine(r.name_field, r.pos_x, r.pos_y, r.pos_z)
+                                   : PlaceholderLine(r.name_field);
         std::copy(line.begin(), line.end(), out);
     } else {
-        const SlotBytes slot = SlotOf(as);
+        const SlotBytes slot = found ? EncodeMappedRecord(r) : PlaceholderSlot();
         std::copy(slot.begin(), slot.end(), out);
     }
 }
@@ -298,10 +288,18 @@ private:
             bool ok;
             if (all_known) {
                 // The bytes it replaces are this walk's own: no need to read them.
+                // Where a star's bytes are the same as before (a gap rewritten as
+                // it is), the new bytes are the old.
                 const int64_t in_file = std::clamp<int64_t>(file.length - offset, 0, int64_t(buffer_.size()));
-                std::vector<uint8_t> old(static_cast<size_t>(in_file));
-                for (int64_t at = 0; at < in_file; at += piece)
-                    PieceOf(stars_[first + size_t(at / piece)], text, true, old.data() + at);
+                std::vector<uint8_t> old(buffer_.begin(), buffer_.begin() + in_file);
+                old.resize(size_t((in_file + piece - 1) / piece * piece));
+                for (int64_t at = 0; at < in_file; at += piece) {
+                    const WalkStar& star = stars_[first + size_t(at / piece)];
+                    const bool changed =
+                        (text ? star.line_known_found : star.slot_known_found) != (star.line == Line::InRange);
+                    if (changed) PieceOf(star, text, true, old.data() + at);
+                }
+                old.resize(size_t(in_file));
                 ok = WriteRun(w_.files, file, offset, buffer_.data(), int64_t(buffer_.size()), piece, run, whole, &old);
             } else {
                 ok = WriteRun(w_.files, file, offset, buffer_.data(), int64_t(buffer_.size()), piece, run, whole);
