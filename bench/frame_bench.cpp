@@ -12,11 +12,11 @@
 #include "bench/frame_scene.h"
 #include "display/display.h"
 #include "display/platform.h"
-#include "editor/frame_loop.h"
-#include "editor/editor_state.h"
-#include "editor/model.h"
-#include "editor/readouts.h"
-#include "editor/scene.h"
+#include "editor/core/frame_loop.h"
+#include "editor/core/editor_state.h"
+#include "model/model.h"
+#include "editor/core/readouts.h"
+#include "editor/core/scene.h"
 #include "view3d/camera.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <random>
 
 #include "display/display.h"
-#include "editor/editor_state.h"
-#include "editor/frame_loop.h"
-#include "editor/model.h"
+#include "editor/core/editor_state.h"
+#include "editor/core/frame_loop.h"
+#include "model/model.h"
 #include "view3d/camera.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench/frame_scene.h"
-#include "editor/model_file.h"
+#include "editor/core/model_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

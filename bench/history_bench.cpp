@@ -23,10 +23,10 @@
 
 #include "display/input.h"
 #include "display/platform.h"
-#include "editor/dispatch_key.h"
-#include "editor/editor_state.h"
-#include "editor/history.h"
-#include "editor/model.h"
+#include "editor/core/dispatch_key.h"
+#include "editor/core/editor_state.h"
+#include "editor/core/history.h"
+#include "model/model.h"
 #include "view3d/camera.h"
 
 namespace {

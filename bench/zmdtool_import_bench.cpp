@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "zmdtool/asset_import.h"
-#include "zmdtool/host_files.h"
-#include "zmdtool/model_import.h"
-#include "zmdtool/obj_import.h"
+#include "zmdtool/formats/asset_import.h"
+#include "zmdtool/formats/host_files.h"
+#include "zmdtool/mesh/model_import.h"
+#include "zmdtool/formats/obj_import.h"
 
 namespace {
 

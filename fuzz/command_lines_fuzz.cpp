@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/options.h"
+#include "editor/app/options.h"
 #include "fuzz/fuzz_support.h"
 #include "starsift/host/host_options.h"
 #include "starsift/run/scanner_settings.h"

@@ -12,11 +12,11 @@
 
 #include "display/display.h"
 #include "display/platform.h"
-#include "editor/editor_state.h"
+#include "editor/core/editor_state.h"
 #include "files/host_replace_file.h"
-#include "editor/frame_loop.h"
-#include "editor/model.h"
-#include "editor/readouts.h"
+#include "editor/core/frame_loop.h"
+#include "model/model.h"
+#include "editor/core/readouts.h"
 #include "fuzz/fuzz_support.h"
 #include "view3d/polygon.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "files/host_replace_file.h"
-#include "editor/headless_script.h"
-#include "editor/host_headless.h"
+#include "editor/script/headless_script.h"
+#include "editor/script/host_headless.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "display/palette.h"
-#include "editor/model.h"
-#include "editor/model_file.h"
+#include "model/model.h"
+#include "model/model_codec.h"
 #include "fuzz/fuzz_support.h"
-#include "zmdtool/model_report.h"
-#include "zmdtool/obj_export.h"
+#include "zmdtool/formats/model_report.h"
+#include "zmdtool/formats/obj_export.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     LoadColourRamps();

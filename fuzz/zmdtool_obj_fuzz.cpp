@@ -12,10 +12,10 @@
 #include <string>
 
 #include "display/palette.h"
-#include "editor/model.h"
+#include "model/model.h"
 #include "fuzz/fuzz_support.h"
-#include "zmdtool/obj_export.h"
-#include "zmdtool/obj_import.h"
+#include "zmdtool/formats/obj_export.h"
+#include "zmdtool/formats/obj_import.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "editor/model_file.h"
+#include "editor/core/model_file.h"
 #include "samples/voidskiff.h"
 
 int main(int argc, char** argv) {

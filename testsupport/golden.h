@@ -1,5 +1,5 @@
 // Produced bytes compared with a committed golden file, byte for byte. Goldens
-// live in the source tree beside the tests (for example editor/tests/golden/).
+// live in the source tree beside the tests (for example editor/script/tests/golden/).
 // A missing golden is written and the check fails, so that a person looks at it;
 // a mismatch writes the produced bytes to golden-actual/FOLDER/NAME-ACTUAL under
 // the build tree and fails; QUORIN_UPDATE_GOLDEN=1 rewrites the golden instead.

@@ -19,10 +19,9 @@
 #include "display/host_web_keys.h"
 #include "display/platform.h"
 #include "display/window_geometry.h"
-#include "editor/frame_loop.h"
-#include "editor/history.h"
-#include "editor/model_file.h"
-#include "files/host_replace_file.h"
+#include "editor/core/frame_loop.h"
+#include "editor/core/history.h"
+#include "editor/core/model_file.h"
 
 namespace {
 
@@ -66,22 +65,13 @@ struct Host {
 
 Host host;
 
-// The save's last step is the rename onto the model file; seeing it succeed tells
-// the page that a new model file is there.
-int (*posixRename)(const char*, const char*) = nullptr;
-
-int RenameAndNote(const char* from, const char* to) {
-    const int result = posixRename(from, to);
-    if (result == 0) {
-        const std::string target(to);
-        const std::string name(MODEL_FILE_NAME);
-        if (target == name ||
-            (target.size() > name.size() && target.compare(target.size() - name.size(), name.size(), name) == 0 &&
-             target[target.size() - name.size() - 1] == '/'))
-            host.saved = true;
-    }
-    return result;
+// The editor tells of every save command; one that wrote the model file tells the
+// page that a new model file is there.
+void NoteSave(const SaveOutcome& outcome) {
+    if (outcome.saved) host.saved = true;
 }
+
+bool listening = false;
 
 void NoteKey(uint8_t code, uint8_t scanCode) {
     host.keyLog += code == 0 ? "ext " + std::to_string(scanCode) + "\n" : "key " + std::to_string(code) + "\n";
@@ -202,9 +192,9 @@ extern "C" {
 // Starts the editor afresh on the "FACETINE.ZMD" the file system holds now, as
 // the program starts: tick 0 at nowMs, nothing held, nothing pressed.
 EMSCRIPTEN_KEEPALIVE void WebOpen(double nowMs) {
-    if (!posixRename) {
-        posixRename = fileOps.rename;
-        fileOps.rename = RenameAndNote;
+    if (!listening) {
+        listening = true;
+        facetine::SetSaveListener(NoteSave);
         HostKeyEntered = NoteKey;
     }
     if (host.running) StopEditor();

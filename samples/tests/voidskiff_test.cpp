@@ -13,8 +13,8 @@
 #include <set>
 #include <vector>
 
-#include "editor/model.h"
-#include "editor/model_file.h"
+#include "model/model.h"
+#include "editor/core/model_file.h"
 #include "testsupport/child_process.h"
 #include "view3d/camera.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "editor/model.h"
+#include "model/model.h"
 
 struct TestCorner {
     float x, y, z;

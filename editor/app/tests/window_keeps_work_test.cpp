@@ -1,0 +1,317 @@
+// The editor in a real window keeps the user's work: however the run ends (q, the
+// window closed, SIGTERM, SIGHUP), unsaved changes are first written to the model
+// file's name plus ".unsaved", and the title shows the file, the unsaved mark and
+// what a save or Print Screen did. A private X server, build/facetine in a fresh
+// folder, keys from xdotool, the title read back with xdotool.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/model.h"
+#include "editor/core/model_file.h"
+#include "editor/app/tests/private_x_server.h"
+#include "editor/script/tests/script_runner.h"
+#include "testsupport/child_process.h"
+
+// Last: Xlib's macros (None, Status, ...) reach nothing above.
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+using script_runner::ReadBytes;
+using script_runner::ReadText;
+using script_runner::WriteBytes;
+
+const char* const PROGRAM = QUORIN_BINARY_DIR "/facetine";
+constexpr milliseconds WAIT_LIMIT(20000);
+
+// Asks the window to close, as a window manager does when its close button is
+// pressed: the WM_DELETE_WINDOW message of the window-manager protocols.
+bool AskToClose(const std::string& display, const std::string& windowId) {
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(windowId);
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(x, event.xclient.window, False, NoEventMask, &event) != 0;
+    XFlush(x);
+    XCloseDisplay(x);
+    return sent;
+}
+
+// Two triangles, the model the editor starts on.
+Bytes StartingModel() {
+    ClearModel();
+    polygonCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        vertexCount[i] = 3;
+        colour[i] = static_cast<uint8_t>(40 + i);
+        for (int k = 0; k < 3; ++k) {
+            coordX[4 * i + k] = static_cast<float>(-30 + 30 * i + (k == 1 ? 20 : 0));
+            coordY[4 * i + k] = static_cast<float>(k == 2 ? 20 : 0);
+        }
+    }
+    return EncodeModel();
+}
+
+// A new triangle at the cursor: three corners and Enter (xdotool names).
+const std::vector<std::string> TRIANGLE = {"space", "Right", "space", "Down", "space", "Return"};
+// The same keys headless, then a save: the model as it stands after them.
+const char* const TRIANGLE_SCRIPT =
+    "key Space\next Right\nkey Space\next Down\nkey Space\nkey Enter\nframe 6\nkey Shift+Enter\nframe\n";
+
+enum class Ending { Q, Close, Term, Hangup };
+
+struct EndingCase {
+    Ending ending;
+    const char* name;
+    int status;  // the exit status, or -1 when it ends by signal
+    int signal;
+};
+const EndingCase ENDINGS[] = {
+    {Ending::Q, "q", 0, 0},
+    {Ending::Close, "closing the window", 0, 0},
+    {Ending::Term, "SIGTERM", -1, SIGTERM},
+    {Ending::Hangup, "SIGHUP", -1, SIGHUP},
+};
+
+class WindowKeepsWork : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::vector<std::string> missing = xserver::MissingPrograms({"Xvfb", "xdotool"});
+        if (!missing.empty()) GTEST_SKIP() << "the window tests need Xvfb and xdotool (scripts/setup installs them)";
+        const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        root_ = fs::path(QUORIN_BINARY_DIR) / "tests" / "window-keeps-work" / test;
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+        fs::create_directories(root_);
+        std::string reason;
+        ASSERT_TRUE(server_.Start("640x480x24", root_ / "xvfb.log", reason)) << reason;
+        // The window opens centred: with the pointer in the middle it has the keyboard.
+        ASSERT_TRUE(X({"mousemove", "320", "240"}));
+    }
+
+    void TearDown() override {
+        if (editor_.pid > 0) {
+            childproc::Kill(editor_);
+            childproc::Finish(editor_, milliseconds(5000));
+        }
+        server_.Stop();
+    }
+
+    bool X(const std::vector<std::string>& args) {
+        const childproc::Result result = server_.Run("xdotool", args);
+        if (result.status != 0) ADD_FAILURE() << "xdotool " << args[0] << " failed: " << result.err;
+        return result.status == 0;
+    }
+
+    // Starts the editor in folder with the given arguments and waits for its window.
+    bool Open(const fs::path& folder, const std::vector<std::string>& args = {}) {
+        fs::create_directories(folder);
+        childproc::Options options;
+        options.argv = {PROGRAM, "--scale", "1", "--no-aspect"};
+        options.argv.insert(options.argv.end(), args.begin(), args.end());
+        options.folder = folder;
+        options.environment = server_.Environment();
+        // The window's system libraries keep allocations to the end (see the window
+        // session test); the headless tests check the program's own code for leaks.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        options.environment.push_back({"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") +
+                                                           (sanitizer && *sanitizer ? ":" : "") + "detect_leaks=0"});
+        editor_ = childproc::Start(options);
+        if (editor_.pid <= 0) return false;
+        const childproc::Result search =
+            server_.Run("xdotool", {"search", "--sync", "--name", "^FACETINE - "}, WAIT_LIMIT);
+        if (search.status != 0) {
+            ADD_FAILURE() << "no FACETINE window came up";
+            return false;
+        }
+        windowId_ = search.out.substr(0, search.out.find('\n'));
+        return true;
+    }
+
+    std::string Title() {
+        const childproc::Result result = server_.Run("xdotool", {"getwindowname", windowId_});
+        return result.out.substr(0, result.out.find('\n'));
+    }
+
+    // Waits until the title is as wanted; the title is how the test knows the editor
+    // has taken in the keys sent.
+    bool AwaitTitle(const std::function<bool(const std::string&)>& wanted, const std::string& what) {
+        const auto deadline = Clock::now() + WAIT_LIMIT;
+        std::string title;
+        do {
+            title = Title();
+            if (wanted(title)) return true;
+            std::this_thread::sleep_for(milliseconds(30));
+        } while (Clock::now() < deadline);
+        ADD_FAILURE() << "the title never became " << what << "; it is \"" << title << "\"";
+        return false;
+    }
+    bool AwaitTitle(const std::string& title) {
+        return AwaitTitle([&](const std::string& t) { return t == title; }, "\"" + title + "\"");
+    }
+
+    bool Keys(const std::vector<std::string>& names) {
+        std::vector<std::string> args = {"key", "--delay", "20"};
+        args.insert(args.end(), names.begin(), names.end());
+        return X(args);
+    }
+
+    bool End(Ending ending) {
+        switch (ending) {
+            case Ending::Q: return Keys({"q"});
+            case Ending::Close: return AskToClose(server_.Display(), windowId_);
+            case Ending::Term: childproc::Kill(editor_, SIGTERM); return true;
+            case Ending::Hangup: childproc::Kill(editor_, SIGHUP); return true;
+        }
+        return false;
+    }
+
+    childproc::Result Ended() {
+        childproc::Result result = childproc::Finish(editor_, WAIT_LIMIT);
+        editor_ = {};
+        EXPECT_FALSE(result.timedOut) << "the editor did not end";
+        return result;
+    }
+
+    fs::path root_;
+    xserver::PrivateXServer server_;
+    childproc::Started editor_;
+    std::string windowId_;
+};
+
+TEST_F(WindowKeepsWork, UnsavedChangesAreKeptBesideTheModelHoweverTheRunEnds) {
+    const Bytes model = StartingModel();
+    const script_runner::ScriptRun expected = script_runner::RunScript(TRIANGLE_SCRIPT, model);
+    ASSERT_EQ(expected.exitCode, 0) << expected.errorOutput;
+    const Bytes changed = ReadBytes(expected.File("FACETINE.ZMD"));
+    ASSERT_EQ(changed.size(), model.size() + 50);
+
+    for (const EndingCase& c : ENDINGS) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root_ / c.name;
+        WriteBytes(folder / "FACETINE.ZMD", model);
+        ASSERT_TRUE(Open(folder));
+        ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD"));
+        ASSERT_TRUE(Keys(TRIANGLE));
+        ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD *"));
+        ASSERT_TRUE(End(c.ending));
+        const childproc::Result result = Ended();
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.signal, c.signal);
+        EXPECT_EQ(result.err, "facetine: unsaved changes kept in FACETINE.ZMD.unsaved\n");
+        EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD.unsaved"), changed);
+        EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD"), model) << "the model file is untouched";
+    }
+}
+
+TEST_F(WindowKeepsWork, WithoutUnsavedChangesNothingIsWritten) {
+    const Bytes model = StartingModel();
+    for (const EndingCase& c : ENDINGS) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root_ / c.name;
+        WriteBytes(folder / "FACETINE.ZMD", model);
+        ASSERT_TRUE(Open(folder));
+        ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD"));
+        // A change and its taking back (Backspace removes the newest polygon) leave
+        // the model as it was loaded.
+        ASSERT_TRUE(Keys(TRIANGLE));
+        ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD *"));
+        ASSERT_TRUE(Keys({"BackSpace"}));
+        ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD"));
+        ASSERT_TRUE(End(c.ending));
+        const childproc::Result result = Ended();
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.signal, c.signal);
+        EXPECT_EQ(result.err, "");
+        EXPECT_FALSE(fs::exists(folder / "FACETINE.ZMD.unsaved"));
+        EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD"), model);
+    }
+}
+
+// The display going away (the desktop session ends) ends the program from inside
+// the display library; the changes are kept then too.
+TEST_F(WindowKeepsWork, TheDisplayGoingAwayKeepsTheChangesToo) {
+    const fs::path folder = root_ / "work";
+    ASSERT_TRUE(Open(folder));
+    ASSERT_TRUE(Keys(TRIANGLE));
+    ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD *"));
+    server_.Stop();
+    const childproc::Result result = Ended();
+    EXPECT_NE(result.err.find("facetine: unsaved changes kept in FACETINE.ZMD.unsaved\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD.unsaved").size(), 52u);
+    EXPECT_FALSE(fs::exists(folder / "FACETINE.ZMD"));
+}
+
+// A model at a path with spaces, not there yet: the title names it, a save shows
+// "saved" for a few seconds and clears the mark, Print Screen names its picture, and
+// the unsaved changes go beside that file.
+TEST_F(WindowKeepsWork, TheTitleFollowsTheModelFileAndTellsOfSavesAndPictures) {
+    const fs::path folder = root_ / "work";
+    fs::create_directories(folder / "my models");
+    ASSERT_TRUE(Open(folder, {"my models/ship one.zmd"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd"));
+    ASSERT_TRUE(Keys(TRIANGLE));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd *"));
+    ASSERT_TRUE(Keys({"shift+Return"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd - saved"));
+    EXPECT_EQ(ReadBytes(folder / "my models" / "ship one.zmd").size(), 52u);
+    const auto shown = Clock::now();
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd"));
+    EXPECT_GE(Clock::now() - shown, std::chrono::seconds(2)) << "\"saved\" shows for a few seconds";
+
+    ASSERT_TRUE(Keys({"Print"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd - FACETINE-0001.png"));
+    EXPECT_TRUE(fs::exists(folder / "FACETINE-0001.png"));
+    // A change ends the news of the picture only when its time is up; the mark shows at once.
+    ASSERT_TRUE(Keys({"BackSpace"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd * - FACETINE-0001.png"));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd *"));
+
+    ASSERT_TRUE(End(Ending::Term));
+    const childproc::Result result = Ended();
+    EXPECT_EQ(result.signal, SIGTERM);
+    EXPECT_EQ(result.err, "facetine: unsaved changes kept in my models/ship one.zmd.unsaved\n");
+    EXPECT_EQ(ReadBytes(folder / "my models" / "ship one.zmd.unsaved"), (Bytes{0, 0}));
+    EXPECT_EQ(ReadBytes(folder / "my models" / "ship one.zmd").size(), 52u);
+}
+
+// A save that fails says so in the title; changes that cannot be kept are reported
+// and the exit status says so.
+TEST_F(WindowKeepsWork, AFailedSaveShowsInTheTitle) {
+    const fs::path folder = root_ / "work";
+    ASSERT_TRUE(Open(folder, {"gone/ship.zmd"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship.zmd"));
+    ASSERT_TRUE(Keys(TRIANGLE));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship.zmd *"));
+    ASSERT_TRUE(Keys({"shift+Return"}));
+    const std::string failed = "FACETINE - ship.zmd * - NOT SAVED: ";
+    ASSERT_TRUE(AwaitTitle([&](const std::string& t) { return t.rfind(failed, 0) == 0 && t.size() > failed.size(); },
+                           "\"" + failed + "reason\""));
+    ASSERT_TRUE(End(Ending::Q));
+    const childproc::Result result = Ended();
+    EXPECT_EQ(result.status, 1);
+    const std::string lastLine = "facetine: unsaved changes NOT KEPT in gone/ship.zmd.unsaved: ";
+    EXPECT_EQ(result.err.rfind("gone/ship.zmd NOT SAVED: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("\n" + lastLine), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(folder / "gone"));
+}
+
+}  // namespace

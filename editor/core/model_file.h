@@ -1,0 +1,56 @@
+// The model file "FACETINE.ZMD", in the layout of model/model_codec.h.
+// The files are reached through the host's model store (editor/core/model_store.h).
+// On a POSIX host writing replaces the file whole as every output file is replaced
+// (files/host_replace_file.h): a failed save never harms the previous file; a link
+// to the model file stays and the regular file it leads to is replaced; anything
+// else at the path, and a write-protected file, is refused with the reason.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/core/model_store.h"
+#include "model/model_codec.h"
+#include "model/unsaved.h"
+
+constexpr const char* MODEL_FILE_NAME = "FACETINE.ZMD";
+
+// The model file the editor works on: "FACETINE.ZMD" in the current folder unless
+// the host names another (any path).
+void SetModelPath(const std::string& path);
+const std::string& ModelPath();
+
+// Start-up: loads the model file; a missing file leaves the model as it is, or, when
+// the host named a starting model, loads that one instead (the model file is still
+// the one saves write). A missing file is not reported. A file there that cannot
+// be read, and anything at the path that is not a regular file (a FIFO would block
+// the editor, a device feed it for ever), leave the model as it is, with one line
+// on standard error "facetine: <reason>; the model starts empty". The file is read
+// up to the largest size its count can announce.
+void LoadModel();
+void SetStartingModelPath(const std::string& path);
+
+// Save command: writes the model file. When that fails, the old file stays as it
+// was and one line "<model file> NOT SAVED: <reason>" goes to standard error; the
+// screen shows nothing. While a model file that start-up could not read is still
+// there, no save replaces it: "the file could not be read when the editor started".
+void SaveModel();
+
+// Whether the model has unsaved changes: ModelUnsaved in model/unsaved.h.
+
+// The latest save command (facetine::SaveOutcome); a listener set with
+// facetine::SetSaveListener hears each one as it happens.
+using facetine::SaveOutcome;
+const SaveOutcome& LatestSave();
+
+// The save command's work without the report: false with the reason.
+bool SaveEditedModel(std::string& reason);
+
+// The saves of the model file that failed since start-up.
+int32_t FailedSaves();
+
+// The same for any path. LoadModelFile returns false when the file is not read
+// (the model is then unchanged); SaveModelFile returns false with the reason.
+bool LoadModelFile(const char* path);
+bool SaveModelFile(const char* path, std::string& reason);

@@ -1,0 +1,41 @@
+// The seam through which the editor's model file code reaches the host's files:
+// the one way a host (the window, the headless runner, the page) loads and saves
+// the model. The host defines these functions (editor/app/host_model_store.cpp on
+// a POSIX host, through files/); the editor's code never touches a file itself.
+// A host that wants to hear of every save command's outcome sets a listener.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace facetine {
+
+enum class StoreRead : uint8_t {
+    Read,        // bytes holds the file's first bytes, up to the limit
+    Missing,     // nothing is at the path (or a link leads to nothing)
+    Unreadable,  // a file is there but cannot be read; reason says why
+    NotRegular,  // a folder, device, FIFO or socket is there; reason says which
+};
+
+// The latest save command: how many there have been, and whether the latest wrote
+// the file (reason says why not).
+struct SaveOutcome {
+    uint32_t count = 0;
+    bool saved = false;
+    std::string reason;
+};
+
+// Called after every save command with its outcome (nullptr: nobody listens).
+using SaveListener = void (*)(const SaveOutcome& outcome);
+void SetSaveListener(SaveListener listener);
+
+}  // namespace facetine
+
+// Reads at most maxBytes of the regular file at path.
+facetine::StoreRead HostReadModelFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
+                                      std::string& reason);
+// Replaces the file at path whole with bytes, or leaves it as it was and says why.
+bool HostReplaceModelFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& reason);
+// Whether anything (a dangling link included) is at path.
+bool HostPathTaken(const std::string& path);

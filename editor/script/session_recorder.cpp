@@ -1,0 +1,122 @@
+#include "editor/script/session_recorder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "display/platform.h"
+#include "editor/script/key_names.h"
+
+namespace {
+
+struct Recording {
+    std::FILE* file = nullptr;
+    std::string path;
+    std::string lines;    // this frame's input lines
+    long idleFrames = 0;  // frames without input, not yet written
+    uint32_t ticks = 0;
+    uint8_t flags = 0;
+    int16_t buttons = 0;
+    bool failed = false;
+    int savedErrno = 0;
+};
+
+Recording recording;
+
+void Append(const char* format, int a, int b = 0, int c = 0) {
+    char line[64];
+    std::snprintf(line, sizeof line, format, a, b, c);
+    recording.lines += line;
+}
+
+// A key by its name where it has one, so that the recording reads like the session.
+void OnKey(uint8_t code, uint8_t scanCode) {
+    const bool extended = code == 0;
+    const uint8_t number = extended ? scanCode : code;
+    const std::string name = RecordedKeyName(extended, number);
+    if (name.empty()) Append(extended ? "ext %d\n" : "key %d\n", number);
+    else recording.lines += (extended ? "ext " : "key ") + name + "\n";
+}
+
+void Write(const std::string& text) {
+    if (recording.failed || text.empty()) return;
+    if (std::fwrite(text.data(), 1, text.size(), recording.file) != text.size() || std::fflush(recording.file) != 0) {
+        recording.failed = true;
+        recording.savedErrno = errno;
+    }
+}
+
+void WriteIdleFrames() {
+    if (recording.idleFrames == 0) return;
+    char line[32];
+    if (recording.idleFrames == 1) std::snprintf(line, sizeof line, "frame\n");
+    else std::snprintf(line, sizeof line, "frame %ld\n", recording.idleFrames);
+    recording.idleFrames = 0;
+    Write(line);
+}
+
+}  // namespace
+
+bool StartRecording(const char* path, std::string& reason) {
+    recording = Recording{};
+    recording.file = std::fopen(path, "w");
+    if (!recording.file) {
+        reason = std::string("cannot create ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    recording.path = path;
+    recording.ticks = 0;  // a replay counts from 0
+    recording.flags = KeyboardStatusByte;
+    HostKeyEntered = OnKey;
+    Write("# FACETINE session\n");
+    if (recording.flags != 0) Write("flags " + std::to_string(recording.flags) + "\n");
+    return true;
+}
+
+void RecordFrame() {
+    if (!recording.file) return;
+    // Keys arrived through OnKey while the host gathered input; they go after the
+    // state lines so that a replay sees the same status byte and mouse at this frame.
+    std::string keys;
+    keys.swap(recording.lines);
+
+    const uint32_t ticks = HostTicks();
+    if (ticks != recording.ticks) Append("tick %d\n", static_cast<int>(ticks - recording.ticks));
+    recording.ticks = ticks;
+    if (KeyboardStatusByte != recording.flags) Append("flags %d\n", KeyboardStatusByte);
+    recording.flags = KeyboardStatusByte;
+    int16_t dx = 0, dy = 0;
+    HostPendingMotion(dx, dy);
+    const int16_t buttons = HostMouseButtons();
+    if (dx != 0 || dy != 0 || buttons != recording.buttons) Append("mouse %d %d %d\n", dx, dy, buttons);
+    recording.buttons = buttons;
+    recording.lines += keys;
+
+    // A frame with input is written at once, so that the file follows the session
+    // as it happens; frames without input are counted and written as one
+    // "frame N" line when the next input comes.
+    if (recording.lines.empty()) {
+        ++recording.idleFrames;
+        return;
+    }
+    WriteIdleFrames();
+    recording.lines += "frame\n";
+    Write(recording.lines);
+    recording.lines.clear();
+}
+
+bool StopRecording(std::string& reason) {
+    if (!recording.file) return true;
+    HostKeyEntered = nullptr;
+    WriteIdleFrames();
+    if (std::fclose(recording.file) != 0 && !recording.failed) {
+        recording.failed = true;
+        recording.savedErrno = errno;
+    }
+    recording.file = nullptr;
+    if (recording.failed) {
+        reason = "cannot write " + recording.path + ": " + std::strerror(recording.savedErrno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+#include "model/model.h"
+
+#include <cstring>
+
+int16_t polygonCount = 0;
+float coordX[MODEL_SLOTS];
+float coordY[MODEL_SLOTS];
+float coordZ[MODEL_SLOTS];
+uint8_t vertexCount[MODEL_GROUPS];
+uint8_t colour[MODEL_GROUPS];
+
+void ClearModel() {
+    polygonCount = 0;
+    std::memset(coordX, 0, sizeof coordX);
+    std::memset(coordY, 0, sizeof coordY);
+    std::memset(coordZ, 0, sizeof coordZ);
+    std::memset(vertexCount, 0, sizeof vertexCount);
+    std::memset(colour, 0, sizeof colour);
+}

@@ -1,0 +1,321 @@
+#include "zmdtool/cli/tool_commands.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/host_png.h"
+#include "display/palette.h"
+#include "display/platform.h"
+#include "model/model.h"
+#include "model/model_codec.h"
+#include "zmdtool/formats/asset_import.h"
+#include "zmdtool/render/frame_pattern.h"
+#include "zmdtool/formats/glb_export.h"
+#include "zmdtool/formats/host_files.h"
+#include "zmdtool/mesh/model_import.h"
+#include "zmdtool/formats/model_report.h"
+#include "zmdtool/formats/obj_export.h"
+#include "zmdtool/formats/obj_import.h"
+#include "zmdtool/render/render_frame.h"
+#include "zmdtool/render/render_framing.h"
+
+namespace {
+
+void Complain(const std::string& message) { std::fprintf(stderr, "zmdtool: %s\n", message.c_str()); }
+
+void Warn(const std::string& message) { std::fprintf(stderr, "zmdtool: warning: %s\n", message.c_str()); }
+
+// Loads the model file at path into storage through the editor's own reader, on
+// cleared storage, so that what a short file does not hold reads as zero.
+bool LoadModelFacts(const std::string& path, ModelFileFacts* facts) {
+    std::string bytes;
+    std::string error;
+    if (!ReadFileBytes(path, MAX_MODEL_FILE_BYTES, &bytes, &facts->fileLength, &error)) {
+        Complain(error);
+        return false;
+    }
+    facts->path = path;
+    if (bytes.size() >= 2) {
+        int16_t count = 0;
+        std::memcpy(&count, bytes.data(), 2);
+        facts->announcedCount = count;
+    }
+    ClearModel();
+    DecodeModel(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return true;
+}
+
+// Warns once for every way the file departs from the format.
+void WarnDepartures(const ModelFileFacts& facts) {
+    const std::string departures = DescribeDepartures(facts);
+    size_t start = 0;
+    while (start < departures.size()) {
+        const size_t end = departures.find('\n', start);
+        Warn(facts.path + ": " + departures.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// The material file beside OUT.obj: OUT.mtl (".MTL" for ".OBJ"), else OUT.obj.mtl.
+// Blanks in its name become '_', because OBJ readers split "mtllib" lines at blanks.
+std::string MaterialPathFor(const std::string& objPath) {
+    std::string path = objPath;
+    const size_t dot = path.size() >= 4 ? path.size() - 4 : std::string::npos;
+    if (dot != std::string::npos && path.compare(dot, 4, ".obj") == 0) {
+        path.replace(dot, 4, ".mtl");
+    } else if (dot != std::string::npos && path.compare(dot, 4, ".OBJ") == 0) {
+        path.replace(dot, 4, ".MTL");
+    } else {
+        path += ".mtl";
+    }
+    const size_t slash = path.find_last_of('/');
+    for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < path.size(); ++i) {
+        if (path[i] == ' ' || path[i] == '\t') path[i] = '_';
+    }
+    return path;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int RunInfo(const ToolCommand& command) {
+    ModelFileFacts facts;
+    if (!LoadModelFacts(command.input, &facts)) return 1;
+    std::fputs(DescribeModel(facts).c_str(), stdout);
+    return 0;
+}
+
+bool HasExtension(const std::string& path, const char* extension) {
+    const size_t n = std::strlen(extension);
+    if (path.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != extension[i]) return false;
+    }
+    return true;
+}
+
+int WriteGlb(const ToolCommand& command) {
+    GlbExport result;
+    std::string error;
+    if (!BuildGlbExport(PaletteShadow, BaseName(command.input), &result, &error)) {
+        Complain(error + "; nothing written");
+        return 1;
+    }
+    for (const std::string& warning : result.warnings) Warn(warning);
+    OutputSet output;
+    if (!output.Add(command.output, result.bytes, &error)) {
+        Complain(error + "; nothing written");
+        return 1;
+    }
+    if (!output.Commit(&error)) {
+        Complain(error);
+        return 1;
+    }
+    std::printf("%s: %s, %s, %s\n", command.output.c_str(), Plural(result.polygons, "polygon", "polygons").c_str(),
+                Plural(result.triangles, "triangle", "triangles").c_str(),
+                Plural(result.materials, "material", "materials").c_str());
+    return 0;
+}
+
+int RunExport(const ToolCommand& command) {
+    ModelFileFacts facts;
+    if (!LoadModelFacts(command.input, &facts)) return 1;
+    WarnDepartures(facts);
+    LoadColourRamps();
+    if (command.exporting.flipY) FlipStoredModelY();
+    if (HasExtension(command.output, ".glb")) return WriteGlb(command);
+    const std::string mtlPath = MaterialPathFor(command.output);
+    ObjExport result;
+    BuildObjExport(PaletteShadow, BaseName(mtlPath), BaseName(command.input), &result);
+    for (const std::string& warning : result.warnings) Warn(warning);
+
+    OutputSet output;
+    std::string error;
+    if (!output.Add(command.output, result.obj, &error) || !output.Add(mtlPath, result.mtl, &error)) {
+        Complain(error + "; nothing written");
+        return 1;
+    }
+    if (!output.Commit(&error)) {
+        Complain(error);
+        return 1;
+    }
+    std::printf("%s: %s, %s; %s: %s\n", command.output.c_str(), Plural(result.faces, "face", "faces").c_str(),
+                Plural(result.vertices, "vertex", "vertices").c_str(), mtlPath.c_str(),
+                Plural(result.materials, "material", "materials").c_str());
+    return 0;
+}
+
+// The model file at path as read: OBJ through tinyobjloader (every number read back
+// exactly as written), everything else through the Open Asset Import Library.
+bool ReadSourceModel(const std::string& path, SourceMesh* mesh) {
+    std::string error;
+    if (HasExtension(path, ".obj")) {
+        std::string text;
+        if (!ReadInputFile(path, &text, &error)) {
+            Complain(error);
+            return false;
+        }
+        if (!ReadObjText(text, path, mesh, &error)) {
+            Complain(error + "; nothing written");
+            return false;
+        }
+        return true;
+    }
+    switch (ReadAssetFile(path, mesh, &error)) {
+        case AssetRead::Read: return true;
+        case AssetRead::NotAModel: Complain("not a model file zmdtool reads: " + path); return false;
+        case AssetRead::Failed:
+            Complain(error + (error.rfind("cannot read ", 0) == 0 ? "" : "; nothing written"));
+            return false;
+    }
+    return false;
+}
+
+std::string Percent(double fraction) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f%%", 100.0 * fraction);
+    return text;
+}
+
+int RunImport(const ToolCommand& command) {
+    SourceMesh mesh;
+    if (!ReadSourceModel(command.input, &mesh)) return 1;
+    LoadColourRamps();
+    ModelImport result;
+    std::string error;
+    if (!BuildModelImport(mesh, command.input, command.import, PaletteShadow, &result, &error)) {
+        Complain(error + "; nothing written");
+        return 1;
+    }
+    for (const std::string& warning : result.warnings) Warn(command.input + ": " + warning);
+    const size_t count = result.polygons.size();
+    std::string faces = Plural(result.quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
+                        Plural(result.triangles, "triangle", "triangles");
+    if (result.largerFaces > 0) {
+        faces += ", " + Plural(result.largerFaces, "larger face", "larger faces") + " split into " +
+                 Plural(result.splitTriangles, "triangle", "triangles");
+    }
+    const int32_t budget = command.import.budget;
+    if (!StoreImportedModel(result) || (result.overBudget && count > static_cast<size_t>(budget))) {
+        Complain(command.input + " gives " + std::to_string(count) + " polygons (" + faces + "); " +
+                 (result.overBudget ? "no simplification fits them into the budget of " + std::to_string(budget)
+                                    : "a model holds at most " + std::to_string(MAX_POLYGONS)) +
+                 "; nothing written");
+        return 1;
+    }
+    if (result.uncoloured > 0) {
+        Warn(command.input + ": " + Plural(result.uncoloured, "face has", "faces have") + " no colour; " +
+             (result.uncoloured == 1 ? "it gets" : "they get") + " colour " +
+             std::to_string(command.import.ramp >= 0 ? 64 * command.import.ramp + DEFAULT_IMPORT_COLOUR % 64
+                                                     : DEFAULT_IMPORT_COLOUR));
+    }
+    std::string reason;
+    const std::vector<uint8_t> modelBytes = EncodeModel();
+    if (!ReplaceFile(command.output, modelBytes.data(), modelBytes.size(), reason)) {
+        Complain(reason + "; nothing written");
+        return 1;
+    }
+    std::printf("%s: %s\n", command.input.c_str(), faces.c_str());
+    if (result.overBudget) {
+        int32_t quads = 0;
+        for (const ImportedPolygon& p : result.polygons) quads += p.count == 4;
+        std::string line =
+            "budget " + std::to_string(budget) + ": " + Plural(result.trianglesIn, "triangle", "triangles") + " in";
+        if (result.trianglesOut != result.trianglesIn) {
+            line +=
+                ", simplified to " + std::to_string(result.trianglesOut) +
+                (result.coarse ? " (the careful simplifier stopped above the budget; the coarse one finished)" : "");
+        }
+        line += ", " + Plural(static_cast<int64_t>(count), "polygon", "polygons") + " out (" +
+                Plural(quads, "quadrilateral", "quadrilaterals") + ", " +
+                Plural(static_cast<int64_t>(count) - quads, "triangle", "triangles") + "); simplification error " +
+                Percent(result.error) + " of the model's size";
+        std::printf("%s\n", line.c_str());
+    }
+    std::printf("%s: %zu polygons, %zu bytes\n", command.output.c_str(), count, 2 + 50 * count);
+    return 0;
+}
+
+// The frame in the FrameBuffer as the screen shows it, through the DAC, each pixel
+// a scale x scale block.
+std::vector<uint8_t> FrameToRgb(int32_t scale) {
+    CopyFrame(VideoMemory, FrameBuffer);
+    std::vector<uint8_t> screen(static_cast<size_t>(FRAME_BYTES) * 3);
+    ScreenToRgb(screen.data());
+    const size_t width = static_cast<size_t>(SCREEN_WIDTH) * scale;
+    std::vector<uint8_t> rgb(width * SCREEN_HEIGHT * scale * 3);
+    for (size_t y = 0; y < static_cast<size_t>(SCREEN_HEIGHT) * scale; ++y) {
+        for (size_t x = 0; x < width; ++x) {
+            std::memcpy(&rgb[(y * width + x) * 3], &screen[((y / scale) * SCREEN_WIDTH + x / scale) * 3], 3);
+        }
+    }
+    return rgb;
+}
+
+bool StageFrame(OutputSet* output, const std::string& path, const RenderSettings& settings, float yaw,
+                std::string* error) {
+    RenderModelFrame(settings, yaw);
+    const std::vector<uint8_t> rgb = FrameToRgb(settings.scale);
+    std::vector<uint8_t> png;
+    std::string reason;
+    if (!EncodeRgbPng(rgb.data(), SCREEN_WIDTH * settings.scale, SCREEN_HEIGHT * settings.scale, png, reason)) {
+        *error = "cannot write " + path + ": " + reason;
+        return false;
+    }
+    return output->Add(path, png.data(), png.size(), error);
+}
+
+int RunRender(const ToolCommand& command) {
+    ModelFileFacts facts;
+    if (!LoadModelFacts(command.input, &facts)) return 1;
+    WarnDepartures(facts);
+    // The palette reaches the picture through the DAC, as on the editor's screen.
+    ResetPlatform();
+    LoadColourRamps();
+    RenderSettings settings = command.render;
+    if (!settings.distanceGiven) FrameWholeModel(&settings);
+    OutputSet output;
+    std::string error;
+    const int32_t frames = settings.turntableFrames > 0 ? settings.turntableFrames : 1;
+    for (int32_t k = 0; k < frames; ++k) {
+        const bool turntable = settings.turntableFrames > 0;
+        const std::string path = turntable ? ExpandFramePattern(command.output, k) : command.output;
+        if (!StageFrame(&output, path, settings, turntable ? TurntableYaw(settings, k) : settings.yaw, &error)) {
+            Complain(error + "; nothing written");
+            return 1;
+        }
+    }
+    if (!output.Commit(&error)) {
+        Complain(error);
+        return 1;
+    }
+    if (settings.turntableFrames > 0) {
+        std::printf("%d frames: %s .. %s\n", frames, ExpandFramePattern(command.output, 0).c_str(),
+                    ExpandFramePattern(command.output, frames - 1).c_str());
+    } else {
+        std::printf("%s: %d x %d\n", command.output.c_str(), SCREEN_WIDTH * settings.scale,
+                    SCREEN_HEIGHT * settings.scale);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunToolCommand(const ToolCommand& command) {
+    switch (command.verb) {
+        case ToolVerb::Info: return RunInfo(command);
+        case ToolVerb::Export: return RunExport(command);
+        case ToolVerb::Import: return RunImport(command);
+        case ToolVerb::Render: return RunRender(command);
+        case ToolVerb::Help:
+        case ToolVerb::Version: break;
+    }
+    return 0;
+}

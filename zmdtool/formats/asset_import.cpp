@@ -1,0 +1,300 @@
+#include "zmdtool/formats/asset_import.h"
+
+#include <assimp/GltfMaterial.h>
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <assimp/Importer.hpp>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "zmdtool/formats/colour_names.h"
+#include "zmdtool/formats/host_asset_files.h"
+#include "zmdtool/formats/host_files.h"
+#include "zmdtool/formats/obj_export.h"
+#include "zmdtool/mesh/palette_match.h"
+
+namespace {
+
+// The largest texture decoded for sampling, in pixels.
+constexpr int64_t LARGEST_TEXTURE_PIXELS = int64_t(8192) * 8192;
+// Samples per side of a triangle's barycentric grid.
+constexpr int TEXTURE_GRID = 3;
+
+std::string LowerExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return std::string();
+    return path.substr(0, slash + 1);
+}
+
+// A decoded texture, 4 bytes a pixel (red, green, blue, alpha), rows from the top.
+struct Texture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool DecodeImage(const uint8_t* bytes, size_t size, Texture* texture, std::string* error) {
+    int width = 0, height = 0, channels = 0;
+    if (size > static_cast<size_t>(INT32_MAX) ||
+        !stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels)) {
+        *error = "not an image this tool decodes";
+        return false;
+    }
+    if (static_cast<int64_t>(width) * height > LARGEST_TEXTURE_PIXELS) {
+        *error = "larger than " + std::to_string(LARGEST_TEXTURE_PIXELS) + " pixels";
+        return false;
+    }
+    uint8_t* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
+    if (pixels == nullptr) {
+        *error = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "cannot be decoded";
+        return false;
+    }
+    texture->width = width;
+    texture->height = height;
+    texture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+class Reader {
+public:
+    Reader(const std::string& path, const aiScene* scene, SourceMesh* mesh)
+        : path_(path),
+          scene_(scene),
+          mesh_(mesh),
+          gltf_(LowerExtension(path) == "gltf" || LowerExtension(path) == "glb") {}
+
+    bool Read(std::string* error);
+
+private:
+    SourceColour MaterialColour(const aiMaterial* material);
+    const Texture* MaterialTexture(const aiMaterial* material);
+    SourceColour SampleFace(const Texture& texture, const aiMesh* mesh, const aiFace& face, const SourceColour& tint);
+
+    const std::string path_;
+    const aiScene* scene_;
+    SourceMesh* mesh_;
+    const bool gltf_;
+    std::map<std::string, std::unique_ptr<Texture>> textures_;  // null for one that could not be read
+};
+
+SourceColour Reader::MaterialColour(const aiMaterial* material) {
+    SourceColour c;
+    if (material == nullptr) return c;
+    aiString name;
+    material->Get(AI_MATKEY_NAME, name);
+    if (std::string(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME) return c;
+    aiColor4D colour;
+    bool found = false;
+    if (gltf_ && material->Get(AI_MATKEY_BASE_COLOR, colour) == aiReturn_SUCCESS) {
+        // glTF keeps linear light.
+        colour.r = static_cast<float>(LinearToDisplay(colour.r));
+        colour.g = static_cast<float>(LinearToDisplay(colour.g));
+        colour.b = static_cast<float>(LinearToDisplay(colour.b));
+        found = true;
+    } else if (material->Get(AI_MATKEY_COLOR_DIFFUSE, colour) == aiReturn_SUCCESS) {
+        found = true;
+    }
+    if (!found) return c;
+    c.red = colour.r;
+    c.green = colour.g;
+    c.blue = colour.b;
+    c.preferred = ColourNamed(name.C_Str());
+    c.known = true;
+    return c;
+}
+
+const Texture* Reader::MaterialTexture(const aiMaterial* material) {
+    if (material == nullptr) return nullptr;
+    aiString file;
+    if (material->GetTexture(aiTextureType_BASE_COLOR, 0, &file) != aiReturn_SUCCESS &&
+        material->GetTexture(aiTextureType_DIFFUSE, 0, &file) != aiReturn_SUCCESS) {
+        return nullptr;
+    }
+    const std::string name = file.C_Str();
+    auto found = textures_.find(name);
+    if (found != textures_.end()) return found->second.get();
+    auto texture = std::make_unique<Texture>();
+    std::string error;
+    bool decoded = false;
+    if (const aiTexture* embedded = scene_->GetEmbeddedTexture(file.C_Str())) {
+        if (embedded->mHeight == 0) {
+            decoded = DecodeImage(reinterpret_cast<const uint8_t*>(embedded->pcData), embedded->mWidth, texture.get(),
+                                  &error);
+        } else {
+            texture->width = static_cast<int>(embedded->mWidth);
+            texture->height = static_cast<int>(embedded->mHeight);
+            for (size_t i = 0; i < static_cast<size_t>(embedded->mWidth) * embedded->mHeight; ++i) {
+                const aiTexel& t = embedded->pcData[i];
+                texture->rgba.insert(texture->rgba.end(), {t.r, t.g, t.b, t.a});
+            }
+            decoded = true;
+        }
+    } else {
+        std::string bytes;
+        const std::string where = !name.empty() && name[0] == '/' ? name : FolderOf(path_) + name;
+        // A path from another machine (a drive letter, backslashes): the file of that
+        // name beside the model.
+        const size_t cut = name.find_last_of("/\\");
+        const std::string beside = FolderOf(path_) + (cut == std::string::npos ? name : name.substr(cut + 1));
+        decoded =
+            (ReadInputFile(where, &bytes, &error) || (beside != where && ReadInputFile(beside, &bytes, &error))) &&
+            DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), texture.get(), &error);
+    }
+    if (!decoded) {
+        mesh_->warnings.push_back("texture " + name + " not used (" + error +
+                                  "); its faces take the material's colour");
+        texture.reset();
+    }
+    return textures_.emplace(name, std::move(texture)).first->second.get();
+}
+
+// The texture's colour over the face, averaged in linear light over a grid of
+// points on each triangle of the face's fan, times the material's colour.
+SourceColour Reader::SampleFace(const Texture& texture, const aiMesh* mesh, const aiFace& face,
+                                const SourceColour& tint) {
+    const aiVector3D* uv = mesh->mTextureCoords[0];
+    double sum[3] = {0.0, 0.0, 0.0};
+    int samples = 0;
+    for (unsigned k = 1; k + 1 < face.mNumIndices; ++k) {
+        const aiVector3D& a = uv[face.mIndices[0]];
+        const aiVector3D& b = uv[face.mIndices[k]];
+        const aiVector3D& c = uv[face.mIndices[k + 1]];
+        for (int i = 0; i <= TEXTURE_GRID; ++i) {
+            for (int j = 0; i + j <= TEXTURE_GRID; ++j) {
+                const double wa = static_cast<double>(i) / TEXTURE_GRID, wb = static_cast<double>(j) / TEXTURE_GRID;
+                const double wc = 1.0 - wa - wb;
+                double u = wa * a.x + wb * b.x + wc * c.x;
+                double v = wa * a.y + wb * b.y + wc * c.y;
+                if (!std::isfinite(u) || !std::isfinite(v)) continue;
+                u -= std::floor(u);  // the texture repeats
+                v -= std::floor(v);
+                // Texture coordinates start at the bottom row.
+                const int x = std::min(texture.width - 1, static_cast<int>(u * texture.width));
+                const int y = std::min(texture.height - 1, static_cast<int>((1.0 - v) * texture.height));
+                const uint8_t* pixel = &texture.rgba[(static_cast<size_t>(y) * texture.width + x) * 4];
+                for (int channel = 0; channel < 3; ++channel) sum[channel] += DisplayToLinear(pixel[channel] / 255.0);
+                ++samples;
+            }
+        }
+    }
+    if (samples == 0) return tint;
+    SourceColour c = tint;
+    const double tintLinear[3] = {tint.known ? DisplayToLinear(tint.red) : 1.0,
+                                  tint.known ? DisplayToLinear(tint.green) : 1.0,
+                                  tint.known ? DisplayToLinear(tint.blue) : 1.0};
+    c.red = LinearToDisplay(sum[0] / samples * tintLinear[0]);
+    c.green = LinearToDisplay(sum[1] / samples * tintLinear[1]);
+    c.blue = LinearToDisplay(sum[2] / samples * tintLinear[2]);
+    c.known = true;
+    return c;
+}
+
+bool Reader::Read(std::string* error) {
+    int64_t lines = 0;
+    int64_t points = 0;
+    for (unsigned m = 0; m < scene_->mNumMeshes; ++m) {
+        const aiMesh* mesh = scene_->mMeshes[m];
+        const uint32_t first = static_cast<uint32_t>(mesh_->VertexCount());
+        if (mesh_->VertexCount() + mesh->mNumVertices > UINT32_MAX) {
+            *error = path_ + ": more vertices than this tool holds";
+            return false;
+        }
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+            const aiVector3D& p = mesh->mVertices[v];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                *error = path_ + ": vertex " + std::to_string(v + 1) + " of mesh " + std::to_string(m + 1) +
+                         " is not a finite point";
+                return false;
+            }
+            mesh_->AddVertex(p.x, p.y, p.z);
+        }
+        const aiMaterial* material =
+            mesh->mMaterialIndex < scene_->mNumMaterials ? scene_->mMaterials[mesh->mMaterialIndex] : nullptr;
+        const SourceColour materialColour = MaterialColour(material);
+        const Texture* texture = mesh->mTextureCoords[0] != nullptr ? MaterialTexture(material) : nullptr;
+        const aiColor4D* vertexColours = mesh->mColors[0];
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiFace& face = mesh->mFaces[f];
+            if (face.mNumIndices < 3) {
+                ++(face.mNumIndices == 2 ? lines : points);
+                continue;
+            }
+            SourceColour colour = materialColour;
+            double sum[3] = {0.0, 0.0, 0.0};
+            for (unsigned k = 0; k < face.mNumIndices; ++k) {
+                const unsigned v = face.mIndices[k];
+                if (v >= mesh->mNumVertices) {
+                    *error = path_ + ": face " + std::to_string(f + 1) + " of mesh " + std::to_string(m + 1) +
+                             " names a vertex that does not exist";
+                    return false;
+                }
+                mesh_->corners.push_back(first + v);
+                if (vertexColours != nullptr) {
+                    sum[0] += vertexColours[v].r;
+                    sum[1] += vertexColours[v].g;
+                    sum[2] += vertexColours[v].b;
+                }
+            }
+            if (vertexColours != nullptr) {
+                colour.red = sum[0] / face.mNumIndices;
+                colour.green = sum[1] / face.mNumIndices;
+                colour.blue = sum[2] / face.mNumIndices;
+                colour.preferred = -1;
+                colour.known = true;
+            } else if (texture != nullptr) {
+                colour = SampleFace(*texture, mesh, face, materialColour);
+            }
+            mesh_->EndFace(colour);
+        }
+    }
+    if (lines > 0) mesh_->warnings.push_back(std::to_string(lines) + " line elements skipped");
+    if (points > 0) mesh_->warnings.push_back(std::to_string(points) + " point elements skipped");
+    return true;
+}
+
+}  // namespace
+
+AssetRead ReadAssetFile(const std::string& path, SourceMesh* mesh, std::string* error) {
+    *mesh = SourceMesh{};
+    // The model file itself first, so that a folder, a device or a file too large
+    // gets its own message.
+    int fd = -1;
+    int64_t size = 0;
+    if (!OpenRegularFile(path, LARGEST_INPUT_FILE, &fd, &size, error)) return AssetRead::Failed;
+    ::close(fd);
+
+    Assimp::Importer importer;
+    auto* files = new CappedAssetFiles;
+    importer.SetIOHandler(files);  // the importer owns it
+    // Points and lines are counted, not dropped, so that they can be named.
+    const unsigned steps = aiProcess_PreTransformVertices | aiProcess_ValidateDataStructure;
+    const aiScene* scene = importer.ReadFile(path, steps);
+    if (scene == nullptr) {
+        const std::string reason = importer.GetErrorString();
+        if (reason.find("No suitable reader found") != std::string::npos) return AssetRead::NotAModel;
+        std::string text = reason;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '.' || text.back() == ' ')) text.pop_back();
+        *error = path + ": " + (text.empty() ? std::string("cannot be read as a model") : text);
+        if (!files->Refusals().empty()) *error += " (" + files->Refusals().front() + ")";
+        return AssetRead::Failed;
+    }
+    Reader reader(path, scene, mesh);
+    if (!reader.Read(error)) return AssetRead::Failed;
+    for (const std::string& refusal : files->Refusals()) mesh->warnings.push_back(refusal);
+    return AssetRead::Read;
+}

@@ -1,7 +1,0 @@
-// The four commands of zmdtool, each on a parsed command line. Messages go to
-// standard error, reports to standard output. Returns the exit status: 0 done,
-// 1 a file could not be read, used or written (and nothing was written).
-#pragma once
-#include "zmdtool/command_line.h"
-
-int RunToolCommand(const ToolCommand& command);
