@@ -10,6 +10,7 @@
 # An export takes the evaluated meshes (modifiers applied) of the selected mesh
 # objects, or of every visible one, in world space, turned into the editor's axes.
 import array
+import collections
 import math
 import struct
 
@@ -20,6 +21,7 @@ from . import obj_file
 from . import palette
 
 MAX_EXPORT_FACES = 1_000_000
+IDENTITY = ((1.0, 0.0, 0.0, 0.0), (0.0, 1.0, 0.0, 0.0), (0.0, 0.0, 1.0, 0.0), (0.0, 0.0, 0.0, 1.0))
 
 
 def material_name(colour):
@@ -150,12 +152,56 @@ def _without_area(positions, loops, start, size):
     return math.sqrt(nx * nx + ny * ny + nz * nz) / 2.0 <= 1e-6 * longest
 
 
+def _faces_without_area(p, loops, starts, sizes):
+    """The faces _without_area finds, triangles (most of a large mesh) by a
+    shorter way: twice the area is the length of the cross product of two edges,
+    so the test is |cross|^2 <= 4e-12 longest^4."""
+    found = []
+    for f, (start, size) in enumerate(zip(starts, sizes)):
+        if size != 3:
+            if _without_area(p, loops, start, size):
+                found.append(f)
+            continue
+        a = 3 * loops[start]
+        b = 3 * loops[start + 1]
+        c = 3 * loops[start + 2]
+        ax, ay, az = p[a], p[a + 1], p[a + 2]
+        ux, uy, uz = p[b] - ax, p[b + 1] - ay, p[b + 2] - az
+        vx, vy, vz = p[c] - ax, p[c + 1] - ay, p[c + 2] - az
+        wx, wy, wz = vx - ux, vy - uy, vz - uz
+        cx, cy, cz = uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx
+        longest = max(ux * ux + uy * uy + uz * uz, vx * vx + vy * vy + vz * vz, wx * wx + wy * wy + wz * wz)
+        if cx * cx + cy * cy + cz * cz <= 4e-12 * longest * longest:
+            found.append(f)
+    return found
+
+
+def _editor_positions(local, matrix):
+    """The vertices (x, y, z of each, flat) in world space and the editor's axes,
+    as Python floats (doubles): transformed once, rounded once by zmdtool."""
+    xs, ys, zs = local[0::3], local[1::3], local[2::3]
+    if tuple(tuple(row) for row in matrix) == IDENTITY:
+        wx, wy, wz = list(xs), list(ys), list(zs)
+    else:
+        (a, b, c, d), (e, f, g, h), (i, j, k, l) = [tuple(row) for row in matrix[:3]]
+        wx = [a * x + b * y + c * z + d for x, y, z in zip(xs, ys, zs)]
+        wy = [e * x + f * y + g * z + h for x, y, z in zip(xs, ys, zs)]
+        wz = [i * x + j * y + k * z + l for x, y, z in zip(xs, ys, zs)]
+    positions = [0.0] * len(local)
+    # Blender's (x, y, z) is the editor's (x, -z, y) (model_file.blender_to_editor).
+    positions[0::3] = wx
+    positions[1::3] = [-v for v in wz]
+    positions[2::3] = wy
+    return positions
+
+
 class GatherError(Exception):
     pass
 
 
 def gather(context, objects):
     """The evaluated meshes of objects, in the editor's axes, checked."""
+    # The evaluated mesh of an object in edit mode is the one being edited.
     depsgraph = context.evaluated_depsgraph_get()
     result = Gathered()
     material_index = {}
@@ -180,41 +226,34 @@ def gather(context, objects):
             mesh.polygons.foreach_get("loop_total", sizes)
             indices = array.array("i", bytes(4 * faces))
             mesh.polygons.foreach_get("material_index", indices)
-            slots = [s.material for s in evaluated.material_slots]
 
-            m = [list(row) for row in evaluated.matrix_world]
             determinant = evaluated.matrix_world.to_3x3().determinant()
-            positions = [0.0] * len(local)
-            for i in range(0, len(local), 3):
-                x, y, z = local[i], local[i + 1], local[i + 2]
-                wx = m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3]
-                wy = m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3]
-                wz = m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3]
-                ex, ey, ez = model_file.blender_to_editor(wx, wy, wz)
-                if not (math.isfinite(ex) and math.isfinite(ey) and math.isfinite(ez)):
-                    raise GatherError(f"{obj.name}: vertex {i // 3} has a coordinate that is not a finite number "
-                                      f"({x!r}, {y!r}, {z!r})")
-                positions[i], positions[i + 1], positions[i + 2] = ex, ey, ez
+            positions = _editor_positions(local, evaluated.matrix_world)
+            if not all(map(math.isfinite, positions)):
+                v = next(i for i, value in enumerate(positions) if not math.isfinite(value)) // 3
+                raise GatherError(f"{obj.name}: vertex {v} has a coordinate that is not a finite number "
+                                  f"({local[3 * v]!r}, {local[3 * v + 1]!r}, {local[3 * v + 2]!r})")
 
-            face_materials = array.array("i", [-1]) * faces
-            for f in range(faces):
-                s = indices[f]
-                material = slots[s] if 0 <= s < len(slots) else None
+            # The index of every face's material in result.materials, -1 for none.
+            slot_numbers = []
+            for slot in evaluated.material_slots:
+                material = slot.material
                 if material is None:
+                    slot_numbers.append(-1)
                     continue
                 k = material_index.get(material.name)
                 if k is None:
                     k = material_index[material.name] = len(result.materials)
                     result.materials.append(material)
-                face_materials[f] = k
+                slot_numbers.append(k)
+            count = len(slot_numbers)
+            face_materials = array.array("i", [slot_numbers[s] if 0 <= s < count else -1 for s in indices])
 
-            skip = frozenset(f for f in range(faces) if _without_area(positions, loops, starts[f], sizes[f]))
+            skip = frozenset(_faces_without_area(positions, loops, starts, sizes))
             result.zero_area += len(skip)
 
-            uses = [0] * len(mesh.edges)
-            for e in edge_of_loop:
-                uses[e] += 1
-            result.non_manifold += sum(1 for n in uses if n == 1 or n > 2)
+            uses = collections.Counter(edge_of_loop)
+            result.non_manifold += sum(1 for n in uses.values() if n == 1 or n > 2)
 
             part = obj_file.MeshPart(obj.name, positions, loops, starts, sizes, face_materials, determinant < 0.0)
             part.skip = skip

@@ -68,11 +68,14 @@ def obj_text(parts, names, mtl_name):
             if name != current:
                 out.append(f"usemtl {name}\n")
                 current = name
-            corners = [loops[start + k] + base for k in range(size)]
+            corners = loops[start:start + size]
             if part.reverse:
                 # Mirrored, the corners run the other way round: reversed, the first kept.
                 corners[1:] = corners[:0:-1]
-            out.append("f " + " ".join(map(str, corners)) + "\n")
+            if size == 3:
+                out.append(f"f {corners[0] + base} {corners[1] + base} {corners[2] + base}\n")
+            else:
+                out.append("f " + " ".join(str(v + base) for v in corners) + "\n")
         base += len(p) // 3
     return "".join(out)
 
