@@ -47,7 +47,11 @@ def find_zmdtool(configured, addon_folder):
 def import_options(budget, size_mode, scale, fit, shade, back_to_front):
     """zmdtool import's options for the export panel's settings."""
     options = ["--budget", str(budget)]
-    if size_mode == 'SCALE':
+    if size_mode == 'KEEP':
+        # Said outright, so that the coordinates pass unchanged whatever size
+        # zmdtool would pick by itself.
+        options += ["--scale", "1"]
+    elif size_mode == 'SCALE':
         options += ["--scale", repr(float(scale))]
     elif size_mode == 'FIT':
         options += ["--fit", repr(float(fit))]
