@@ -468,6 +468,19 @@ class ExportThroughZmdtool(AddonTest):
         self.assertAlmostEqual(half[2], 2 * half[1], places=5)
         self.assertGreater(signed_volume(corners), 0.0)
 
+    def test_a_mesh_in_edit_mode_goes_as_it_is_being_edited(self):
+        import bmesh
+        bpy.ops.mesh.primitive_cube_add(size=2)
+        bpy.ops.object.mode_set(mode='EDIT')
+        edited = bmesh.from_edit_mesh(bpy.context.active_object.data)
+        edited.verts.ensure_lookup_table()
+        edited.verts[0].co = (-4.0, -4.0, -4.0)
+        bmesh.update_edit_mesh(bpy.context.active_object.data)
+        result, _ = export_zmd(self.path("edited.zmd"))
+        self.assertEqual(result, {'FINISHED'})
+        _, corners, _ = read_zmd(self.path("edited.zmd"))
+        self.assertIn((-4.0, 4.0, -4.0), [c for face in corners for c in face])
+
     def test_panel_settings_reach_zmdtool(self):
         monkey()
         result, reports = export_zmd(self.path("fitted.zmd"), size_mode='FIT', fit=120.0)
