@@ -49,8 +49,8 @@ std::vector<Folder> Folders() {
     const double id = map_fixture::Id(3797120, -4352112, -925018);
     Folder odd{"odd-names",
                StarMap({Record(id, "Plain"), Record(1.5, "Gate\x1b[2J", 'P'), Record(id, "Esc\x1b]0;x\x07"),
-                        Record(id, "caf\xe9 \"q\",c"), Record(id, "\xc3\xa9t\xc3\xa9\xc2\x9b"), Record(2.5, "k", '\x01'),
-                        Record(id, "Tab\there")}),
+                        Record(id, "caf\xe9 \"q\",c"), Record(id, "\xc3\xa9t\xc3\xa9\xc2\x9b"),
+                        Record(2.5, "k", '\x01'), Record(id, "Tab\there")}),
                Slot(3797120, -4352112, -925018, Bytes("Plain") + Bytes(16, '\0') + "S") +
                    Slot(1, 2, 3, Bytes("Other\n") + Bytes(15, '\0') + "S") + map_fixture::ZeroSlot() +
                    Slot(3797120, -4352112, -925018, Bytes("\xc3\xa9t\xc3\xa9\xc2\x9b") + Bytes(14, '\0') + "S"),
@@ -84,8 +84,8 @@ TEST(StarmapGolden, EveryOutputByteForByte) {
         golden::ExpectMatches(folder, "check.txt", check.out + "status " + std::to_string(check.status) + "\n");
         for (const char* chart : {"chart.svg", "chart.png", "chart.html"}) {
             const fs::path out = box.root / chart;
-            const childproc::Result r = Starmap(
-                data, {"chart", out.string(), "--names", "--box", "3797120", "4352112", "-925018", "100", "100", "100"});
+            const childproc::Result r = Starmap(data, {"chart", out.string(), "--names", "--box", "3797120", "4352112",
+                                                       "-925018", "100", "100", "100"});
             EXPECT_EQ(r.status, 0) << r.err;
             golden::ExpectMatches(folder, chart, filetree::ReadFile(out));
         }
