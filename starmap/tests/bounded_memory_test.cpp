@@ -32,9 +32,9 @@ constexpr bool SANITIZED = false;
 
 constexpr int64_t MAP_BYTES = int64_t(10) << 30;
 constexpr int64_t ADDRESS_LIMIT = int64_t(256) << 20;
-constexpr int32_t RECORDS = 1000000;   // up to data_end; the rest of the 10 GiB lies beyond it
-constexpr int32_t STARS = 150000;      // the first records; all found, more than a chart draws as dots
-constexpr int32_t OTHERS_EVERY = 7;    // every 7th of them no star
+constexpr int32_t RECORDS = 1000000;  // up to data_end; the rest of the 10 GiB lies beyond it
+constexpr int32_t STARS = 150000;     // the first records; all found, more than a chart draws as dots
+constexpr int32_t OTHERS_EVERY = 7;   // every 7th of them no star
 
 // A data folder: STARMAP.BIN of 10 GiB, its data_end after RECORDS records, the
 // first of them stars found at positions spread over the plane, with their slots
@@ -70,8 +70,8 @@ void WriteBigMap(const fs::path& data, int64_t& stars) {
 // starmap with its standard output into out (a file or /dev/null) under the limit.
 childproc::Result Limited(const fs::path& data, const std::string& command, const std::string& out) {
     childproc::Options o;
-    o.argv = {"/bin/sh", "-c", "exec \"$0\" --data-dir \"$1\" " + command + " > \"$2\"", STARMAP_PROGRAM,
-              data.string(), out};
+    o.argv = {"/bin/sh",       "-c",          "exec \"$0\" --data-dir \"$1\" " + command + " > \"$2\"",
+              STARMAP_PROGRAM, data.string(), out};
     o.folder = data.parent_path();
     o.addressSpaceLimit = ADDRESS_LIMIT;
     return childproc::Run(o, std::chrono::seconds(600));
@@ -95,7 +95,8 @@ TEST(StarmapBoundedMemory, ATenGibibyteMapIsListedCheckedAndChartedIn256MiB) {
     const fs::path listing = box.root / "listing";
     for (const char* format : {"text", "csv", "json"}) {
         SCOPED_TRACE(format);
-        r = Limited(data, std::string("list --format ") + format, format == std::string("json") ? listing.string() : "/dev/null");
+        r = Limited(data, std::string("list --format ") + format,
+                    format == std::string("json") ? listing.string() : "/dev/null");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
     }
@@ -106,7 +107,8 @@ TEST(StarmapBoundedMemory, ATenGibibyteMapIsListedCheckedAndChartedIn256MiB) {
     EXPECT_TRUE(json.ends_with("}\n  ]\n}\n"));
     fs::remove(listing);
 
-    const std::string title = std::to_string(stars) + " of " + std::to_string(stars) + " stars found, plane XZ, drawn as their density";
+    const std::string title =
+        std::to_string(stars) + " of " + std::to_string(stars) + " stars found, plane XZ, drawn as their density";
     for (const char* chart : {"chart.png", "chart.svg", "chart.html"}) {
         SCOPED_TRACE(chart);
         const fs::path out = box.root / chart;

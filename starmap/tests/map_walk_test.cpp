@@ -17,9 +17,9 @@ using namespace map_fixture;
 // Six stars among three other records; slot 4 cut short, line 5 missing.
 MapFiles Files() {
     const double id = Id(3797120, -4352112, -925018);
-    const Bytes map = StarMap({Record(id, "A"), Record(1, "x", 'P'), Record(id, "B"), Record(id, "C"),
-                               Record(2, "y", 'P'), Record(id, "D"), Record(id, "E"), Record(3, "z", 'Q'),
-                               Record(id, "F")});
+    const Bytes map =
+        StarMap({Record(id, "A"), Record(1, "x", 'P'), Record(id, "B"), Record(id, "C"), Record(2, "y", 'P'),
+                 Record(id, "D"), Record(id, "E"), Record(3, "z", 'Q'), Record(id, "F")});
     Bytes slots = Slot(3797120, -4352112, -925018, NameBytes("A")) + ZeroSlot() + Slot(1, 2, 3, NameBytes("Q")) +
                   Slot(3797120, -4352112, -925018, NameBytes("D"));
     slots += Slot(5, 6, 7, NameBytes("E")).substr(0, 30);
@@ -72,8 +72,8 @@ TEST(MapWalk, AFailedReadEndsTheWalkAndNamesItsFile) {
     const MapFiles files = Files();
     struct Case {
         const char* label;
-        int file;      // 0 map, 1 slots, 2 lines
-        int64_t from;  // reads at or beyond this offset fail
+        int file;         // 0 map, 1 slots, 2 lines
+        int64_t from;     // reads at or beyond this offset fail
         int64_t records;  // handed over before the failure, in batches of 2
     };
     const Case cases[] = {
