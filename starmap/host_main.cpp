@@ -53,6 +53,23 @@ bool OpenFiles(const std::string& data_dir, MapFilesOnHost& m) {
     m.sources.map = m.files[0].Source();
     m.sources.slots = m.files[1].Source();
     m.sources.lines = m.files[2].Source();
+    // A map whose length cannot hold the whole records its data end announces has
+    // lost its end: listed or checked, it would look like a shorter map.
+    uint8_t head[DATA_END_SIZE];
+    if (m.sources.map.length < DATA_END_SIZE) return true;
+    if (m.sources.map.read(0, head, DATA_END_SIZE) != DATA_END_SIZE) {
+        Fail("cannot read " + m.paths[0] + ": " +
+             (m.files[0].error().empty() ? "it is shorter than it was" : m.files[0].error()));
+        return false;
+    }
+    const int32_t data_end = DecodeInt32(head);
+    if (const std::optional<int64_t> at = CutRecordOffset(m.sources.map.length, data_end)) {
+        Fail(m.paths[0] + " is cut short: it ends " + std::to_string(m.sources.map.length - *at) +
+             " bytes into record " + std::to_string((*at - DATA_END_SIZE) / STAR_RECORD_SIZE) +
+             ", which its data end " + std::to_string(data_end) +
+             " counts among its records; a map holds whole 32-byte records");
+        return false;
+    }
     return true;
 }
 

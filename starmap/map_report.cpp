@@ -182,6 +182,14 @@ WalkEnd WalkMap(const MapSources& s, MapReport& facts,
     return WalkEnd::Done;
 }
 
+std::optional<int64_t> CutRecordOffset(int64_t length, int32_t data_end) {
+    if (length < DATA_END_SIZE) return std::nullopt;
+    const int64_t rest = (length - DATA_END_SIZE) % STAR_RECORD_SIZE;
+    const int64_t at = length - rest;
+    if (rest == 0 || at >= data_end) return std::nullopt;
+    return at;
+}
+
 MapReport ReadMapReport(const MapFiles& files) {
     MapReport facts;
     std::vector<ReportRecord> records;

@@ -111,6 +111,11 @@ WalkEnd WalkMap(const MapSources& sources, MapReport& facts,
                 const std::function<bool(const std::vector<ReportRecord>& batch)>& each, const ByteSource*& failed,
                 int64_t batch_records = WALK_BATCH_RECORDS);
 
+// A map cut short: the offset of the record that starts below data_end but has
+// fewer than its 32 bytes before the file's end (length), or none. The walk stops
+// before such a record, as the scanner's does; the program refuses the map.
+std::optional<int64_t> CutRecordOffset(int64_t length, int32_t data_end);
+
 // The whole report at once: every record in memory.
 MapReport ReadMapReport(const MapFiles& files);
 
