@@ -32,6 +32,12 @@
 #ifdef ZMDTOOL_ASAN
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
+// The allocator's hooks, which GCC's runtime has without a header of them.
+extern "C" {
+size_t __sanitizer_get_allocated_size(const volatile void* p);
+int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                              void (*freeHook)(const volatile void*));
+}
 #endif
 
 namespace zmdtool {
@@ -67,6 +73,14 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
     _exit(WriteAll(ANSWER_FD, bytes.data(), bytes.size()) ? 0 : 1);
 }
 
+// The answer for memory that ran out, made before the reader starts: when it is
+// sent, no allocation may be left to make it.
+const std::string* outOfMemoryAnswer = nullptr;
+
+[[noreturn]] void AnswerOutOfMemory() {
+    _exit(WriteAll(ANSWER_FD, outOfMemoryAnswer->data(), outOfMemoryAnswer->size()) ? 0 : 1);
+}
+
 uint64_t StatusBytes(const char* field);
 
 // The child's limits of address space and data, in bytes.
@@ -76,8 +90,26 @@ uint64_t memoryLimit = 0;
 
 #ifdef ZMDTOOL_ASAN
 // A sanitizer build's allocator does not fail as the C library's does: it reports
-// and ends the process. Its report tells an allocation that did not fit from a
-// fault, so that the answer is the same as in a build without it.
+// and ends the process, and its report needs memory of its own (without it, it
+// waits for itself for ever). So in such a build the child's limits leave room
+// for the sanitizer (SANITIZER_ROOM more), the bytes the reader holds are counted
+// as it allocates and frees, and more than the limit ends the child at once with
+// the answer for memory. An allocation too large for what is left is reported by
+// the sanitizer, and its report tells it from a fault.
+constexpr uint64_t SANITIZER_ROOM = uint64_t(1) << 30;
+uint64_t heldBytes = 0;
+
+void CountAllocation(const volatile void*, size_t size) {
+    heldBytes += size;
+    if (heldBytes > memoryLimit) AnswerOutOfMemory();
+}
+
+void CountRelease(const volatile void* pointer) {
+    if (pointer == nullptr) return;
+    const size_t size = __sanitizer_get_allocated_size(pointer);
+    heldBytes = size < heldBytes ? heldBytes - size : 0;
+}
+
 volatile sig_atomic_t sanitizerOutOfMemory = 0;
 
 void SanitizerReport(const char* report) {
@@ -87,19 +119,15 @@ void SanitizerReport(const char* report) {
     }
 }
 
-// Within an eighth of the memory limit of either limit, when the allocator ended
-// the process on a mapping that failed without a report of its own.
+// Within an eighth of the memory limit (and the sanitizer's room) of either limit,
+// when the allocator ended the process on a mapping that failed without a report.
 bool NearMemoryLimit() {
-    const uint64_t margin = memoryLimit / 8;
+    const uint64_t margin = memoryLimit / 8 + SANITIZER_ROOM;
     return StatusBytes("VmSize:") + margin >= spaceLimit || StatusBytes("VmData:") + margin >= dataLimit;
 }
 
 void SanitizerDeath() {
-    if (sanitizerOutOfMemory || NearMemoryLimit()) {
-        ReaderOutcome outcome;
-        outcome.end = ReaderEnd::OutOfMemory;
-        Answer(outcome);
-    }
+    if (sanitizerOutOfMemory || NearMemoryLimit()) AnswerOutOfMemory();
     ::signal(SIGABRT, SIG_DFL);
     ::raise(SIGABRT);
 }
@@ -228,8 +256,12 @@ bool RefuseWrites() {
     const uint64_t data = StatusBytes("VmData:");
     Limit(RLIMIT_FSIZE, 0);
     Limit(RLIMIT_CORE, 0);
-    spaceLimit = space + limits.bytes;
-    dataLimit = data + limits.bytes;
+    uint64_t room = 0;
+#ifdef ZMDTOOL_ASAN
+    room = SANITIZER_ROOM;
+#endif
+    spaceLimit = space + limits.bytes + room;
+    dataLimit = data + limits.bytes + room;
     memoryLimit = limits.bytes;
     Limit(RLIMIT_AS, spaceLimit);
     Limit(RLIMIT_DATA, dataLimit);
@@ -240,10 +272,15 @@ bool RefuseWrites() {
         outcome.message = "the reader's cage cannot be set up";
         Answer(outcome);
     }
+    ReaderOutcome outOfMemory;
+    outOfMemory.end = ReaderEnd::OutOfMemory;
+    const std::string outOfMemoryBytes = EncodeReaderOutcome(outOfMemory);
+    outOfMemoryAnswer = &outOfMemoryBytes;
     std::set_new_handler(AllocationFailed);
 #ifdef ZMDTOOL_ASAN
     __asan_set_error_report_callback(SanitizerReport);
     __sanitizer_set_death_callback(SanitizerDeath);
+    __sanitizer_install_malloc_and_free_hooks(CountAllocation, CountRelease);
 #endif
 
     ReaderOutcome outcome;
@@ -258,10 +295,7 @@ bool RefuseWrites() {
         outcome = ReaderOutcome{};
         outcome.message = "the reader failed";
     }
-    if (allocationFailed) {
-        outcome = ReaderOutcome{};
-        outcome.end = ReaderEnd::OutOfMemory;
-    }
+    if (allocationFailed) AnswerOutOfMemory();
     Answer(outcome);
 }
 
