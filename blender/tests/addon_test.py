@@ -364,6 +364,14 @@ class ImportBadFiles(AddonTest):
                       "them", reports)
         self.assertEqual(len(bpy.data.objects[0].data.polygons), 1)
 
+    def test_an_empty_model_is_an_empty_mesh(self):
+        with open(self.path("empty.zmd"), "wb") as f:
+            f.write(b"\x00\x00")
+        result, reports = import_zmd(self.path("empty.zmd"))
+        self.assertEqual(result, {'FINISHED'})
+        self.assertIn("Info: Imported empty.zmd: 0 polygons (0 quadrilaterals, 0 triangles), 0 colours", reports)
+        self.assertEqual(len(bpy.data.objects[0].data.vertices), 0)
+
     def test_polygons_the_editor_does_not_draw_are_left_out_with_a_warning(self):
         square = [(0, 0, 0), (10, 0, 0), (10, 10, 0), (0, 10, 0)]
         polygons = [(square[:3], 10), (square[:2], 20), (square, 30), (square + [(5, 5, 5)], 40),
@@ -427,6 +435,27 @@ class ExportThroughZmdtool(AddonTest):
         # order: the same front, the same up, the same outside.
         self.assertEqual(faces_of(back), original)
         self.assertEqual([p.loop_total for p in back.data.polygons], [p.loop_total for p in suzanne.data.polygons])
+
+    def test_blender_to_the_editor_and_back(self):
+        suzanne = monkey()
+        original = faces_of(suzanne)
+        result, _ = export_zmd(self.path("monkey.zmd"))
+        self.assertEqual(result, {'FINISHED'})
+        # In the editor: t splits every quadrilateral in two, Shift+Enter saves.
+        edit = subprocess.run([ARGS.facetine, "--headless", "--script", "-", "monkey.zmd"], cwd=self.folder,
+                              input=b"frame\nkey t\nframe\nkey Shift+Enter\nframe\n", capture_output=True,
+                              timeout=60)
+        self.assertEqual(edit.returncode, 0, edit.stderr)
+        select_only()
+        result, _ = import_zmd(self.path("monkey.zmd"))
+        self.assertEqual(result, {'FINISHED'})
+        back = bpy.context.active_object
+        self.assertEqual([p.loop_total for p in back.data.polygons], [3] * (500 + 468))
+        self.assertEqual(face_materials(back), ["colour_032"] * 968)
+        # Every corner is one of the monkey's, where it was.
+        corners = {c for face in original for c in face}
+        self.assertTrue(all(c in corners for face in faces_of(back) for c in face))
+        self.assertEqual(len({c for face in faces_of(back) for c in face}), len(corners))
 
     def test_two_materials_keep_their_faces_and_colours(self):
         bpy.ops.mesh.primitive_cube_add(size=20)
