@@ -669,7 +669,7 @@ class ExportBadInput(AddonTest):
              f"zmdtool at {plain} (set in the add-on's preferences) is not executable"),
             ("not on PATH", "", self.path("bin"), {}, "zmdtool not found on PATH; install it or set its path in "
              "the add-on's preferences"),
-            ("stuck", stuck, "", {}, "zmdtool did not finish within 1 s and was stopped; nothing written"),
+            ("stuck", stuck, "", {}, "zmdtool did not finish within 0.5 s and was stopped; nothing written"),
             ("failing", ARGS.zmdtool, "", {"size_mode": 'SCALE', "scale": 1e6},
              "zmdtool: the mesh: vertex 1 lies beyond the float range after scaling; nothing written"),
         ]
@@ -679,7 +679,8 @@ class ExportBadInput(AddonTest):
             for name, program, path, settings, message in cases:
                 with self.subTest(name):
                     preferences().zmdtool_path = program
-                    preferences().time_limit = 1.0
+                    # Only the program that never finishes meets the time limit.
+                    preferences().time_limit = 0.5 if program == stuck else 300.0
                     os.environ["PATH"] = path or saved_path
                     result, _ = export_zmd(self.path("out.zmd"), **settings)
                     self.assertError(result, "out.zmd not written: " + message)
