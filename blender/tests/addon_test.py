@@ -772,6 +772,9 @@ class Installed(AddonTest):
         prefix = os.path.realpath(ARGS.installed)
         self.assertEqual(os.path.realpath(io_mesh_zmd.__file__),
                          os.path.join(prefix, "share/blender/scripts/addons/io_mesh_zmd/__init__.py"))
+        # Where the Debian package puts it (prefix /usr) is where this Blender
+        # looks for the add-ons of the system.
+        self.assertIn("/usr/share/blender/scripts/addons", addon_utils.paths())
         # Enabled by --addons, in File > Import and Export.
         self.assertTrue(hasattr(bpy.types, "IMPORT_MESH_OT_zmd"))
         self.assertTrue(hasattr(bpy.types, "EXPORT_MESH_OT_zmd"))
