@@ -499,6 +499,24 @@ class ExportThroughZmdtool(AddonTest):
         self.assertAlmostEqual(half[2], 2 * half[1], places=5)
         self.assertGreater(signed_volume(corners), 0.0)
 
+    def test_selected_meshes_or_every_visible_one(self):
+        first = monkey()
+        bpy.ops.mesh.primitive_cube_add(size=2, location=(5.0, 0.0, 0.0))
+        cube = bpy.context.active_object
+        bpy.ops.mesh.primitive_plane_add(size=2, location=(-5.0, 0.0, 0.0))
+        hidden = bpy.context.active_object
+        hidden.hide_set(True)
+        cases = [
+            ("the cube selected", (cube,), {}, 6),
+            ("monkey and cube selected", (first, cube), {}, 506),
+            ("every visible mesh", (), {"use_selection": False}, 506),
+        ]
+        for name, selected, settings, faces in cases:
+            with self.subTest(name):
+                select_only(*selected)
+                counts, _, _ = read_zmd(export_and_path(self, "out.zmd", **settings))
+                self.assertEqual(len(counts), faces)
+
     def test_a_mesh_in_edit_mode_goes_as_it_is_being_edited(self):
         import bmesh
         bpy.ops.mesh.primitive_cube_add(size=2)
