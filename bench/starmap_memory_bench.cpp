@@ -37,8 +37,8 @@ std::string Le(int32_t v) {
 
 // The folder for (records, stars), written once per process.
 fs::path Folder(int64_t records, int64_t stars) {
-    const fs::path folder = fs::temp_directory_path() /
-                            ("starmap-memory-bench-" + std::to_string(records) + "-" + std::to_string(stars));
+    const fs::path folder =
+        fs::temp_directory_path() / ("starmap-memory-bench-" + std::to_string(records) + "-" + std::to_string(stars));
     if (fs::exists(folder / "STARMAP.TXT")) return folder;
     fs::create_directories(folder);
     std::string map = Le(int32_t(DATA_END_SIZE + records * STAR_RECORD_SIZE)), slots, lines;
@@ -62,7 +62,8 @@ fs::path Folder(int64_t records, int64_t stars) {
     }
     const auto write = [&](const char* name, const std::string& bytes, int64_t length) {
         const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::ftruncate(fd, length) == 0;
+        const bool ok =
+            ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::ftruncate(fd, length) == 0;
         ::close(fd);
         return ok;
     };
