@@ -178,8 +178,8 @@ private:
             ids_.push_back(record.star_id);
         }
         stars_.push_back(star);
-        const SlotWrites writes = ApplySlotRules(d.outcome, d.record, d.slot_present, d.line_present);
-        Queue(stars_.size() - 1, writes.line.has_value(), writes.slot.has_value());
+        const SlotWriteKinds writes = SlotRuleKinds(d.outcome, d.slot_present, d.line_present);
+        Queue(stars_.size() - 1, writes.line, writes.slot);
         PrintSettled();
     }
 
@@ -211,7 +211,7 @@ private:
     void Flush() {
         found_waiting_ = false;
         if (queue_.empty()) return;
-        std::sort(queue_.begin(), queue_.end());
+        if (!std::is_sorted(queue_.begin(), queue_.end())) std::sort(queue_.begin(), queue_.end());
         for (size_t start = 0; start < queue_.size(); start += GROUP_STARS)
             FlushGroup(start, std::min(queue_.size(), start + GROUP_STARS));
         for (const uint32_t index : queue_) {
