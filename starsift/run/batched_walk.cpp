@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "starsift/fast/search_box.h"
 #include "starsift/run/safe_text.h"
 #include "starsift/run/scanner_texts.h"
 
@@ -109,7 +110,7 @@ public:
           io_(io),
           settings_(settings),
           counts_(counts),
-          batch_stars_(io.batch_stars > 0 ? size_t(io.batch_stars) : size_t(WALK_BATCH_STARS)) {}
+          batch_stars_(io.batch_stars > 0 ? size_t(io.batch_stars) : size_t(BatchStarsFor(settings.box))) {}
 
     BatchedWalk Run() {
         StartBatch();
@@ -475,6 +476,11 @@ private:
 };
 
 }  // namespace
+
+int32_t BatchStarsFor(const ScanBox& box) {
+    const uint64_t stars = SectorCount(MakeSearchBox(box)) / 8;
+    return int32_t(std::clamp<uint64_t>(stars, WALK_MIN_BATCH_STARS, WALK_BATCH_STARS));
+}
 
 BatchedWalk WalkBatched(WalkFiles& w, const ScannerIo& io, const RunSettings& settings, Counters& counts) {
     return Walk(w, io, settings, counts).Run();
