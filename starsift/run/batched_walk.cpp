@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "starsift/fast/search_box.h"
 #include "starsift/run/safe_text.h"
 #include "starsift/run/scanner_texts.h"
 
@@ -109,7 +110,7 @@ public:
           io_(io),
           settings_(settings),
           counts_(counts),
-          batch_stars_(io.batch_stars > 0 ? size_t(io.batch_stars) : size_t(WALK_BATCH_STARS)) {}
+          batch_stars_(io.batch_stars > 0 ? size_t(io.batch_stars) : size_t(BatchStarsFor(settings.box))) {}
 
     BatchedWalk Run() {
         StartBatch();
@@ -178,8 +179,8 @@ private:
             ids_.push_back(record.star_id);
         }
         stars_.push_back(star);
-        const SlotWrites writes = ApplySlotRules(d.outcome, d.record, d.slot_present, d.line_present);
-        Queue(stars_.size() - 1, writes.line.has_value(), writes.slot.has_value());
+        const SlotWriteKinds writes = SlotRuleKinds(d.outcome, d.slot_present, d.line_present);
+        Queue(stars_.size() - 1, writes.line, writes.slot);
         PrintSettled();
     }
 
@@ -211,7 +212,7 @@ private:
     void Flush() {
         found_waiting_ = false;
         if (queue_.empty()) return;
-        std::sort(queue_.begin(), queue_.end());
+        if (!std::is_sorted(queue_.begin(), queue_.end())) std::sort(queue_.begin(), queue_.end());
         for (size_t start = 0; start < queue_.size(); start += GROUP_STARS)
             FlushGroup(start, std::min(queue_.size(), start + GROUP_STARS));
         for (const uint32_t index : queue_) {
@@ -475,6 +476,11 @@ private:
 };
 
 }  // namespace
+
+int32_t BatchStarsFor(const ScanBox& box) {
+    const uint64_t stars = SectorCount(MakeSearchBox(box)) / 8;
+    return int32_t(std::clamp<uint64_t>(stars, WALK_MIN_BATCH_STARS, WALK_BATCH_STARS));
+}
 
 BatchedWalk WalkBatched(WalkFiles& w, const ScannerIo& io, const RunSettings& settings, Counters& counts) {
     return Walk(w, io, settings, counts).Run();
