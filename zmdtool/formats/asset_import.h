@@ -5,9 +5,11 @@
 // kept in their own winding (lines and points are skipped with a warning). A face's
 // colour is, in this order: its vertices' colours averaged over the face; its
 // material's base-colour or diffuse texture sampled over the face (times the
-// material's colour); its material's colour (glTF's linear base colour turned into
-// display values). The library's stand-in material of a file without materials
-// gives no colour. A material named "colour_NNN" settles ties.
+// material's colour); its material's colour (in linear light for glTF's base colour
+// and for OBJ, FBX and Collada, as Blender writes them; turned into display values).
+// The library's stand-in material of a file without materials gives no colour, and
+// so does PLY's material (the library makes one up; PLY keeps colours in its
+// vertices). A material named "colour_NNN" settles ties.
 #pragma once
 #include <string>
 

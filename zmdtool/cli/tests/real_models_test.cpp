@@ -20,6 +20,7 @@
 #include "model/model_codec.h"
 #include "testsupport/source_view.h"
 #include "zmdtool/mesh/model_import.h"
+#include "zmdtool/tests/gltf_validator.h"
 #include "zmdtool/tests/golden.h"
 #include "testsupport/rgb_png.h"
 #include "zmdtool/cli/tests/run_program.h"
@@ -154,6 +155,7 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
         // corners where the model has them, one unlit material.
         r = Zmdtool(folder, {"export", "M.ZMD", "m.glb"});
         ASSERT_EQ(r.status, 0) << r.err;
+        ExpectValidGltf(folder / "m.glb");
         LoadFile(folder / "M.ZMD");
         int32_t triangles = 0;
         for (int i = 0; i < polygonCount; ++i) triangles += vertexCount[i] - 2;
