@@ -20,6 +20,7 @@
 #include "zmdtool/formats/gltf_import.h"
 #include "zmdtool/formats/host_files.h"
 #include "zmdtool/formats/host_reader_cage.h"
+#include "zmdtool/formats/source_axes.h"
 #include "zmdtool/mesh/model_import.h"
 #include "zmdtool/formats/model_report.h"
 #include "zmdtool/formats/obj_export.h"
@@ -141,7 +142,14 @@ int RunExport(const ToolCommand& command) {
     if (!LoadModelFacts(command.input, &facts)) return 1;
     WarnDepartures(facts);
     LoadColourRamps();
-    if (command.exporting.flipY) FlipStoredModelY();
+    // A .glb goes out in glTF's axes (+Y up, the front towards +Z), as it comes in;
+    // an OBJ in the editor's, as the Blender add-on reads it. --flip-y mirrors
+    // instead, as it always did.
+    if (command.exporting.flipY) {
+        FlipStoredModelY();
+    } else if (HasExtension(command.output, ".glb")) {
+        zmdtool::TurnStoredModelIntoFileAxes(zmdtool::GLTF_AXES);
+    }
     if (command.exporting.scale != 1.0) zmdtool::ScaleStoredModel(command.exporting.scale);
     if (HasExtension(command.output, ".glb")) return WriteGlb(command);
     const std::string mtlPath = MaterialPathFor(command.output);
@@ -209,6 +217,19 @@ std::string Percent(double fraction) {
 int RunImport(const ToolCommand& command) {
     SourceMesh mesh;
     if (!ReadSourceModel(command.input, command.reader, &mesh)) return 1;
+    // Into the editor's axes: by the file's own (glTF, and FBX and Collada as their
+    // reader leaves them), else with --up, by default z for STL and PLY (Blender
+    // writes them in its own axes). OBJ and the other formats stay in the axes they
+    // hold without --up (the Blender add-on writes OBJ in the editor's). --flip-y
+    // mirrors instead, as it always did.
+    const bool ownAxes = zmdtool::IsGltfPath(command.input) || HasExtension(command.input, ".fbx") ||
+                         HasExtension(command.input, ".dae");
+    if (ownAxes && command.upGiven) Warn(command.input + ": the file has axes of its own; --up is not used");
+    const bool zUp = HasExtension(command.input, ".stl") || HasExtension(command.input, ".ply");
+    if (!command.import.flipY && (ownAxes || zUp || command.upGiven)) {
+        const zmdtool::Axis up = command.upGiven ? command.up : zmdtool::Axis::PlusZ;
+        zmdtool::TurnIntoEditorAxes(mesh, ownAxes ? zmdtool::GLTF_AXES : zmdtool::AxesWithUp(up));
+    }
     LoadColourRamps();
     ModelImport result;
     std::string error;

@@ -18,6 +18,7 @@
 #include "zmdtool/formats/host_asset_files.h"
 #include "zmdtool/formats/host_files.h"
 #include "zmdtool/formats/obj_export.h"
+#include "zmdtool/formats/source_axes.h"
 #include "zmdtool/formats/texture_image.h"
 #include "zmdtool/mesh/palette_match.h"
 
@@ -270,6 +271,17 @@ AssetRead ReadAssetFile(const std::string& path, SourceMesh* mesh, std::string* 
     }
     Reader reader(path, scene, mesh);
     if (!reader.Read(error)) return AssetRead::Failed;
+    // FBX names its up and front axes; the mesh comes out in glTF's, as Collada's
+    // does from the library's own turn of its up axis.
+    int32_t up = -1, upSign = 0, front = -1, frontSign = 0;
+    if (ReaderNamed(scene, {"FBX"}) && scene->mMetaData->Get("UpAxis", up) &&
+        scene->mMetaData->Get("UpAxisSign", upSign) && scene->mMetaData->Get("FrontAxis", front) &&
+        scene->mMetaData->Get("FrontAxisSign", frontSign) && up >= 0 && up <= 2 && front >= 0 && front <= 2 &&
+        up != front && (upSign == 1 || upSign == -1) && (frontSign == 1 || frontSign == -1)) {
+        const zmdtool::FileAxes axes = {static_cast<zmdtool::Axis>(2 * up + (upSign < 0 ? 1 : 0)),
+                                        static_cast<zmdtool::Axis>(2 * front + (frontSign < 0 ? 1 : 0))};
+        zmdtool::TurnMeshAxes(*mesh, axes, zmdtool::GLTF_AXES);
+    }
     for (const std::string& refusal : files->Refusals()) mesh->warnings.push_back(refusal);
     return AssetRead::Read;
 }

@@ -165,7 +165,8 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
         ASSERT_EQ(scene->mNumMeshes, 1u);
         const aiMesh* mesh = scene->mMeshes[0];
         EXPECT_EQ(static_cast<int32_t>(mesh->mNumFaces), triangles);
-        // The glTF's corners span the model's box.
+        // The glTF's corners span the model's box, turned into glTF's axes (+Y up,
+        // the front towards +Z: Y and Z negated).
         float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
         float modelLow[3] = {INFINITY, INFINITY, INFINITY}, modelHigh[3] = {-INFINITY, -INFINITY, -INFINITY};
         for (int i = 0; i < polygonCount; ++i) {
@@ -180,9 +181,11 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
             const float p[3] = {mesh->mVertices[v].x, mesh->mVertices[v].y, mesh->mVertices[v].z};
             for (int a = 0; a < 3; ++a) low[a] = std::min(low[a], p[a]), high[a] = std::max(high[a], p[a]);
         }
-        for (int a = 0; a < 3; ++a) {
-            EXPECT_EQ(low[a], modelLow[a]);
-            EXPECT_EQ(high[a], modelHigh[a]);
+        EXPECT_EQ(low[0], modelLow[0]);
+        EXPECT_EQ(high[0], modelHigh[0]);
+        for (int a = 1; a < 3; ++a) {
+            EXPECT_EQ(low[a], -modelHigh[a]);
+            EXPECT_EQ(high[a], -modelLow[a]);
         }
         const aiMaterial* material = scene->mMaterials[mesh->mMaterialIndex];
         aiString name;
