@@ -14,8 +14,16 @@ TEST(TimerTicks, CountEighteenPointTwoASecondFromTheStart) {
         uint32_t ticks;
     };
     const Case cases[] = {
-        {-5.0, 0},        {0.0, 0},       {54.0, 0},         {54.94, 0},    {54.95, 1},
-        {55.0, 1},        {1000.0, 18},   {10000.0, 182},    {9999.9, 181}, {3600000.0, 65520},
+        {-5.0, 0},
+        {0.0, 0},
+        {54.0, 0},
+        {54.94, 0},
+        {54.95, 1},
+        {55.0, 1},
+        {1000.0, 18},
+        {10000.0, 182},
+        {9999.9, 181},
+        {3600000.0, 65520},
         {86400000.0, 1572480},
     };
     for (const Case& c : cases) EXPECT_EQ(TicksAfterMilliseconds(c.ms), c.ticks) << c.ms << " ms";
