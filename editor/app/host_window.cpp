@@ -65,7 +65,8 @@ struct TitleNews {
     uint32_t screenshots = 0;
     std::string text;
     Clock::time_point ends;
-    bool saved = false;  // the text says "saved": true only until the next change
+    bool saved = false;     // the text says "saved": true only until the next change
+    bool loadTold = false;  // what the loaded file departs in has been shown
 };
 TitleNews news;
 
@@ -81,6 +82,15 @@ std::string Title(bool unsaved) {
 
 void UpdateTitle() {
     const Clock::time_point now = Clock::now();
+    // A model file that departs from the format is told first, for as long as a
+    // save's news.
+    if (!news.loadTold) {
+        news.loadTold = true;
+        if (!ModelDepartureAtLoad().empty()) {
+            news.text = ModelDepartureAtLoad();
+            news.ends = now + NOTE_TIME;
+        }
+    }
     const SaveOutcome& save = LatestSave();
     if (save.count != news.saves) {
         news.saves = save.count;
