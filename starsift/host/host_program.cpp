@@ -21,20 +21,15 @@ const char* const USAGE =
     "usage: starsift [--data-dir DIR] [--threads N] [--plan] "
     "[x_origin y_origin z_origin x_range y_range z_range filter...]\n";
 
-const char* const HELP =
+// What --help adds to the usage line: the program in a few lines, then the
+// options from their table.
+const char* const HELP_INTRO =
     "\n"
     "Recovers star positions from their identifiers by searching a box of sectors, and keeps\n"
     "STARMAP2.BIN and STARMAP.TXT in step with STARMAP.BIN. It shows its usage text, waits for\n"
     "a key, then scans.\n"
-    "\n"
-    "  --data-dir DIR   the folder of the star-map files (default: $QUORIN_DATA_DIR, else the\n"
-    "                   current folder)\n"
-    "  --threads N      search on at most N threads (default: one per processor this process\n"
-    "                   may run on: its affinity mask and CPU quota)\n"
-    "  --plan           print the box and its sector count, and end without a key or a file\n"
-    "  --help           show this text\n"
-    "  --version        show the version\n"
-    "  --               every argument after it is positional\n";
+    "\n";
+constexpr size_t HELP_COLUMN = 19;
 
 }  // namespace
 
@@ -45,7 +40,7 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
         return 2;
     }
     if (options.help) {
-        std::cout << USAGE << HELP;
+        std::cout << USAGE << HELP_INTRO << options::OptionList(StarsiftOptionTable(), HELP_COLUMN);
         return 0;
     }
     if (options.version) {
