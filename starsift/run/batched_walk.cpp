@@ -333,7 +333,10 @@ private:
         if (!found_waiting_) return;
         const Clock::duration gap = std::min<Clock::duration>(
             FOUND_WRITES_HOLD, FIRST_WRITES_GAP * (int64_t(1) << std::min(pass_flushes_, 10)));
-        if (pass_flushes_ > 0 && now - pass_last_flush_ < gap) return;
+        // Held back only while the next part of the pass, at the pace so far, is
+        // due before the gap has passed: a star found never waits a long part.
+        const Clock::duration pace = pass_calls_ > 1 ? (now - pass_first_) / (pass_calls_ - 1) : Clock::duration::max();
+        if (pass_flushes_ > 0 && pace < gap && now - pass_last_flush_ + pace < gap) return;
         if (queue_.size() < BIG_QUEUE_STARS || !ending || now - found_since_ >= FOUND_WRITES_HOLD) {
             Flush();
             PrintSettled();
@@ -345,6 +348,7 @@ private:
     // Whether the pass, at the pace of its parts so far, ends within `time`; after
     // its first part, whose pace is not known yet, it is taken to.
     bool PassEndsWithin(const SearchProgress& progress, Clock::time_point now, Clock::duration time) {
+        ++pass_calls_;
         if (!pass_started_) {
             pass_started_ = true;
             pass_first_ = now;
@@ -373,6 +377,7 @@ private:
             hooks.stop = [this] { return Stopping(); };
             pass_started_ = false;
             pass_flushes_ = 0;
+            pass_calls_ = 0;
             hooks.progress = [this](const SearchProgress& progress) {
                 FlushWhenDue(progress);
                 PrintSettled();
@@ -471,7 +476,8 @@ private:
     bool pass_started_ = false;
     Clock::time_point pass_first_{};
     uint64_t pass_first_done_ = 0;
-    int pass_flushes_ = 0;  // writes of stars found in this pass, the last at pass_last_flush_
+    int pass_flushes_ = 0;    // writes of stars found in this pass, the last at pass_last_flush_
+    int64_t pass_calls_ = 0;  // parts of this pass done
     Clock::time_point pass_last_flush_{};
 };
 
