@@ -1,6 +1,7 @@
 #include "zmdtool/cli/tool_commands.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -178,6 +179,27 @@ bool ReadSourceModel(const std::string& path, SourceMesh* mesh) {
     return false;
 }
 
+// The shortest decimal that reads back as exactly value.
+std::string ExactNumber(double value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// The size line of an import: the scale every coordinate was multiplied by, and
+// the export that gives the model back at the size it was read.
+std::string SizeLine(const ImportSettings& settings, const ModelImport& result) {
+    std::string line = "size: ";
+    if (settings.startViewFit) {
+        line += "fitted to the editor's start view, largest extent " + ExactNumber(settings.fit) + "; ";
+    } else if (settings.fit > 0.0) {
+        line += "largest extent " + ExactNumber(settings.fit) + "; ";
+    }
+    line += "scale " + ExactNumber(result.scale) + "; \"zmdtool export --scale " + ExactNumber(1.0 / result.scale) +
+            "\" gives back the size read";
+    return line;
+}
+
 std::string Percent(double fraction) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f%%", 100.0 * fraction);
@@ -223,9 +245,17 @@ int RunImport(const ToolCommand& command) {
         return 1;
     }
     std::printf("%s: %s\n", command.input.c_str(), faces.c_str());
+    int32_t quadrilaterals = 0;
+    for (const ImportedPolygon& p : result.polygons) quadrilaterals += p.count == 4;
+    if (result.joinedTriangles && !result.overBudget) {
+        std::printf("triangles joined in pairs (their planes within %s degrees): %s (%s, %s)\n",
+                    ExactNumber(command.import.quadAngle).c_str(),
+                    Plural(static_cast<int64_t>(count), "polygon", "polygons").c_str(),
+                    Plural(quadrilaterals, "quadrilateral", "quadrilaterals").c_str(),
+                    Plural(static_cast<int64_t>(count) - quadrilaterals, "triangle", "triangles").c_str());
+    }
     if (result.overBudget) {
-        int32_t quads = 0;
-        for (const ImportedPolygon& p : result.polygons) quads += p.count == 4;
+        const int32_t quads = quadrilaterals;
         std::string line =
             "budget " + std::to_string(budget) + ": " + Plural(result.trianglesIn, "triangle", "triangles") + " in";
         if (result.trianglesOut != result.trianglesIn) {
@@ -239,6 +269,7 @@ int RunImport(const ToolCommand& command) {
                 Percent(result.error) + " of the model's size";
         std::printf("%s\n", line.c_str());
     }
+    std::printf("%s\n", SizeLine(command.import, result).c_str());
     std::printf("%s: %zu polygons, %zu bytes\n", command.output.c_str(), count, 2 + 50 * count);
     return 0;
 }

@@ -295,6 +295,7 @@ AssetRead ReadAssetFile(const std::string& path, SourceMesh* mesh, std::string* 
     }
     Reader reader(path, scene, mesh);
     if (!reader.Read(error)) return AssetRead::Failed;
+    for (const char* format : {"stl", "ply", "gltf", "glb"}) mesh->trianglesOnly |= LowerExtension(path) == format;
     for (const std::string& refusal : files->Refusals()) mesh->warnings.push_back(refusal);
     return AssetRead::Read;
 }

@@ -89,7 +89,12 @@ TEST(Program, ImportExportImportGivesBackTheSameModelFile) {
     const fs::path folder = FolderWithCube("cube_chain");
     ProgramResult r = Zmdtool(folder, {"import", "cube.obj", "CUBE.ZMD"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "cube.obj: 6 quadrilaterals, 0 triangles\nCUBE.ZMD: 6 polygons, 302 bytes\n");
+    // Without --scale or --fit the cube (20 wide) is fitted to the start view's 220.
+    EXPECT_EQ(r.out,
+              "cube.obj: 6 quadrilaterals, 0 triangles\n"
+              "size: fitted to the editor's start view, largest extent 220; scale 11; "
+              "\"zmdtool export --scale 0.09090909090909091\" gives back the size read\n"
+              "CUBE.ZMD: 6 polygons, 302 bytes\n");
     EXPECT_EQ(r.err, "");
     ExpectMatchesGolden("cube.zmd", ReadTestFile(folder / "CUBE.ZMD"));
 
@@ -333,10 +338,12 @@ TEST(Program, FlippingOnImportAndOnExportKeepsTheModelRightSideOut) {
 
         // The same through glTF binary (read back by the Open Asset Import Library):
         // quadrilaterals come back as two triangles, the volume as it was.
+        // With --quad-angle 0 only triangles of one plane join again, so the surface
+        // is exactly that of the triangles.
         ASSERT_EQ(Zmdtool(folder, {"export", "FLIP.ZMD", "up.glb", "--flip-y"}).status, 0);
-        ASSERT_EQ(Zmdtool(folder, {"import", "up.glb", "UPG.ZMD"}).status, 0);
+        ASSERT_EQ(Zmdtool(folder, {"import", "up.glb", "UPG.ZMD", "--quad-angle", "0"}).status, 0);
         EXPECT_NEAR(FileVolume(folder / "UPG.ZMD"), plain, 1e-6 * std::fabs(plain)) << source;
-        ASSERT_EQ(Zmdtool(folder, {"import", "up.glb", "BACKG.ZMD", "--flip-y"}).status, 0);
+        ASSERT_EQ(Zmdtool(folder, {"import", "up.glb", "BACKG.ZMD", "--flip-y", "--quad-angle", "0"}).status, 0);
         EXPECT_NEAR(FileVolume(folder / "BACKG.ZMD"), flip, 1e-6 * std::fabs(plain)) << source;
     }
 }
