@@ -25,8 +25,15 @@ std::vector<uint8_t> FaceColours(const SourceMesh& mesh, const ImportSettings& s
                                  int32_t* uncoloured) {
     std::vector<uint8_t> colours(mesh.FaceCount());
     std::map<std::tuple<double, double, double, int16_t>, uint8_t> matched;
+    const SourceColour* last = nullptr;  // the face before, most often of the same colour
     for (size_t f = 0; f < mesh.FaceCount(); ++f) {
         const SourceColour& c = mesh.colours[f];
+        if (last != nullptr && c.known && last->known && c.red == last->red && c.green == last->green &&
+            c.blue == last->blue && c.preferred == last->preferred && settings.colour < 0) {
+            colours[f] = colours[f - 1];
+            continue;
+        }
+        last = &c;
         if (settings.colour >= 0) {
             colours[f] = static_cast<uint8_t>(settings.colour);
             continue;
@@ -362,6 +369,9 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
         }
         out->polygons.push_back(q);
     }
+    // Polygons that no simplification fitted into the budget are refused by the
+    // caller; they are neither shaded nor ordered.
+    if (out->polygons.size() > static_cast<size_t>(settings.budget)) return true;
     if (settings.shade) Shade(settings, &out->polygons);
     if (settings.order == PolygonOrder::BackToFront)
         zmdtool::OrderForView(out->polygons, settings.viewYaw, settings.viewPitch);

@@ -80,10 +80,15 @@ std::vector<Paint> PaintedPixels(const std::vector<ImportedPolygon>& polygons, u
 
         int32_t left = ViewWindow.left, rightEdge = ViewWindow.right, top = ViewWindow.top, bottom = ViewWindow.bottom;
         if (inFront) {
-            left = std::max(left, static_cast<int32_t>(std::floor(low[0])) - 2);
-            rightEdge = std::min(rightEdge, static_cast<int32_t>(std::ceil(high[0])) + 2);
-            top = std::max(top, static_cast<int32_t>(std::floor(low[1])) - 2);
-            bottom = std::min(bottom, static_cast<int32_t>(std::ceil(high[1])) + 2);
+            // Clamped as doubles first: a picture may reach far beyond any int.
+            auto within = [](double value, int32_t lowest, int32_t highest) {
+                return static_cast<int32_t>(
+                    std::clamp(value, static_cast<double>(lowest), static_cast<double>(highest)));
+            };
+            left = within(std::floor(low[0]) - 2.0, ViewWindow.left, ViewWindow.right);
+            rightEdge = within(std::ceil(high[0]) + 2.0, ViewWindow.left, ViewWindow.right);
+            top = within(std::floor(low[1]) - 2.0, ViewWindow.top, ViewWindow.bottom);
+            bottom = within(std::ceil(high[1]) + 2.0, ViewWindow.top, ViewWindow.bottom);
         }
         DrawPolygon(polygon.x, polygon.y, polygon.z, polygon.count, 1);
         for (int32_t row = top; row <= bottom; ++row) {

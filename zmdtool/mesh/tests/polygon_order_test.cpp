@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "display/display.h"
@@ -53,6 +54,22 @@ TEST(PolygonOrder, PolygonsThatDoNotOverlapGoFarthestFirstAndTheSharedCameraIsLe
     EXPECT_EQ(polygons[2].colour, 5);
     EXPECT_EQ(camera.yaw, 12.0f);
     EXPECT_EQ(FrameBuffer, frame);
+}
+
+TEST(PolygonOrder, PicturesFarBeyondTheScreenOrBehindTheEyeKeepEveryPolygon) {
+    // Corners of 1e30 project far beyond any screen column; the second square
+    // reaches behind the eye (z = -400 with the eye at z = -300).
+    std::vector<ImportedPolygon> polygons = {
+        Quad({{-1e30f, -1e30f, 10}, {1e30f, -1e30f, 10}, {1e30f, 1e30f, 10}, {-1e30f, 1e30f, 10}}, 1),
+        Quad({{-5, 0, -400}, {5, 0, -400}, {5, 0, 100}, {-5, 0, 100}}, 2),
+        Quad({{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}}, 3),
+    };
+    zmdtool::OrderForView(polygons, 10.0, 5.0);
+    ASSERT_EQ(polygons.size(), 3u);
+    std::vector<int> colours;
+    for (const ImportedPolygon& p : polygons) colours.push_back(p.colour);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_EQ(colours, (std::vector<int>{1, 2, 3}));
 }
 
 }  // namespace
