@@ -269,7 +269,8 @@ int RunImport(const ToolCommand& command) {
                 Percent(result.error) + " of the model's size";
         std::printf("%s\n", line.c_str());
     }
-    std::printf("%s\n", SizeLine(command.import, result).c_str());
+    // The size line when the import changed the size read.
+    if (command.import.fit > 0.0 || result.scale != 1.0) std::printf("%s\n", SizeLine(command.import, result).c_str());
     std::printf("%s: %zu polygons, %zu bytes\n", command.output.c_str(), count, 2 + 50 * count);
     return 0;
 }

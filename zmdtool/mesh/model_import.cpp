@@ -296,6 +296,19 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
     }
     const Placement first = PlacementFor(low, high, settings);
     if (first.flat) out->warnings.push_back("the model has no extent to fit; it is only centred");
+    // Every vertex that a face uses must stay within the float range; the first
+    // that does not is named.
+    {
+        std::vector<bool> used(mesh.VertexCount(), false);
+        for (const uint32_t v : mesh.corners) used[v] = true;
+        for (uint32_t v = 0; v < mesh.VertexCount(); ++v) {
+            float p[3];
+            if (used[v] && !Place(mesh, first, v, p)) {
+                *error = BeyondFloat(path, v);
+                return false;
+            }
+        }
+    }
 
     // Polygons of source vertex numbers.
     std::vector<MeshPolygon> polygons;

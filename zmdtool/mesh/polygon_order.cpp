@@ -59,6 +59,18 @@ std::vector<Paint> PaintedPixels(const std::vector<ImportedPolygon>& polygons, u
             }
         }
         if (!(nearest < INFINITY) || !(farthest > -INFINITY)) continue;
+        // A picture smaller than a pixel paints the pixels its corners round to,
+        // wherever its plane lies there: it goes by its depth alone.
+        if (inFront) {
+            double twice = 0.0;
+            for (int k = 0; k < n; ++k) {
+                const double* a = q[k];
+                const double* b = q[(k + 1) % n];
+                twice += (a[0] / a[2]) * (b[1] / b[2]) - (b[0] / b[2]) * (a[1] / a[2]);
+            }
+            const double area = std::fabs(twice) / 2.0 * camera.focalLength * camera.focalLength;
+            if (area < 1.0) continue;
+        }
         // The plane through the corners: normal . q = d, the Newell normal through the centroid.
         double normal[3] = {0.0, 0.0, 0.0}, centre[3] = {0.0, 0.0, 0.0};
         for (int k = 0; k < n; ++k) {

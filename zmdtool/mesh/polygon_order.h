@@ -7,7 +7,10 @@
 // and its plane gives its depth along each pixel's ray (within its corners'
 // depths). At every pixel the nearest polygon must be drawn after every polygon
 // clearly behind it there, one requirement a pixel; polygons within a pixel's
-// change of depth of each other (along an edge they share) tie. Opposite
+// change of depth of each other (along an edge they share) tie. A polygon whose
+// picture is smaller than a pixel paints the pixels its corners round to wherever
+// its plane lies: it has no requirements and goes by its depth alone (so a model
+// far smaller than the view comes out sorted by depth). Opposite
 // requirements of a pair cancel. The order is then the farthest polygon first
 // among those that nothing unplaced must precede; where the requirements run in a
 // circle (polygons that pierce each other, or overlap in a ring) the polygon whose
