@@ -170,6 +170,42 @@ void Simplify(const WeldedTriangles& mesh, const std::vector<uint32_t>& from, si
     to.resize(n);
 }
 
+// Keeps only the vertices that the triangles use, in the order they had, so that
+// every later simplification works on these alone and as it would on all.
+void KeepUsedVertices(WeldedTriangles& mesh) {
+    constexpr uint32_t NONE = UINT32_MAX;
+    std::vector<uint32_t> number(mesh.VertexCount(), NONE);
+    for (const uint32_t v : mesh.indices) number[v] = 0;
+    std::vector<float> positions;
+    std::vector<uint32_t> point;
+    std::vector<uint8_t> colour;
+    for (size_t v = 0; v < number.size(); ++v) {
+        if (number[v] == NONE) continue;
+        number[v] = static_cast<uint32_t>(colour.size());
+        positions.insert(positions.end(), &mesh.positions[3 * v], &mesh.positions[3 * v] + 3);
+        point.push_back(mesh.vertexPoint[v]);
+        colour.push_back(mesh.vertexColour[v]);
+    }
+    for (uint32_t& v : mesh.indices) v = number[v];
+    // The simplifiers measure their error against the extent of all vertices: two
+    // vertices of no triangle keep the corners of the box of those there were.
+    float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (size_t v = 0; v < mesh.VertexCount(); ++v) {
+        for (int a = 0; a < 3; ++a) {
+            low[a] = std::min(low[a], mesh.positions[3 * v + a]);
+            high[a] = std::max(high[a], mesh.positions[3 * v + a]);
+        }
+    }
+    for (const float* corner : {low, high}) {
+        positions.insert(positions.end(), corner, corner + 3);
+        point.push_back(UINT32_MAX);
+        colour.push_back(0);
+    }
+    mesh.positions = std::move(positions);
+    mesh.vertexPoint = std::move(point);
+    mesh.vertexColour = std::move(colour);
+}
+
 }  // namespace
 
 std::vector<MeshPolygon> JoinFlatPairs(const WeldedTriangles& mesh, const std::vector<uint32_t>& indices,
@@ -223,6 +259,7 @@ BudgetResult FitToBudget(WeldedTriangles& mesh, int32_t budget, double quadAngle
     if (total > 8 * limit) {
         Simplify(mesh, base, 4 * limit, base, scratch, baseError, baseCoarse);
         base.shrink_to_fit();
+        KeepUsedVertices(mesh);
     }
     const size_t baseTriangles = base.size() / 3;
 

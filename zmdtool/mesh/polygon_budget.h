@@ -55,9 +55,11 @@ struct BudgetResult {
 std::vector<MeshPolygon> JoinFlatPairs(const WeldedTriangles& mesh, const std::vector<uint32_t>& indices,
                                        double quadAngleDegrees, int32_t& joined);
 
-// Makes at most budget polygons of mesh's triangles into polygons. mesh.indices
-// is used up (simplified in place). fits is false, and polygons empty, when no
-// simplification gets there.
+// Makes at most budget polygons of mesh's triangles into polygons. mesh is used
+// up: its triangles simplified in place, its vertices renumbered to those still
+// used (the polygons' corners are numbers of mesh as it is left, their points
+// those given). fits is false, and polygons empty, when no simplification gets
+// there.
 BudgetResult FitToBudget(WeldedTriangles& mesh, int32_t budget, double quadAngleDegrees,
                          std::vector<MeshPolygon>& polygons);
 
