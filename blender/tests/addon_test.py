@@ -432,7 +432,7 @@ class ExportThroughZmdtool(AddonTest):
         bpy.ops.mesh.primitive_cube_add(size=20)
         cube = bpy.context.active_object
         cube.data.materials.append(new_material("Hull", (1.0, 0.0, 0.0)))
-        cube.data.materials.append(new_material("Canopy glass", (1.0, 1.0, 0.0)))
+        cube.data.materials.append(new_material("Canopy #2 glass", (1.0, 1.0, 0.0)))
         for p in cube.data.polygons:
             p.material_index = 1 if p.index in (1, 4) else 0
         original = faces_of(cube)

@@ -15,6 +15,7 @@ const char USAGE_TEXT[] =
     "  zmdtool import IN OUT.ZMD [--scale S | --fit SIZE] [--centre] [--flip-y]\n"
     "                 [--colour N | --ramp N] [--budget N] [--shade [--light X,Y,Z]]\n"
     "                 [--order back-to-front [--view YAW,PITCH]] [--quad-angle DEGREES]\n"
+    "                 [--timeout SECONDS] [--memory SIZE]\n"
     "  zmdtool render MODEL.ZMD OUT.png [--yaw A] [--pitch A] [--distance D]\n"
     "                 [--origin X,Y,Z] [--background N] [--scale N] [--turntable N]\n"
     "  zmdtool --help | --version\n"
@@ -27,7 +28,9 @@ const char USAGE_TEXT[] =
     "to the editor's start view (largest extent 220; --scale 1 keeps the size read).\n"
     "Triangles of STL, PLY and glTF files join in pairs into quadrilaterals where\n"
     "their planes differ by at most --quad-angle (default 10 degrees).\n"
-    "render without --distance shows the whole model.\n";
+    "render without --distance shows the whole model.\n"
+    "Every format but OBJ and the model file is read in a separate process that may\n"
+    "run --timeout SECONDS (default 30) and take --memory SIZE (default 2G; K, M, G).\n";
 
 namespace {
 
@@ -185,6 +188,26 @@ bool ApplyImportOption(const OptionText& option, ImportSettings* settings, std::
     return false;
 }
 
+// --timeout and --memory of import: the caged reader's limits.
+bool ApplyReaderOption(const OptionText& option, zmdtool::ReaderLimits* limits, std::string* error) {
+    if (option.name == "timeout") {
+        double value = 0.0;
+        if (!ParseDecimal(option.value, &value) || !(value > 0.0) || !(value <= zmdtool::LONGEST_READER_SECONDS)) {
+            *error = "--timeout needs a number of seconds above 0 and at most 86400, not '" + option.value + "'";
+            return false;
+        }
+        limits->seconds = value;
+        return true;
+    }
+    uint64_t bytes = 0;
+    if (!zmdtool::ParseByteSize(option.value, bytes)) {
+        *error = "--memory needs a size above 0 and at most 1T, such as 512M or 2G, not '" + option.value + "'";
+        return false;
+    }
+    limits->bytes = bytes;
+    return true;
+}
+
 bool ApplyRenderOption(const OptionText& option, RenderSettings* settings, std::string* error) {
     int64_t whole = 0;
     if (option.name == "yaw") return ReadFloat(option, &settings->yaw, error);
@@ -233,7 +256,8 @@ constexpr OptionEntry OPTIONS[] = {
     {ToolVerb::Import, "fit", false},    {ToolVerb::Import, "budget", false},
     {ToolVerb::Import, "shade", true},   {ToolVerb::Import, "light", false},
     {ToolVerb::Import, "ramp", false},   {ToolVerb::Import, "order", false},
-    {ToolVerb::Import, "view", false},   {ToolVerb::Import, "quad-angle", false},
+    {ToolVerb::Import, "view", false},   {ToolVerb::Import, "timeout", false},
+    {ToolVerb::Import, "memory", false}, {ToolVerb::Import, "quad-angle", false},
     {ToolVerb::Export, "flip-y", true},  {ToolVerb::Render, "yaw", false},
     {ToolVerb::Render, "pitch", false},  {ToolVerb::Render, "distance", false},
     {ToolVerb::Render, "origin", false}, {ToolVerb::Render, "background", false},
@@ -339,8 +363,10 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, s
             option.value = argv[++i];
             option.hasValue = true;
         }
-        const bool applied = command->verb == ToolVerb::Import ? ApplyImportOption(option, &command->import, error)
-                                                               : ApplyRenderOption(option, &command->render, error);
+        const bool reader = option.name == "timeout" || option.name == "memory";
+        const bool applied = command->verb != ToolVerb::Import ? ApplyRenderOption(option, &command->render, error)
+                             : reader                          ? ApplyReaderOption(option, &command->reader, error)
+                                                               : ApplyImportOption(option, &command->import, error);
         if (!applied) return false;
     }
 
