@@ -159,7 +159,7 @@ TEST(CommandLine, RefusesBadCommandLinesWithAMessageNamingTheProblem) {
         {{"import", "a", "b", "--order", "back-to-front", "--view", "10"},
          "--view needs two finite numbers YAW,PITCH, not '10'"},
         {{"export", "a", "b", "--flip-y=1"}, "--flip-y takes no value"},
-        {{"export", "a", "b", "--scale", "2"}, "export has no option --scale"},
+        {{"export", "a", "b", "--fit", "2"}, "export has no option --fit"},
         {{"render", "a", "b", "--yaw", "1e39"}, "--yaw needs a finite number, not '1e39'"},
         {{"render", "a", "b", "--pitch", " 5"}, "--pitch needs a finite number, not ' 5'"},
         {{"render", "a", "b", "--distance", "-0.5"}, "--distance needs a number of 0 or more, not '-0.5'"},

@@ -18,6 +18,7 @@
 #include "testsupport/rgb_png.h"
 #include "zmdtool/cli/command_line.h"
 #include "zmdtool/mesh/model_import.h"
+#include "zmdtool/tests/gltf_validator.h"
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/mesh/tests/mesh_maker.h"
 #include "zmdtool/tests/model_fixture.h"
@@ -336,14 +337,12 @@ TEST(Program, FlippingOnImportAndOnExportKeepsTheModelRightSideOut) {
         ASSERT_EQ(Zmdtool(folder, {"import", "up.obj", "BACK.ZMD", "--flip-y"}).status, 0);
         EXPECT_EQ(ReadTestFile(folder / "BACK.ZMD"), ReadTestFile(folder / "FLIP.ZMD")) << source;
 
-        // The same through glTF binary (read back by the Open Asset Import Library):
-        // quadrilaterals come back as two triangles, the volume as it was.
-        // With --quad-angle 0 only triangles of one plane join again, so the surface
-        // is exactly that of the triangles.
+        // The same through glTF binary: the volume as it was.
         ASSERT_EQ(Zmdtool(folder, {"export", "FLIP.ZMD", "up.glb", "--flip-y"}).status, 0);
-        ASSERT_EQ(Zmdtool(folder, {"import", "up.glb", "UPG.ZMD", "--quad-angle", "0"}).status, 0);
+        ExpectValidGltf(folder / "up.glb");
+        ASSERT_EQ(Zmdtool(folder, {"import", "up.glb", "UPG.ZMD"}).status, 0);
         EXPECT_NEAR(FileVolume(folder / "UPG.ZMD"), plain, 1e-6 * std::fabs(plain)) << source;
-        ASSERT_EQ(Zmdtool(folder, {"import", "up.glb", "BACKG.ZMD", "--flip-y", "--quad-angle", "0"}).status, 0);
+        ASSERT_EQ(Zmdtool(folder, {"import", "up.glb", "BACKG.ZMD", "--flip-y"}).status, 0);
         EXPECT_NEAR(FileVolume(folder / "BACKG.ZMD"), flip, 1e-6 * std::fabs(plain)) << source;
     }
 }

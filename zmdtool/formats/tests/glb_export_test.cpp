@@ -17,6 +17,7 @@
 #include "zmdtool/formats/glb_export.h"
 #include "zmdtool/mesh/model_import.h"
 #include "zmdtool/mesh/palette_match.h"
+#include "zmdtool/tests/gltf_validator.h"
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
 
@@ -106,6 +107,9 @@ TEST(GlbExport, AnEmptyModelGivesAValidFileWithoutMeshes) {
     ASSERT_TRUE(BuildGlbExport(PaletteShadow, "EMPTY.ZMD", &result, &error)) << error;
     EXPECT_EQ(result.polygons, 0);
     EXPECT_EQ(result.bytes.substr(0, 4), "glTF");
+    const std::filesystem::path folder = FreshFolder("glb_empty");
+    WriteTestFile(folder / "empty.glb", result.bytes);
+    ExpectValidGltf(folder / "empty.glb");
 }
 
 TEST(GlbExport, ImportedAgainItGivesBackEveryCornerAndColour) {
@@ -120,6 +124,7 @@ TEST(GlbExport, ImportedAgainItGivesBackEveryCornerAndColour) {
     ASSERT_TRUE(BuildGlbExport(PaletteShadow, "MODEL.ZMD", &result, &error)) << error;
     const std::filesystem::path folder = FreshFolder("glb_back");
     WriteTestFile(folder / "m.glb", result.bytes);
+    ExpectValidGltf(folder / "m.glb");
     SourceMesh mesh;
     ASSERT_EQ(ReadAssetFile((folder / "m.glb").string(), &mesh, &error), AssetRead::Read) << error;
     ModelImport imported;
