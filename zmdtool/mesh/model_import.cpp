@@ -387,7 +387,8 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
     if (out->polygons.size() > static_cast<size_t>(settings.budget)) return true;
     if (settings.shade) Shade(settings, &out->polygons);
     if (settings.order == PolygonOrder::BackToFront)
-        zmdtool::OrderForView(out->polygons, settings.viewYaw, settings.viewPitch);
+        zmdtool::OrderForView(out->polygons, settings.viewYaw, settings.viewPitch,
+                              static_cast<size_t>(settings.budget) - out->polygons.size());
     return true;
 }
 

@@ -123,7 +123,9 @@ std::vector<Paint> PaintedPixels(const std::vector<ImportedPolygon>& polygons, u
 // What the depths at every pixel require: a polygon clearly behind the nearest
 // one there is drawn before it, one requirement a pixel; two polygons within
 // their slack of each other tie. Opposite requirements of a pair cancel out.
-std::vector<Requirement> RequirementsOf(std::vector<Paint>& paints) {
+// conflicts gets the pairs that require each other both ways (polygons that pierce
+// each other), weighted by the pixels the lesser way holds: no order gets those right.
+std::vector<Requirement> RequirementsOf(std::vector<Paint>& paints, std::vector<Requirement>& conflicts) {
     std::sort(paints.begin(), paints.end(), [](const Paint& a, const Paint& b) {
         return a.pixel < b.pixel || (a.pixel == b.pixel && a.polygon < b.polygon);
     });
@@ -162,6 +164,7 @@ std::vector<Requirement> RequirementsOf(std::vector<Paint>& paints) {
         }
         if (oneFirst > otherFirst) requirements.push_back({one, other, oneFirst - otherFirst});
         if (otherFirst > oneFirst) requirements.push_back({other, one, otherFirst - oneFirst});
+        if (oneFirst > 0.0 && otherFirst > 0.0) conflicts.push_back({one, other, std::min(oneFirst, otherFirst)});
         start = end;
     }
     return requirements;
@@ -235,11 +238,78 @@ void Improve(const std::vector<uint32_t>& firstOut, const std::vector<uint32_t>&
     }
 }
 
+// Cuts polygon along the plane of blade into the parts on either side of it, each
+// of 3 or 4 corners (a part of 5 becomes a triangle and a quadrilateral), in the
+// polygon's winding and colour; the corners on the cut are the same on both sides.
+// Empty when the plane does not cross the polygon.
+std::vector<ImportedPolygon> CutByPlane(const ImportedPolygon& polygon, const ImportedPolygon& blade) {
+    double normal[3] = {0.0, 0.0, 0.0}, centre[3] = {0.0, 0.0, 0.0};
+    for (int k = 0; k < blade.count; ++k) {
+        const int j = (k + 1) % blade.count;
+        normal[0] += (double(blade.y[k]) - blade.y[j]) * (double(blade.z[k]) + blade.z[j]);
+        normal[1] += (double(blade.z[k]) - blade.z[j]) * (double(blade.x[k]) + blade.x[j]);
+        normal[2] += (double(blade.x[k]) - blade.x[j]) * (double(blade.y[k]) + blade.y[j]);
+        centre[0] += double(blade.x[k]) / blade.count;
+        centre[1] += double(blade.y[k]) / blade.count;
+        centre[2] += double(blade.z[k]) / blade.count;
+    }
+    const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (!(length > 0.0) || !std::isfinite(length)) return {};
+    double side[4];
+    double size = 0.0;
+    bool above = false, below = false;
+    for (int k = 0; k < polygon.count; ++k) {
+        side[k] = (normal[0] * (polygon.x[k] - centre[0]) + normal[1] * (polygon.y[k] - centre[1]) +
+                   normal[2] * (polygon.z[k] - centre[2])) /
+                  length;
+        size = std::max(size, std::fabs(side[k]));
+    }
+    // Corners within a millionth of the polygon's reach of the plane lie on it.
+    for (int k = 0; k < polygon.count; ++k) {
+        if (std::fabs(side[k]) <= 1e-6 * size) side[k] = 0.0;
+        above = above || side[k] > 0.0;
+        below = below || side[k] < 0.0;
+    }
+    if (!above || !below) return {};
+    std::vector<ImportedPolygon> parts;
+    for (const double sign : {1.0, -1.0}) {
+        float x[6], y[6], z[6];
+        int n = 0;
+        for (int k = 0; k < polygon.count; ++k) {
+            const int j = (k + 1) % polygon.count;
+            if (sign * side[k] >= 0.0) x[n] = polygon.x[k], y[n] = polygon.y[k], z[n] = polygon.z[k], ++n;
+            if ((side[k] > 0.0 && side[j] < 0.0) || (side[k] < 0.0 && side[j] > 0.0)) {
+                // The crossing, always from the corner with the positive side, so that
+                // both parts get the very same point.
+                const int from = side[k] > 0.0 ? k : j, to = side[k] > 0.0 ? j : k;
+                const double t = side[from] / (side[from] - side[to]);
+                x[n] = static_cast<float>(polygon.x[from] + t * (double(polygon.x[to]) - polygon.x[from]));
+                y[n] = static_cast<float>(polygon.y[from] + t * (double(polygon.y[to]) - polygon.y[from]));
+                z[n] = static_cast<float>(polygon.z[from] + t * (double(polygon.z[to]) - polygon.z[from]));
+                ++n;
+            }
+        }
+        if (n < 3) return {};
+        auto part = [&](std::initializer_list<int> corners) {
+            ImportedPolygon p;
+            p.colour = polygon.colour;
+            for (const int c : corners) {
+                p.x[p.count] = x[c], p.y[p.count] = y[c], p.z[p.count] = z[c];
+                ++p.count;
+            }
+            parts.push_back(p);
+        };
+        if (n == 3) part({0, 1, 2});
+        if (n == 4) part({0, 1, 2, 3});
+        if (n == 5) part({0, 1, 2}), part({0, 2, 3, 4});
+    }
+    return parts;
+}
+
 }  // namespace
 
-void OrderForView(std::vector<ImportedPolygon>& polygons, double yawDegrees, double pitchDegrees) {
-    const size_t count = polygons.size();
-    if (count < 2) return;
+void OrderForView(std::vector<ImportedPolygon>& polygons, double yawDegrees, double pitchDegrees, size_t room) {
+    if (polygons.size() < 2) return;
     // The editor's start camera turned to the view, drawing into a frame of its own;
     // the shared camera and frame are given back as they were.
     const Camera savedCamera = camera;
@@ -255,6 +325,36 @@ void OrderForView(std::vector<ImportedPolygon>& polygons, double yawDegrees, dou
     UpdateCameraTrig();
     PlaceEye(Vec3f{}, static_cast<float>(START_VIEW_DISTANCE));
     std::vector<Paint> paints = PaintedPixels(polygons, frame.data());
+    std::vector<Requirement> conflicts;
+    std::vector<Requirement> requirements = RequirementsOf(paints, conflicts);
+    // Polygons that pierce each other are cut along each other's planes while the
+    // budget leaves room, the pairs that cost the most pixels first; then the
+    // requirements of the parts are found again.
+    for (int round = 0; round < 4 && room > 0 && !conflicts.empty(); ++round) {
+        std::stable_sort(conflicts.begin(), conflicts.end(),
+                         [](const Requirement& a, const Requirement& b) { return a.weight > b.weight; });
+        std::vector<bool> cut(polygons.size(), false);
+        const size_t before = polygons.size();
+        for (const Requirement& c : conflicts) {
+            if (room == 0) break;
+            if (cut[c.before] || cut[c.after]) continue;
+            // The one of the two that the other's plane crosses.
+            for (const auto& [piece, blade] : {std::make_pair(c.before, c.after), std::make_pair(c.after, c.before)}) {
+                std::vector<ImportedPolygon> parts = CutByPlane(polygons[piece], polygons[blade]);
+                if (parts.empty() || parts.size() - 1 > room) continue;
+                room -= parts.size() - 1;
+                cut[piece] = cut[blade] = true;
+                polygons[piece] = parts[0];
+                polygons.insert(polygons.end(), parts.begin() + 1, parts.end());
+                break;
+            }
+        }
+        if (polygons.size() == before) break;
+        paints = PaintedPixels(polygons, frame.data());
+        conflicts.clear();
+        requirements = RequirementsOf(paints, conflicts);
+    }
+    const size_t count = polygons.size();
     // The depth of each polygon's centroid, for the order where nothing is required.
     std::vector<double> depth(count, 0.0);
     for (size_t i = 0; i < count; ++i) {
@@ -268,7 +368,6 @@ void OrderForView(std::vector<ImportedPolygon>& polygons, double yawDegrees, dou
     }
     camera = savedCamera;
     FrameBuffer = savedFrame;
-    const std::vector<Requirement> requirements = RequirementsOf(paints);
     paints = std::vector<Paint>();
 
     // The requirements of each polygon, and on it.

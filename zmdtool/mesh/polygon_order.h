@@ -15,7 +15,10 @@
 // among those that nothing unplaced must precede; where the requirements run in a
 // circle (polygons that pierce each other, or overlap in a ring) the polygon whose
 // unmet requirements weigh least goes next. Last, single polygons move to the
-// place where their unmet requirements weigh least, while any move helps. Equal
+// place where their unmet requirements weigh least, while any move helps. Before
+// that, while the budget leaves room, pairs that require each other both ways
+// (they pierce each other) are cut: one along the other's plane, the costliest
+// pairs first, a few rounds. Equal
 // inputs give equal orders. The shared camera and frame buffer are left as found.
 #pragma once
 #include <vector>
@@ -27,7 +30,9 @@ namespace zmdtool {
 // The editor's start distance of the eye from the origin.
 constexpr double START_VIEW_DISTANCE = 300.0;
 
-// Reorders polygons for the view of yaw and pitch, degrees.
-void OrderForView(std::vector<ImportedPolygon>& polygons, double yawDegrees, double pitchDegrees);
+// Reorders polygons for the view of yaw and pitch, degrees. Up to room more
+// polygons may be made by cutting polygons that pierce each other along each
+// other's planes (the same surface in more pieces, each in its polygon's colour).
+void OrderForView(std::vector<ImportedPolygon>& polygons, double yawDegrees, double pitchDegrees, size_t room = 0);
 
 }  // namespace zmdtool

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "display/display.h"
+#include "model/model.h"
 #include "view3d/camera.h"
+#include "zmdtool/render/render_frame.h"
+#include "zmdtool/render/render_settings.h"
 
 namespace {
 
@@ -70,6 +74,49 @@ TEST(PolygonOrder, PicturesFarBeyondTheScreenOrBehindTheEyeKeepEveryPolygon) {
     for (const ImportedPolygon& p : polygons) colours.push_back(p.colour);
     std::sort(colours.begin(), colours.end());
     EXPECT_EQ(colours, (std::vector<int>{1, 2, 3}));
+}
+
+// The colour the editor's frame shows at a pixel for the polygons in their order,
+// drawn from the start camera.
+uint8_t ShownAt(const std::vector<ImportedPolygon>& polygons, int x, int y) {
+    ModelImport model;
+    model.polygons = polygons;
+    EXPECT_TRUE(StoreImportedModel(model));
+    const uint8_t* frame = RenderModelFrame(RenderSettings{}, 0.0f);
+    return frame[y * SCREEN_WIDTH + x];
+}
+
+TEST(PolygonOrder, TwoPolygonsThatPierceEachOtherAreCutWhenTheBudgetLeavesRoom) {
+    // An X seen from the front: the first square in the plane z = x, the second in
+    // z = -x. Left of the middle the first is nearer, right of it the second; no
+    // order of the two squares shows both halves right.
+    const ImportedPolygon one = Quad({{-40, -40, -40}, {40, -40, 40}, {40, 40, 40}, {-40, 40, -40}}, 1);
+    const ImportedPolygon two = Quad({{-40, -40, 40}, {40, -40, -40}, {40, 40, -40}, {-40, 40, 40}}, 2);
+    std::vector<ImportedPolygon> whole = {one, two};
+    zmdtool::OrderForView(whole, 0.0, 0.0, 0);
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_NE(ShownAt(whole, 140, 100) == 1, ShownAt(whole, 180, 100) == 2) << "one half is wrong";
+
+    std::vector<ImportedPolygon> cut = {one, two};
+    zmdtool::OrderForView(cut, 0.0, 0.0, 4);
+    EXPECT_GT(cut.size(), 2u);
+    EXPECT_LE(cut.size(), 6u);
+    EXPECT_EQ(ShownAt(cut, 140, 100), 1);
+    EXPECT_EQ(ShownAt(cut, 180, 100), 2);
+    // The parts cover what the squares covered: the same area in each colour.
+    double area[3] = {0.0, 0.0, 0.0};
+    for (const ImportedPolygon& p : cut) {
+        double n[3] = {0.0, 0.0, 0.0};
+        for (int k = 0; k < p.count; ++k) {
+            const int j = (k + 1) % p.count;
+            n[0] += (double(p.y[k]) - p.y[j]) * (double(p.z[k]) + p.z[j]);
+            n[1] += (double(p.z[k]) - p.z[j]) * (double(p.x[k]) + p.x[j]);
+            n[2] += (double(p.x[k]) - p.x[j]) * (double(p.y[k]) + p.y[j]);
+        }
+        area[p.colour] += std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2.0;
+    }
+    EXPECT_NEAR(area[1], 80.0 * 80.0 * std::sqrt(2.0), 1e-3);
+    EXPECT_NEAR(area[2], 80.0 * 80.0 * std::sqrt(2.0), 1e-3);
 }
 
 }  // namespace
