@@ -54,9 +54,12 @@ bool WriteNothing(std::string* err, const std::string&, const std::vector<unsign
 }
 
 // An image's bytes are kept as they are, and decoded only when a face samples it.
+// The bytes of an image in a buffer view are not touched here: tinygltf hands them
+// over without checking that the view lies within its buffer, so they are taken
+// from the buffer later, once that is checked (ImageBytes).
 bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes,
                     int size, void*) {
-    image->image.assign(bytes, bytes + size);
+    if (image->bufferView < 0 && size > 0) image->image.assign(bytes, bytes + size);
     image->width = 0;
     image->height = 0;
     image->as_is = true;
@@ -302,6 +305,19 @@ SourceColour Reader::MaterialColour(int index) const {
     return c;
 }
 
+// The encoded bytes of an image: those of its file, or those of its buffer view
+// when the view lies within its buffer; empty otherwise.
+std::vector<unsigned char> ImageBytes(const tinygltf::Model& model, const tinygltf::Image& image) {
+    if (image.bufferView < 0) return image.image;
+    if (static_cast<size_t>(image.bufferView) >= model.bufferViews.size()) return {};
+    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(image.bufferView)];
+    if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model.buffers.size()) return {};
+    const std::vector<unsigned char>& buffer = model.buffers[static_cast<size_t>(view.buffer)].data;
+    if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) return {};
+    return std::vector<unsigned char>(buffer.begin() + static_cast<std::ptrdiff_t>(view.byteOffset),
+                                      buffer.begin() + static_cast<std::ptrdiff_t>(view.byteOffset + view.byteLength));
+}
+
 const Texture* Reader::BaseColourTexture(const tinygltf::Material& material, int& texCoord) {
     const tinygltf::TextureInfo& info = material.pbrMetallicRoughness.baseColorTexture;
     texCoord = info.texCoord;
@@ -313,7 +329,8 @@ const Texture* Reader::BaseColourTexture(const tinygltf::Material& material, int
     const tinygltf::Image& image = model_.images[static_cast<size_t>(source)];
     auto texture = std::make_unique<Texture>();
     std::string error = "no image data";
-    if (image.image.empty() || !DecodeTexture(image.image.data(), image.image.size(), *texture, error)) {
+    const std::vector<unsigned char> bytes = ImageBytes(model_, image);
+    if (bytes.empty() || !DecodeTexture(bytes.data(), bytes.size(), *texture, error)) {
         mesh_.warnings.push_back("image " + std::to_string(source) + (image.uri.empty() ? "" : " (" + image.uri + ")") +
                                  " not used (" + error + "); its faces take the material's colour");
         texture.reset();
