@@ -1,6 +1,7 @@
 #include "zmdtool/cli/tool_commands.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -208,6 +209,27 @@ bool ReadSourceModel(const std::string& path, const zmdtool::ReaderLimits& limit
     return false;
 }
 
+// The shortest decimal that reads back as exactly value.
+std::string ExactNumber(double value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// The size line of an import: the scale every coordinate was multiplied by, and
+// the export that gives the model back at the size it was read.
+std::string SizeLine(const ImportSettings& settings, const ModelImport& result) {
+    std::string line = "size: ";
+    if (settings.startViewFit) {
+        line += "fitted to the editor's start view, largest extent " + ExactNumber(settings.fit) + "; ";
+    } else if (settings.fit > 0.0) {
+        line += "largest extent " + ExactNumber(settings.fit) + "; ";
+    }
+    line += "scale " + ExactNumber(result.scale) + "; \"zmdtool export --scale " + ExactNumber(1.0 / result.scale) +
+            "\" gives back the size read";
+    return line;
+}
+
 std::string Percent(double fraction) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f%%", 100.0 * fraction);
@@ -266,9 +288,16 @@ int RunImport(const ToolCommand& command) {
         return 1;
     }
     Report(command.input + ": " + faces);
+    int32_t quadrilaterals = 0;
+    for (const ImportedPolygon& p : result.polygons) quadrilaterals += p.count == 4;
+    if (result.joinedTriangles && !result.overBudget) {
+        Report("triangles joined in pairs (their planes within " + ExactNumber(command.import.quadAngle) +
+               " degrees): " + Plural(static_cast<int64_t>(count), "polygon", "polygons") + " (" +
+               Plural(quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
+               Plural(static_cast<int64_t>(count) - quadrilaterals, "triangle", "triangles") + ")");
+    }
     if (result.overBudget) {
-        int32_t quads = 0;
-        for (const ImportedPolygon& p : result.polygons) quads += p.count == 4;
+        const int32_t quads = quadrilaterals;
         std::string line =
             "budget " + std::to_string(budget) + ": " + Plural(result.trianglesIn, "triangle", "triangles") + " in";
         if (result.trianglesOut != result.trianglesIn) {
@@ -282,6 +311,8 @@ int RunImport(const ToolCommand& command) {
                 Percent(result.error) + " of the model's size";
         Report(line);
     }
+    // The size line when the import changed the size read.
+    if (command.import.fit > 0.0 || result.scale != 1.0) Report(SizeLine(command.import, result));
     Report(command.output + ": " + std::to_string(count) + " polygons, " + std::to_string(2 + 50 * count) + " bytes");
     return 0;
 }

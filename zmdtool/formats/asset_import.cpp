@@ -271,6 +271,7 @@ AssetRead ReadAssetFile(const std::string& path, SourceMesh* mesh, std::string* 
     }
     Reader reader(path, scene, mesh);
     if (!reader.Read(error)) return AssetRead::Failed;
+    for (const char* format : {"stl", "ply", "gltf", "glb"}) mesh->trianglesOnly |= LowerExtension(path) == format;
     // FBX names its up and front axes; the mesh comes out in glTF's, as Collada's
     // does from the library's own turn of its up axis.
     int32_t up = -1, upSign = 0, front = -1, frontSign = 0;

@@ -40,7 +40,7 @@ TEST(ExportScale, ScalesEveryCornerOnTheWayOutThroughEveryFormat) {
         SCOPED_TRACE(out);
         ProgramResult r = RunProgram(folder, ZMDTOOL_PROGRAM, {"export", "IN.ZMD", out, "--scale", "4"});
         ASSERT_EQ(r.status, 0) << r.err;
-        r = RunProgram(folder, ZMDTOOL_PROGRAM, {"import", out, "BIG.ZMD"});
+        r = RunProgram(folder, ZMDTOOL_PROGRAM, {"import", out, "BIG.ZMD", "--scale", "1"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ReadTestFile(folder / "BIG.ZMD"), fourTimes);
         // And back to the model's own size.

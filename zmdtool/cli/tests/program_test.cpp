@@ -90,7 +90,12 @@ TEST(Program, ImportExportImportGivesBackTheSameModelFile) {
     const fs::path folder = FolderWithCube("cube_chain");
     ProgramResult r = Zmdtool(folder, {"import", "cube.obj", "CUBE.ZMD"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "cube.obj: 6 quadrilaterals, 0 triangles\nCUBE.ZMD: 6 polygons, 302 bytes\n");
+    // Without --scale or --fit the cube (20 wide) is fitted to the start view's 220.
+    EXPECT_EQ(r.out,
+              "cube.obj: 6 quadrilaterals, 0 triangles\n"
+              "size: fitted to the editor's start view, largest extent 220; scale 11; "
+              "\"zmdtool export --scale 0.09090909090909091\" gives back the size read\n"
+              "CUBE.ZMD: 6 polygons, 302 bytes\n");
     EXPECT_EQ(r.err, "");
     ExpectMatchesGolden("cube.zmd", ReadTestFile(folder / "CUBE.ZMD"));
 

@@ -144,10 +144,10 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
         EXPECT_NEAR(got.top, want.top, 4);
         EXPECT_NEAR(got.bottom, want.bottom, 4);
 
-        // Out as OBJ and in again: the same file, bit for bit.
+        // Out as OBJ and in again at the size it has (--scale 1): the same file, bit for bit.
         r = Zmdtool(folder, {"export", "M.ZMD", "m.obj"});
         ASSERT_EQ(r.status, 0) << r.err;
-        r = Zmdtool(folder, {"import", "m.obj", "BACK.ZMD"});
+        r = Zmdtool(folder, {"import", "m.obj", "BACK.ZMD", "--scale", "1"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ReadTestFile(folder / "BACK.ZMD"), ReadTestFile(folder / "M.ZMD"));
 

@@ -89,7 +89,8 @@ TEST(Axes, ABlenderShipLandsUprightFacingTheCameraAndNotMirroredThroughEveryForm
         SCOPED_TRACE(c.file);
         const fs::path folder = FreshFolder(std::string("axes-") + c.file);
         fs::copy_file(BLENDER / c.file, folder / c.file);
-        std::vector<std::string> args = {"import", c.file, "OUT.ZMD"};
+        // --scale 1: at the size the file holds, not fitted to the start view.
+        std::vector<std::string> args = {"import", c.file, "OUT.ZMD", "--scale", "1"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ProgramResult r = RunProgram(folder, ZMDTOOL_PROGRAM, args);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -109,19 +110,26 @@ TEST(Axes, UpSaysWhichAxisIsUpAndFlipYStillMirrorsWithoutATurn) {
     };
     // Blender's own axes: top +Z, right -X, front -Y.
     const Case cases[] = {
-        {{"import", "marked.stl", "OUT.ZMD", "--up", "-y"}, {-2.25, -2.25, -1}, {1, 1, 2.25}},  // as the file holds it
-        {{"import", "marked.stl", "OUT.ZMD", "--up", "y"}, {-2.25, -1, -2.25}, {1, 2.25, 1}},   // taken as Y up
-        {{"import", "marked.stl", "OUT.ZMD", "--flip-y"}, {-2.25, -1, -1}, {1, 2.25, 2.25}},    // Y mirrored
+        {{"import", "marked.stl", "OUT.ZMD", "--scale", "1", "--up", "-y"},
+         {-2.25, -2.25, -1},
+         {1, 1, 2.25}},  // as the file holds it
+        {{"import", "marked.stl", "OUT.ZMD", "--scale", "1", "--up", "y"},
+         {-2.25, -1, -2.25},
+         {1, 2.25, 1}},  // taken as Y up
+        {{"import", "marked.stl", "OUT.ZMD", "--scale", "1", "--flip-y"},
+         {-2.25, -1, -1},
+         {1, 2.25, 2.25}},  // Y mirrored
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[3]);
+        SCOPED_TRACE(c.args[5]);
         const ProgramResult r = RunProgram(folder, ZMDTOOL_PROGRAM, c.args);
         ASSERT_EQ(r.status, 0) << r.err;
         const Box box = ModelBox(folder / "OUT.ZMD", 1.0);
         ExpectBox(box, c.low, c.high);
         EXPECT_GT(box.volume, 0.0);
     }
-    const ProgramResult r = RunProgram(folder, ZMDTOOL_PROGRAM, {"import", "marked.glb", "G.ZMD", "--up", "z"});
+    const ProgramResult r =
+        RunProgram(folder, ZMDTOOL_PROGRAM, {"import", "marked.glb", "G.ZMD", "--scale", "1", "--up", "z"});
     EXPECT_NE(r.err.find("zmdtool: warning: marked.glb: the file has axes of its own; --up is not used\n"),
               std::string::npos)
         << r.err;
@@ -131,7 +139,7 @@ TEST(Axes, UpSaysWhichAxisIsUpAndFlipYStillMirrorsWithoutATurn) {
 TEST(Axes, AGlbGoesBackOutInGltfsAxesAsBlenderWroteIt) {
     const fs::path folder = FreshFolder("axes-back");
     fs::copy_file(BLENDER / "marked.glb", folder / "marked.glb");
-    ASSERT_EQ(RunProgram(folder, ZMDTOOL_PROGRAM, {"import", "marked.glb", "M.ZMD"}).status, 0);
+    ASSERT_EQ(RunProgram(folder, ZMDTOOL_PROGRAM, {"import", "marked.glb", "M.ZMD", "--scale", "1"}).status, 0);
     ASSERT_EQ(RunProgram(folder, ZMDTOOL_PROGRAM, {"export", "M.ZMD", "back.glb"}).status, 0);
     ExpectValidGltf(folder / "back.glb");
     SourceMesh blender, back;

@@ -7,6 +7,7 @@
 #include <tiny_gltf.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -66,7 +67,15 @@ TEST(ColourConvention, AModelWithoutColoursGetsTheDefaultAndSaysSoThroughEveryFo
         const std::vector<uint8_t> colours = Colours(folder / "OUT.ZMD");
         ASSERT_FALSE(colours.empty());
         for (const uint8_t c : colours) EXPECT_EQ(c, 32);
-        const std::string faces = std::to_string(colours.size()) + " faces have no colour; they get colour 32";
+        // Every face read has no colour (triangles of STL, PLY and glTF may join into
+        // fewer polygons): the faces of the report's first line.
+        int quadrilaterals = 0, triangles = 0;
+        ASSERT_EQ(std::sscanf(r.out.substr(r.out.find(": ") + 2).c_str(), "%d quadrilaterals, %d triangles",
+                              &quadrilaterals, &triangles),
+                  2)
+            << r.out;
+        const std::string faces =
+            std::to_string(quadrilaterals + triangles) + " faces have no colour; they get colour 32";
         EXPECT_NE(r.err.find(std::string("zmdtool: warning: ") + file + ": "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(faces), std::string::npos) << r.err;
     }

@@ -36,7 +36,7 @@ std::string ThroughGlb(const std::string& name, const std::string& model) {
     const ProgramResult out = RunProgram(folder, ZMDTOOL_PROGRAM, {"export", "IN.ZMD", "m.glb"});
     EXPECT_EQ(out.status, 0) << out.err;
     ExpectValidGltf(folder / "m.glb");
-    const ProgramResult in = RunProgram(folder, ZMDTOOL_PROGRAM, {"import", "m.glb", "BACK.ZMD"});
+    const ProgramResult in = RunProgram(folder, ZMDTOOL_PROGRAM, {"import", "m.glb", "BACK.ZMD", "--scale", "1"});
     EXPECT_EQ(in.status, 0) << in.err;
     EXPECT_EQ(in.err, "");
     return ReadTestFile(folder / "BACK.ZMD");
