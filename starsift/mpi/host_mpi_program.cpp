@@ -3,6 +3,7 @@
 #include <mpi.h>
 #include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <iostream>
 
@@ -15,6 +16,22 @@
 #include "starsift/mpi/host_mpi_worker.h"
 
 namespace rank_run {
+
+namespace {
+
+// One line on standard error in one write: mpirun may end this process at any
+// moment after a stop, and a line cut in two would mix with mpirun's own.
+void SayAtOnce(const std::string& line) {
+    std::cerr.flush();
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t put = write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (put <= 0) return;
+        done += size_t(put);
+    }
+}
+
+}  // namespace
 
 bool StartedAsRanks(const char* world_size) {
     if (world_size == nullptr) return false;
@@ -32,7 +49,7 @@ int RunStarsiftRanks(const std::vector<std::string>& args) {
     int provided = 0;
     int rc = MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided);
     if (rc != MPI_SUCCESS) {
-        std::cerr << "starsift: MPI cannot start: " << MpiErrorText(rc) << "\n";
+        SayAtOnce("starsift: MPI cannot start: " + MpiErrorText(rc) + "\n");
         return 1;
     }
     // Errors come back as codes, so a failed rank gets a message, not an abort.
@@ -58,20 +75,18 @@ int RunStarsiftRanks(const std::vector<std::string>& args) {
     };
     seams.stopped = [&search, size]() -> int {
         if (!search.Failure().empty()) {
-            std::cerr << "starsift: " << search.Failure()
-                      << "; the run ends, the stars searched so far kept in the result files\n"
-                      << std::flush;
+            SayAtOnce("starsift: " + search.Failure() +
+                      "; the run ends, the stars searched so far kept in the result files\n");
             search.EndRanks();
             MPI_Finalize();
             return 1;
         }
         // mpirun is ending every rank: no more MPI, only the files as they are.
         const int signal_number = StopSignalNumber();
-        std::cerr << "starsift: the run over " << size << " ranks was stopped"
-                  << (signal_number != 0 ? std::string(" by SIG") + sigabbrev_np(signal_number) : std::string())
-                  << " (an interrupt, or a rank that ended); the stars searched so far are kept in the result "
-                     "files, a later run searches the rest\n"
-                  << std::flush;
+        SayAtOnce("starsift: the run over " + std::to_string(size) + " ranks was stopped" +
+                  (signal_number != 0 ? std::string(" by SIG") + sigabbrev_np(signal_number) : std::string()) +
+                  " (an interrupt, or a rank that ended); the stars searched so far are kept in the result "
+                  "files, a later run searches the rest\n");
         return -1;
     };
     const int status = RunStarsiftProgram(args, {}, seams);

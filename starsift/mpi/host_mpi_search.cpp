@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -25,6 +26,76 @@ struct Lent {
     StarRange range;
 };
 
+// What rank 0's own search thread shares with the talking thread. The thread
+// may outlive the search (a stop does not wait for its part of the box), so it
+// holds this by a shared pointer, and touches the caller's results and hooks
+// only under the lock and only while the search is not over.
+struct Shared {
+    std::mutex lock;
+    bool over = false;  // the search has returned, or is returning: hand out and settle nothing more
+    const BatchHooks* hooks = nullptr;
+    SearchResult* results = nullptr;
+    const double* star_ids = nullptr;
+    std::vector<int32_t> live;  // the stars a sector can match
+    BatchDispenser dispenser{0, 1};
+    SearchProgress progress;
+    uint64_t box_sectors = 0;
+    bool local_complete = true;
+    std::atomic<bool> local_done{false};
+
+    // The rest under the lock.
+    bool StopAsked() const { return over || (hooks->stop && hooks->stop()); }
+
+    // The next batch's identifiers, or false when none is left or the search ends.
+    bool Take(StarRange& range, std::vector<double>& ids) {
+        if (StopAsked() || dispenser.Empty()) return false;
+        range = dispenser.Next();
+        ids.clear();
+        for (int32_t i = 0; i < range.count; ++i) ids.push_back(star_ids[live[size_t(range.first + i)]]);
+        return range.count > 0;
+    }
+
+    // Star `at` of the live list has its final result.
+    void Settle(int32_t at, const SearchResult& r) {
+        if (over) return;
+        const int32_t s = live[size_t(at)];
+        results[s] = r;
+        if (hooks->settled) hooks->settled(s, r);
+        ++progress.stars_settled;
+        progress.stars_found += r.search_status == 0 ? 1 : 0;
+        progress.sectors_done += box_sectors;
+        if (hooks->progress) hooks->progress(progress);
+    }
+};
+
+// Rank 0's own batches, one after another, until none is left or the search ends.
+void SearchHere(const std::shared_ptr<Shared>& shared, const ScanBox box, const BatchOptions options) {
+    std::vector<double> ids;
+    for (;;) {
+        StarRange range;
+        {
+            std::lock_guard<std::mutex> guard(shared->lock);
+            if (!shared->Take(range, ids)) break;
+        }
+        std::vector<SearchResult> found(ids.size());
+        BatchHooks hooks;
+        hooks.settled = [&](int32_t i, const SearchResult& r) {
+            std::lock_guard<std::mutex> guard(shared->lock);
+            shared->Settle(range.first + i, r);
+        };
+        hooks.stop = [&] {
+            std::lock_guard<std::mutex> guard(shared->lock);
+            return shared->StopAsked();
+        };
+        if (!SearchSectorsBatch(box, ids.data(), int32_t(ids.size()), found.data(), options, hooks)) {
+            std::lock_guard<std::mutex> guard(shared->lock);
+            shared->local_complete = false;
+            break;
+        }
+    }
+    shared->local_done.store(true);
+}
+
 }  // namespace
 
 bool RankSearch::Search(const ScanBox& box, const double* star_ids, int32_t count, SearchResult* results,
@@ -32,85 +103,37 @@ bool RankSearch::Search(const ScanBox& box, const double* star_ids, int32_t coun
     for (int32_t s = 0; s < count; ++s) results[s] = SearchResult{};
     if (!failure_.empty() || abandoned_) return false;
 
-    // settled, progress and stop are called under this lock, never at once.
-    std::mutex lock;
-    std::vector<int32_t> live;
+    const auto shared = std::make_shared<Shared>();
+    shared->hooks = &hooks;
+    shared->results = results;
+    shared->star_ids = star_ids;
     for (int32_t s = 0; s < count; ++s) {
         if (WindowCanMatch(MakeMatchWindow(star_ids[s]))) {
-            live.push_back(s);
+            shared->live.push_back(s);
         } else if (hooks.settled) {
             hooks.settled(s, results[s]);  // no sector can match it: final at once
         }
     }
-    if (live.empty()) return true;
+    if (shared->live.empty()) return true;
+    shared->dispenser = BatchDispenser(int32_t(shared->live.size()), ranks_);
+    shared->box_sectors = SectorCount(MakeSearchBox(box));
+    shared->progress.sectors_total = shared->box_sectors * shared->live.size();
+    shared->progress.stars_total = int32_t(shared->live.size());
 
-    BatchDispenser dispenser(int32_t(live.size()), ranks_);
-    SearchProgress progress;
-    const uint64_t box_sectors = SectorCount(MakeSearchBox(box));
-    progress.sectors_total = box_sectors * live.size();
-    progress.stars_total = int32_t(live.size());
-    bool stopped = false;
-
-    // Under the lock: the star `at` of the live list has its final result.
-    const auto settle = [&](int32_t at, const SearchResult& r) {
-        const int32_t s = live[size_t(at)];
-        results[s] = r;
-        if (hooks.settled) hooks.settled(s, r);
-        ++progress.stars_settled;
-        progress.stars_found += r.search_status == 0 ? 1 : 0;
-        progress.sectors_done += box_sectors;
-        if (hooks.progress) hooks.progress(progress);
-    };
-    const auto stop_asked = [&] { return stopped || (hooks.stop && hooks.stop()); };
-    const auto take = [&](StarRange& range) {
-        if (stopped || dispenser.Empty()) return false;
-        range = dispenser.Next();
-        return range.count > 0;
-    };
-
-    // Rank 0's own batches.
-    std::atomic<bool> local_done{false};
-    bool local_complete = true;
-    std::thread local([&] {
-        for (;;) {
-            StarRange range;
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                if (stop_asked() || !take(range)) break;
-            }
-            std::vector<double> ids;
-            for (int32_t i = 0; i < range.count; ++i) ids.push_back(star_ids[live[size_t(range.first + i)]]);
-            std::vector<SearchResult> found(ids.size());
-            BatchHooks local_hooks;
-            local_hooks.settled = [&](int32_t i, const SearchResult& r) {
-                std::lock_guard<std::mutex> guard(lock);
-                settle(range.first + i, r);
-            };
-            local_hooks.stop = [&] {
-                std::lock_guard<std::mutex> guard(lock);
-                return stop_asked();
-            };
-            if (!SearchSectorsBatch(box, ids.data(), int32_t(ids.size()), found.data(), options, local_hooks)) {
-                local_complete = false;
-                break;
-            }
-        }
-        local_done.store(true);
-    });
+    std::thread local(SearchHere, shared, box, options);
 
     // The other ranks' batches, handed out and gathered on this thread.
     std::vector<Lent> lent(static_cast<size_t>(ranks_));
     const auto lend = [&](int32_t rank) -> bool {
         StarRange range;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (!take(range)) return true;
-        }
         StarBatch batch;
+        {
+            std::lock_guard<std::mutex> guard(shared->lock);
+            if (!shared->Take(range, batch.star_ids)) return true;
+        }
         batch.box = box;
         batch.method = options.method;
         batch.portable_kernel = options.portable_kernel;
-        for (int32_t i = 0; i < range.count; ++i) batch.star_ids.push_back(star_ids[live[size_t(range.first + i)]]);
         const std::vector<uint8_t> bytes = EncodeBatch(batch);
         const int rc = MPI_Send(bytes.data(), int(bytes.size()), MPI_BYTE, rank, TAG_BATCH, MPI_COMM_WORLD);
         if (rc != MPI_SUCCESS) {
@@ -149,8 +172,8 @@ bool RankSearch::Search(const ScanBox& box, const double* star_ids, int32_t coun
             return false;
         }
         {
-            std::lock_guard<std::mutex> guard(lock);
-            for (int32_t i = 0; i < l.range.count; ++i) settle(l.range.first + i, found[size_t(i)]);
+            std::lock_guard<std::mutex> guard(shared->lock);
+            for (int32_t i = 0; i < l.range.count; ++i) shared->Settle(l.range.first + i, found[size_t(i)]);
         }
         l.busy = false;
         return lend(rank);
@@ -160,8 +183,8 @@ bool RankSearch::Search(const ScanBox& box, const double* star_ids, int32_t coun
     for (int32_t rank = 1; rank < ranks_ && healthy; ++rank) healthy = lend(rank);
     while (healthy) {
         {
-            std::lock_guard<std::mutex> guard(lock);
-            if (stop_asked()) break;
+            std::lock_guard<std::mutex> guard(shared->lock);
+            if (shared->StopAsked()) break;
         }
         bool any_out = false;
         for (int32_t rank = 1; rank < ranks_ && healthy; ++rank) {
@@ -170,22 +193,30 @@ bool RankSearch::Search(const ScanBox& box, const double* star_ids, int32_t coun
             any_out = any_out || lent[size_t(rank)].busy;
         }
         if (!healthy) break;
-        if (!any_out && local_done.load()) {
-            std::lock_guard<std::mutex> guard(lock);
-            if (dispenser.Empty()) break;
+        if (!any_out && shared->local_done.load()) {
+            std::lock_guard<std::mutex> guard(shared->lock);
+            if (shared->dispenser.Empty()) break;
         }
         std::this_thread::sleep_for(POLL);
     }
     bool complete = false;
     {
-        std::lock_guard<std::mutex> guard(lock);
-        complete = healthy && !stop_asked() && dispenser.Empty();
-        stopped = true;  // rank 0's own batch ends before its next part of the box
+        std::lock_guard<std::mutex> guard(shared->lock);
+        complete = healthy && !shared->StopAsked() && shared->dispenser.Empty() && shared->local_done.load() &&
+                   shared->local_complete;
+        shared->over = true;
     }
-    local.join();
+    // A stop does not wait for rank 0's part of the box in hand: mpirun may end
+    // this process soon after it asks the ranks to stop. The thread ends at its
+    // next part of the box and settles nothing more.
+    if (shared->local_done.load()) {
+        local.join();
+    } else {
+        local.detach();
+    }
     // A batch still out would answer a later search: there is none after a stop.
     for (const Lent& l : lent) abandoned_ = abandoned_ || l.busy;
-    return complete && !abandoned_ && local_complete;
+    return complete && !abandoned_;
 }
 
 void RankSearch::EndRanks() {
