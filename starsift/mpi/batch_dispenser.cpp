@@ -2,12 +2,12 @@
 
 namespace rank_run {
 
-StarRange BatchDispenser::Next() {
-    const int64_t left = int64_t(stars_) - next_;
+ItemRange BatchDispenser::Next() {
+    const int64_t left = int64_t(items_) - next_;
     if (left <= 0) return {next_, 0};
     int64_t count = left / (4 * int64_t(ranks_));
     if (count < 1) count = 1;
-    const StarRange range{next_, int32_t(count)};
+    const ItemRange range{next_, int32_t(count)};
     next_ += int32_t(count);
     return range;
 }

@@ -8,10 +8,9 @@
 #include <mutex>
 #include <thread>
 
-#include "starsift/fast/search_box.h"
-#include "starsift/mpi/batch_dispenser.h"
 #include "starsift/mpi/host_mpi_errors.h"
 #include "starsift/mpi/rank_messages.h"
+#include "starsift/mpi/slab_search.h"
 #include "starsift/search/match_window.h"
 
 namespace rank_run {
@@ -23,7 +22,7 @@ constexpr std::chrono::milliseconds POLL{1};
 
 struct Lent {
     bool busy = false;
-    StarRange range;
+    BoxPart part;
 };
 
 // What rank 0's own search thread shares with the talking thread. The thread
@@ -31,67 +30,71 @@ struct Lent {
 // holds this by a shared pointer, and touches the caller's results and hooks
 // only under the lock and only while the search is not over.
 struct Shared {
+    Shared(const ScanBox& box, int32_t stars, int32_t ranks) : plan(box, stars, ranks) {}
+
     std::mutex lock;
     bool over = false;  // the search has returned, or is returning: hand out and settle nothing more
     const BatchHooks* hooks = nullptr;
     SearchResult* results = nullptr;
     const double* star_ids = nullptr;
-    std::vector<int32_t> live;  // the stars a sector can match
-    BatchDispenser dispenser{0, 1};
+    std::vector<int32_t> live;  // the stars a sector can match; the plan numbers them in this order
+    SlabSearch plan;
     SearchProgress progress;
-    uint64_t box_sectors = 0;
     bool local_complete = true;
     std::atomic<bool> local_done{false};
 
     // The rest under the lock.
     bool StopAsked() const { return over || (hooks->stop && hooks->stop()); }
 
-    // The next batch's identifiers, or false when none is left or the search ends.
-    bool Take(StarRange& range, std::vector<double>& ids) {
-        if (StopAsked() || dispenser.Empty()) return false;
-        range = dispenser.Next();
+    // The next part and its stars' identifiers, or false when none is left or the
+    // search ends.
+    bool Take(BoxPart& part, std::vector<double>& ids) {
+        if (StopAsked() || !plan.NextPart(part)) return false;
         ids.clear();
-        for (int32_t i = 0; i < range.count; ++i) ids.push_back(star_ids[live[size_t(range.first + i)]]);
-        return range.count > 0;
+        for (const int32_t s : part.stars) ids.push_back(star_ids[live[size_t(s)]]);
+        return true;
     }
 
-    // Star `at` of the live list has its final result.
-    void Settle(int32_t at, const SearchResult& r) {
+    // The results of a part: the stars final now are settled, in the order the
+    // plan gives them.
+    void PartDone(const BoxPart& part, const std::vector<SearchResult>& found) {
         if (over) return;
-        const int32_t s = live[size_t(at)];
-        results[s] = r;
-        if (hooks->settled) hooks->settled(s, r);
-        ++progress.stars_settled;
-        progress.stars_found += r.search_status == 0 ? 1 : 0;
-        progress.sectors_done += box_sectors;
+        std::vector<std::pair<int32_t, SearchResult>> settled;
+        plan.PartDone(part.index, part.stars, found, settled);
+        for (const auto& [at, r] : settled) {
+            const int32_t s = live[size_t(at)];
+            results[s] = r;
+            if (hooks->settled) hooks->settled(s, r);
+            ++progress.stars_settled;
+            progress.stars_found += r.search_status == 0 ? 1 : 0;
+        }
+        progress.sectors_done = plan.SectorsDone();
         if (hooks->progress) hooks->progress(progress);
     }
 };
 
-// Rank 0's own batches, one after another, until none is left or the search ends.
-void SearchHere(const std::shared_ptr<Shared>& shared, const ScanBox box, const BatchOptions options) {
+// Rank 0's own parts, one after another, until none is left or the search ends.
+void SearchHere(const std::shared_ptr<Shared>& shared, const BatchOptions options) {
     std::vector<double> ids;
     for (;;) {
-        StarRange range;
+        BoxPart part;
         {
             std::lock_guard<std::mutex> guard(shared->lock);
-            if (!shared->Take(range, ids)) break;
+            if (!shared->Take(part, ids)) break;
         }
         std::vector<SearchResult> found(ids.size());
         BatchHooks hooks;
-        hooks.settled = [&](int32_t i, const SearchResult& r) {
-            std::lock_guard<std::mutex> guard(shared->lock);
-            shared->Settle(range.first + i, r);
-        };
         hooks.stop = [&] {
             std::lock_guard<std::mutex> guard(shared->lock);
             return shared->StopAsked();
         };
-        if (!SearchSectorsBatch(box, ids.data(), int32_t(ids.size()), found.data(), options, hooks)) {
-            std::lock_guard<std::mutex> guard(shared->lock);
+        const bool whole = SearchSectorsBatch(part.box, ids.data(), int32_t(ids.size()), found.data(), options, hooks);
+        std::lock_guard<std::mutex> guard(shared->lock);
+        if (!whole) {
             shared->local_complete = false;
             break;
         }
+        shared->PartDone(part, found);
     }
     shared->local_done.store(true);
 }
@@ -103,35 +106,35 @@ bool RankSearch::Search(const ScanBox& box, const double* star_ids, int32_t coun
     for (int32_t s = 0; s < count; ++s) results[s] = SearchResult{};
     if (!failure_.empty() || abandoned_) return false;
 
-    const auto shared = std::make_shared<Shared>();
-    shared->hooks = &hooks;
-    shared->results = results;
-    shared->star_ids = star_ids;
+    std::vector<int32_t> live;
     for (int32_t s = 0; s < count; ++s) {
         if (WindowCanMatch(MakeMatchWindow(star_ids[s]))) {
-            shared->live.push_back(s);
+            live.push_back(s);
         } else if (hooks.settled) {
             hooks.settled(s, results[s]);  // no sector can match it: final at once
         }
     }
-    if (shared->live.empty()) return true;
-    shared->dispenser = BatchDispenser(int32_t(shared->live.size()), ranks_);
-    shared->box_sectors = SectorCount(MakeSearchBox(box));
-    shared->progress.sectors_total = shared->box_sectors * shared->live.size();
+    if (live.empty()) return true;
+    const auto shared = std::make_shared<Shared>(box, int32_t(live.size()), ranks_);
+    shared->hooks = &hooks;
+    shared->results = results;
+    shared->star_ids = star_ids;
+    shared->live = std::move(live);
+    shared->progress.sectors_total = shared->plan.SectorsTotal();
     shared->progress.stars_total = int32_t(shared->live.size());
 
-    std::thread local(SearchHere, shared, box, options);
+    std::thread local(SearchHere, shared, options);
 
     // The other ranks' batches, handed out and gathered on this thread.
     std::vector<Lent> lent(static_cast<size_t>(ranks_));
     const auto lend = [&](int32_t rank) -> bool {
-        StarRange range;
+        BoxPart part;
         StarBatch batch;
         {
             std::lock_guard<std::mutex> guard(shared->lock);
-            if (!shared->Take(range, batch.star_ids)) return true;
+            if (!shared->Take(part, batch.star_ids)) return true;
         }
-        batch.box = box;
+        batch.box = part.box;
         batch.method = options.method;
         batch.portable_kernel = options.portable_kernel;
         const std::vector<uint8_t> bytes = EncodeBatch(batch);
@@ -140,7 +143,7 @@ bool RankSearch::Search(const ScanBox& box, const double* star_ids, int32_t coun
             failure_ = "rank " + std::to_string(rank) + " cannot be reached: " + MpiErrorText(rc);
             return false;
         }
-        lent[size_t(rank)] = {true, range};
+        lent[size_t(rank)] = {true, std::move(part)};
         return true;
     };
     // One look at a rank with a batch out: its results settled and its next batch
@@ -166,14 +169,14 @@ bool RankSearch::Search(const ScanBox& box, const double* star_ids, int32_t coun
         }
         std::vector<SearchResult> found;
         std::string reason;
-        if (status.MPI_TAG != TAG_RESULTS || !DecodeResults(bytes, size_t(l.range.count), found, reason)) {
+        if (status.MPI_TAG != TAG_RESULTS || !DecodeResults(bytes, l.part.stars.size(), found, reason)) {
             failure_ = "rank " + std::to_string(rank) + " sent what is not the results of its batch" +
                        (reason.empty() ? "" : ": " + reason);
             return false;
         }
         {
             std::lock_guard<std::mutex> guard(shared->lock);
-            for (int32_t i = 0; i < l.range.count; ++i) shared->Settle(l.range.first + i, found[size_t(i)]);
+            shared->PartDone(l.part, found);
         }
         l.busy = false;
         return lend(rank);
@@ -195,15 +198,14 @@ bool RankSearch::Search(const ScanBox& box, const double* star_ids, int32_t coun
         if (!healthy) break;
         if (!any_out && shared->local_done.load()) {
             std::lock_guard<std::mutex> guard(shared->lock);
-            if (shared->dispenser.Empty()) break;
+            if (shared->plan.Exhausted()) break;
         }
         std::this_thread::sleep_for(POLL);
     }
     bool complete = false;
     {
         std::lock_guard<std::mutex> guard(shared->lock);
-        complete = healthy && !shared->StopAsked() && shared->dispenser.Empty() && shared->local_done.load() &&
-                   shared->local_complete;
+        complete = healthy && !shared->StopAsked() && shared->plan.AllSettled() && shared->local_complete;
         shared->over = true;
     }
     // A stop does not wait for rank 0's part of the box in hand: mpirun may end

@@ -1,14 +1,18 @@
 // Rank 0's side of a STARSIFT run over the ranks of an MPI job: the search of one
 // batch of the walk's stars (SearchSectorsBatch's contract, batch_search.h) spread
-// over every rank, rank 0 included. Stars are handed out in batches on demand
-// (batch_dispenser.h): each other rank gets a batch when it is free and sends the
-// results back; rank 0 searches batches of its own on a thread beside the one
-// that talks to the ranks. Every result is settled on rank 0 as it comes, one at a
-// time, so the walk writes the files and prints its lines as in one process.
+// over every rank, rank 0 included. The box is cut into runs of X slabs
+// (slab_search.h) handed out on demand, each with the stars that have no match in
+// an earlier run yet: a rank that is free gets the next run, searches it with all
+// its threads and sends the results back; rank 0 searches runs of its own on a
+// thread beside the one that talks to the ranks. Cutting the box rather than the
+// stars keeps the work of a sector done once for all stars, as in one process,
+// and stars found early drop out of the runs after. Results are settled on rank 0
+// one at a time as they become final, so the walk writes the files and prints
+// its lines as in one process.
 //
 // Only the calling thread uses MPI (MPI_THREAD_FUNNELED is enough). A stop ends
-// the search at once: batches still out are dropped (their stars stay as a failed
-// search leaves them, which a later run searches again), and rank 0's own batch
+// the search at once: runs still out are dropped (their stars stay as a failed
+// search leaves them, which a later run searches again), and rank 0's own run
 // ends before its next part of the box. A rank that fails (an error MPI returns
 // with MPI_ERRORS_RETURN, or a rank that reports it cannot search) ends the search
 // the same way, and Failure() then names it.

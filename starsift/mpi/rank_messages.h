@@ -1,6 +1,6 @@
 // The messages between rank 0 and the other ranks of one STARSIFT run over MPI,
-// as bytes: a batch of stars to search (the box, the engine's method and kernel,
-// the identifiers) and the results of one batch (status and position of each
+// as bytes: a batch to search (a part of the box as a scan box of its own, the
+// engine's method and kernel, the identifiers of the stars) and the results of one batch (status and position of each
 // star, in the batch's order). Every rank runs the same program, so the fields go
 // as the fixed-width values they are, in the host's byte order. Decoding checks
 // the length against the count it carries, so a short or long message is refused

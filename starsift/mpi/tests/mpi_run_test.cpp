@@ -95,7 +95,10 @@ TEST(MpiRun, RanksGiveTheFilesAndOutputOfOneProcess) {
          small,
          {{"STARMAP2.BIN", ABC_SLOT + Slot(1, 2, 3, "Other") + ZeroSlot()}, {"STARMAP.TXT", ABC_LINE}},
          BOX_B},
-        {"many stars, some in the box", StarMap(synth_records), {}, {"120000000", "80000000", "50000000", "100", "100", "100"}},
+        {"many stars, some in the box",
+         StarMap(synth_records),
+         {},
+         {"120000000", "80000000", "50000000", "100", "100", "100"}},
         {"the whole galaxy, few stars",
          StarMap({Record(StarIdentifier(early.px, early.py, early.pz), "Early"), Record(INFINITY, "Endless"),
                   Record(NAN, "Nameless")}),
@@ -139,8 +142,8 @@ LongRun MakeLongRun() {
     run.map = StarMap(records);
     run.stars = records.size();
     run.early_slot = Slot(early.px, early.py, early.pz, "Early");
-    run.early_line = Line("Early," + std::to_string(early.px) + "," + std::to_string(early.py) + "," +
-                          std::to_string(early.pz));
+    run.early_line =
+        Line("Early," + std::to_string(early.px) + "," + std::to_string(early.py) + "," + std::to_string(early.pz));
     return run;
 }
 const Args GALAXY = {"--threads", "1", "0", "0", "0", "32767", "32767", "32767"};

@@ -88,10 +88,10 @@ TEST(RankMessages, ResultsComeBackAsTheyWereSentAndOnlyForTheirBatch) {
     EXPECT_NE(reason.find("status 5"), std::string::npos) << reason;
 }
 
-TEST(BatchDispenser, HandsOutEveryStarOnceInOrderInShrinkingBatches) {
+TEST(BatchDispenser, HandsOutEveryItemOnceInOrderInShrinkingBatches) {
     struct Case {
-        int32_t stars, ranks;
-        int32_t first;  // the first batch: a quarter of each rank's share
+        int32_t stars, ranks;  // items: slabs of a box
+        int32_t first;         // the first batch: a quarter of each rank's share
     };
     // clang-format off
     const Case cases[] = {
@@ -108,7 +108,7 @@ TEST(BatchDispenser, HandsOutEveryStarOnceInOrderInShrinkingBatches) {
         BatchDispenser dispenser(c.stars, c.ranks);
         std::vector<int32_t> sizes;
         int32_t next = 0;
-        for (StarRange r = dispenser.Next(); r.count > 0; r = dispenser.Next()) {
+        for (ItemRange r = dispenser.Next(); r.count > 0; r = dispenser.Next()) {
             EXPECT_EQ(r.first, next);
             next += r.count;
             sizes.push_back(r.count);
