@@ -87,6 +87,7 @@ TEST(MpiRun, RanksGiveTheFilesAndOutputOfOneProcess) {
         Bytes map;
         filetree::Tree before;  // result files there before the run
         Args args;
+        int64_t file_size_limit = -1;  // RLIMIT_FSIZE of every rank
     };
     const Case cases[] = {
         {"found and not found", small, {}, BOX_A},
@@ -99,6 +100,7 @@ TEST(MpiRun, RanksGiveTheFilesAndOutputOfOneProcess) {
          StarMap(synth_records),
          {},
          {"120000000", "80000000", "50000000", "100", "100", "100"}},
+        {"a write that fails (CANNOT WRITE)", small, {}, BOX_A, 62 * 3 + 10},
         {"the whole galaxy, few stars",
          StarMap({Record(StarIdentifier(early.px, early.py, early.pz), "Early"), Record(INFINITY, "Endless"),
                   Record(NAN, "Nameless")}),
@@ -109,15 +111,28 @@ TEST(MpiRun, RanksGiveTheFilesAndOutputOfOneProcess) {
         SCOPED_TRACE(c.what);
         const Args args = With({"--threads", "2"}, c.args);
         TempDir alone_dir;
-        const Files alone = RunIn(c.map, c.before, Program(args, {}), alone_dir);
-        ASSERT_EQ(alone.run.status, 0) << alone.run.err;
+        childproc::Options one = Program(args, {});
+        one.fileSizeLimit = c.file_size_limit;
+        const Files alone = RunIn(c.map, c.before, one, alone_dir);
+        ASSERT_EQ(alone.run.status, c.file_size_limit < 0 ? 0 : 1) << alone.run.err;
         ASSERT_EQ(alone.tree.size(), 3u);
         for (const int ranks : {1, 2, 4}) {
             SCOPED_TRACE(std::to_string(ranks) + " ranks");
             TempDir dir;
-            const Files spread = RunIn(c.map, c.before, Ranks(ranks, args, {}), dir);
-            EXPECT_EQ(spread.run.status, 0) << spread.run.err;
-            EXPECT_EQ(spread.run.err, "");
+            childproc::Options spread_out = Ranks(ranks, args, {});
+            if (c.file_size_limit >= 0) {
+                // The limit for the ranks alone: mpirun needs files of its own.
+                auto program = std::find(spread_out.argv.begin(), spread_out.argv.end(), STARSIFT_PROGRAM);
+                spread_out.argv.insert(program, {"/usr/bin/prlimit", "--fsize=" + std::to_string(c.file_size_limit)});
+                spread_out.fileSizeLimit = int64_t(1) << 40;  // no limit, but SIGXFSZ ignored, as for one process
+            }
+            const Files spread = RunIn(c.map, c.before, spread_out, dir);
+            if (c.file_size_limit < 0) {
+                EXPECT_EQ(spread.run.status, 0) << spread.run.err;
+                EXPECT_EQ(spread.run.err, "");
+            } else {
+                EXPECT_EQ(spread.run.status, 1) << spread.run.err;
+            }
             EXPECT_EQ(spread.run.out, alone.run.out);
             EXPECT_EQ(spread.tree, alone.tree);  // the same three files, and nothing else
         }
