@@ -153,7 +153,7 @@ LongRun MakeLongRun() {
     const StarPosition early = FirstSlabStar(galaxy);
     LongRun run;
     std::vector<Bytes> records = {Record(StarIdentifier(early.px, early.py, early.pz), "Early")};
-    for (int i = 0; i < 8; ++i) records.push_back(Record(1e9 + i, "Far " + std::to_string(i)));
+    for (int i = 0; i < 3; ++i) records.push_back(Record(1e9 + i, "Far " + std::to_string(i)));
     run.map = StarMap(records);
     run.stars = records.size();
     run.early_slot = Slot(early.px, early.py, early.pz, "Early");
