@@ -17,7 +17,7 @@ struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    WindowSettings settings;
+    display::WindowSettings settings;
     MickeyCounter mickeys;
     bool insertOn = false;
     uint16_t modifiers = 0;  // modifier state as of the last key event handled
@@ -26,7 +26,7 @@ struct Window {
     std::vector<uint8_t> rgb = std::vector<uint8_t>(size_t(FRAME_BYTES) * 3);
     std::vector<uint32_t> pixels = std::vector<uint32_t>(FRAME_BYTES);
     std::string title;
-    ScreenshotOutcome screenshot;
+    display::ScreenshotOutcome screenshot;
 };
 
 Window host;
@@ -37,29 +37,18 @@ ViewRect CurrentRect() {
     return FitFrame(w, h, host.settings.aspect);
 }
 
-// The status byte follows the modifier state carried by each key event, so that a
-// key is paired with the modifiers that were down when it was typed, even when
-// several events arrive between two frames.
+// The status byte follows the modifier state carried by each key event.
 void UpdateStatusByte(uint16_t modifiers) {
     host.modifiers = modifiers;
     HostSetStatusByte(StatusByteFor(modifiers, host.insertOn));
 }
 
-bool IsModifierRelease(const SDL_Event& event) {
-    if (event.type != SDL_KEYUP) return false;
-    switch (event.key.keysym.sym) {
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT:
-        case SDLK_LCTRL:
-        case SDLK_RCTRL:
-        case SDLK_LALT:
-        case SDLK_RALT: return true;
-        default: return false;
-    }
-}
+// Every key enters the buffer with the Shift, Ctrl and Caps Lock of its own key
+// event, so that its command reads them however many events one frame takes in.
+KeyStatus TypedNow() { return TypedWith(StatusByteFor(host.modifiers, host.insertOn)); }
 
 void ScreenshotDone(bool written, const std::string& text) {
-    host.screenshot = ScreenshotOutcome{host.screenshot.count + 1, written, text};
+    host.screenshot = display::ScreenshotOutcome{host.screenshot.count + 1, written, text};
     if (!written) std::fprintf(stderr, "facetine: screenshot not saved: %s\n", text.c_str());
 }
 
@@ -98,15 +87,15 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
     if (symbol == SDLK_INSERT && !key.repeat) host.insertOn = !host.insertOn;
     UpdateStatusByte(modifiers);
     const DosKey dos = MapKeyDown(symbol, modifiers);
-    if (dos.kind == DosKey::CHARACTER) HostPushKey(dos.code);
-    else if (dos.kind == DosKey::EXTENDED) HostPushExtendedKey(dos.code);
+    if (dos.kind == DosKey::CHARACTER) HostPushKey(dos.code, TypedNow());
+    else if (dos.kind == DosKey::EXTENDED) HostPushExtendedKey(dos.code, TypedNow());
 }
 
 void OnTextInput(const char* text) {
     // Left Alt with a letter types nothing on the DOS keyboard; AltGr (right Alt)
     // is how many layouts type characters, so it stays.
     if (host.modifiers & KMOD_LALT) return;
-    for (uint8_t code : MapTextInput(text)) HostPushKey(code);
+    for (uint8_t code : MapTextInput(text)) HostPushKey(code, TypedNow());
 }
 
 void OnMotion(const SDL_MouseMotionEvent& motion) {
@@ -148,7 +137,7 @@ void Present() {
 
 }  // namespace
 
-bool OpenWindow(const WindowSettings& settings, std::string& reason) {
+bool display::OpenWindow(const WindowSettings& settings, std::string& reason) {
     host.settings = settings;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings.vsync ? "1" : "0");
@@ -200,17 +189,11 @@ bool OpenWindow(const WindowSettings& settings, std::string& reason) {
     return true;
 }
 
-bool PresentAndPoll() {
+bool display::PresentAndPoll() {
     Present();
     bool open = true;
-    const int keysBefore = HostKeysBuffered();
-    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-        // A quick Shift+Enter may bring the Enter and the Shift release together:
-        // the release waits for the next frame, so the key is read with Shift held.
-        if (IsModifierRelease(event) && HostKeysBuffered() > keysBefore) break;
-        SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    while (SDL_PollEvent(&event) == 1) {
         switch (event.type) {
             case SDL_QUIT: open = false; break;
             case SDL_KEYDOWN: OnKeyDown(event.key); break;
@@ -230,7 +213,7 @@ bool PresentAndPoll() {
     return open;
 }
 
-void CloseWindow() {
+void display::CloseWindow() {
     if (host.texture) SDL_DestroyTexture(host.texture);
     if (host.renderer) SDL_DestroyRenderer(host.renderer);
     if (host.window) SDL_DestroyWindow(host.window);
@@ -240,10 +223,10 @@ void CloseWindow() {
     SDL_Quit();
 }
 
-void SetWindowTitle(const std::string& title) {
+void display::SetWindowTitle(const std::string& title) {
     if (!host.window || title == host.title) return;
     host.title = title;
     SDL_SetWindowTitle(host.window, title.c_str());
 }
 
-const ScreenshotOutcome& LatestScreenshot() { return host.screenshot; }
+const display::ScreenshotOutcome& display::LatestScreenshot() { return host.screenshot; }
