@@ -163,9 +163,11 @@ LongRun MakeLongRun() {
 }
 const Args GALAXY = {"--threads", "1", "0", "0", "0", "32767", "32767", "32767"};
 
-// Waits until Early's slot holds its result and both files hold every star.
+// Waits until Early's slot holds its result and both files hold every star: the
+// first run of slabs it lies in, a twelfth of the box for every star, is searched
+// first (tens of seconds in a sanitizer's build on a busy machine).
 bool WaitForEarly(const TempDir& dir, const LongRun& run) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(400);
     while (std::chrono::steady_clock::now() < give_up) {
         const Bytes slots = ReadFile(dir / "STARMAP2.BIN"), lines = ReadFile(dir / "STARMAP.TXT");
         if (slots.size() == 44 * run.stars && lines.size() == 62 * run.stars && slots.substr(0, 44) == run.early_slot)
@@ -209,7 +211,8 @@ void ExpectWholeFilesInStep(const TempDir& dir, const LongRun& run) {
     // A later run takes Early as mapped and searches the others again.
     const childproc::Result later = childproc::Run(Program(With({"--data-dir", dir.str()}, BOX_A), dir.path()));
     EXPECT_EQ(later.status, 0);
-    std::string expected = Opening() + "Early (ALREADY MAPPED)\n";
+    std::string expected = Opening();
+    expected += "Early (ALREADY MAPPED)\n";
     for (size_t k = 1; k < run.stars; ++k) expected += "Far " + std::to_string(k - 1) + " (REPRISE) (OUT OF RANGE)\n";
     EXPECT_EQ(later.out, expected + Counts(0, int(run.stars - 1), 1, 0));
 }
@@ -222,7 +225,11 @@ TEST(MpiRun, AnInterruptToMpirunLeavesWholeFilesInStep) {
         WriteFile(dir / "STARMAP.BIN", run.map);
         childproc::Started mpirun = childproc::Start(Ranks(3, GALAXY, dir.path()));
         ASSERT_GT(mpirun.pid, 0);
-        ASSERT_TRUE(WaitForEarly(dir, run));
+        if (!WaitForEarly(dir, run)) {
+            childproc::Kill(mpirun, SIGTERM);  // mpirun ends its ranks
+            childproc::Finish(mpirun);
+            FAIL() << "Early was never written";
+        }
         childproc::Kill(mpirun, signal);
         const childproc::Result r = childproc::Finish(mpirun);
         EXPECT_FALSE(r.timedOut);
@@ -241,7 +248,11 @@ TEST(MpiRun, AKilledRankEndsTheRunWithWholeFilesInStep) {
         WriteFile(dir / "STARMAP.BIN", run.map);
         childproc::Started mpirun = childproc::Start(Ranks(3, GALAXY, dir.path()));
         ASSERT_GT(mpirun.pid, 0);
-        ASSERT_TRUE(WaitForEarly(dir, run));
+        if (!WaitForEarly(dir, run)) {
+            childproc::Kill(mpirun, SIGTERM);  // mpirun ends its ranks
+            childproc::Finish(mpirun);
+            FAIL() << "Early was never written";
+        }
         const pid_t victim = RankProcess(mpirun.pid, rank);
         ASSERT_GT(victim, 0);
         ::kill(victim, SIGKILL);
