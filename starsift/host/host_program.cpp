@@ -33,7 +33,7 @@ constexpr size_t HELP_COLUMN = 19;
 
 }  // namespace
 
-int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& search) {
+int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& search, const ProgramSeams& seams) {
     const HostOptions options = ReadHostOptions(args, std::getenv("QUORIN_DATA_DIR"));
     if (!options.error.empty()) {
         std::cerr << "starsift: " << options.error << "\n" << USAGE;
@@ -66,6 +66,7 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
                  },
                  search};
     io.threads = options.threads;
+    io.search_batch = seams.search_batch;
     io.stop = &StopFlag();
     const ScanBox box = ReadSettings(options.positional).box;
     io.progress = TerminalProgress(STDERR_FILENO, "searching the box " + BoxText(box) + " (" +
@@ -74,6 +75,8 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
     const int status = RunScanner(options.positional, options.data_dir, io);
     if (status == RUN_STOPPED) {
         std::cout.flush();
+        if (seams.stopped)
+            if (const int instead = seams.stopped(); instead >= 0) return instead;
         EndByStopSignal();
     }
     return status;
