@@ -8,14 +8,7 @@
 # --addon-folder puts the folder holding io_mesh_zmd on the module path and
 # enables the add-on with addon_utils; --installed expects Blender to have found
 # and enabled it already (--addons io_mesh_zmd) under PREFIX. TEST names unittest
-# classes or methods. Exit status 0 when all pass, 77 when all that ran were
-# skipped, 1 otherwise.
-#
-# Checks marked "pending zmdtool" need a change of zmdtool that may not have
-# landed yet (that it reads an MTL's Kd as linear light, the way Blender writes
-# it). They run every time; when one fails while the zmdtool under test still
-# reads Kd as display values, it is reported as skipped with that reason, and
-# once zmdtool reads Kd as linear it is an ordinary check.
+# classes or methods. Exit status 0 when all pass, 1 otherwise.
 import argparse
 import array
 import ctypes
@@ -189,32 +182,6 @@ def new_material(name, rgb):
 def monkey():
     bpy.ops.mesh.primitive_monkey_add()
     return bpy.context.active_object
-
-
-def zmdtool_reads_linear_kd():
-    """True when the zmdtool under test reads an MTL's Kd as linear light: a face
-    whose material (named so that no tie decides) holds palette entry 32 in
-    linear light comes back as colour 32."""
-    folder = tempfile.mkdtemp(dir=ARGS.scratch)
-    with open(os.path.join(folder, "probe.obj"), "w") as f:
-        f.write("mtllib probe.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl probe\nf 1 2 3\n")
-    with open(os.path.join(folder, "probe.mtl"), "w") as f:
-        f.write(f"newmtl probe\nKd 0 {linear(32):.6f} 0\n")
-    subprocess.run([ARGS.zmdtool, "import", "probe.obj", "probe.zmd"], cwd=folder, check=True, timeout=60,
-                   capture_output=True)
-    return read_zmd(os.path.join(folder, "probe.zmd"))[2] == [32]
-
-
-def pending_linear_kd(test, check):
-    """Runs check; a failure while zmdtool still reads Kd as display values is a
-    skip that says what it waits for."""
-    try:
-        check()
-    except AssertionError as failure:
-        if zmdtool_reads_linear_kd():
-            raise
-        test.skipTest(f"pending zmdtool: expected to pass once zmdtool reads MTL Kd as linear (the way "
-                      f"Blender writes it); now: {str(failure).splitlines()[0][:300]}")
 
 
 class AddonTest(unittest.TestCase):
@@ -738,37 +705,24 @@ class ExportBadInput(AddonTest):
         self.assertNothingLeft("taken.zmd")
 
 
-def export_of_the_imported_sample(test):
-    """The sample imported and exported with the default settings: the bytes
-    written and the sample's."""
-    import_zmd(test.sample)
-    result, _ = export_zmd(test.path("VOIDSKIFF.ZMD"))
-    test.assertEqual(result, {'FINISHED'})
-    with open(test.path("VOIDSKIFF.ZMD"), "rb") as f:
-        written = f.read()
-    with open(test.sample, "rb") as f:
-        sample = f.read()
-    test.assertEqual(len(written), len(sample))
-    return written, sample
-
-
 class SampleRoundTrip(AddonTest):
-    def test_import_then_export_keeps_every_polygon_and_coordinate_bit_for_bit(self):
-        written, sample = export_of_the_imported_sample(self)
-        # Count, corner counts and every coordinate slot (a triangle's fourth is 0
-        # in both): all but the colour block.
-        self.assertEqual(written[:2 + 49 * 97], sample[:2 + 49 * 97])
-
-
-class PendingLinearKd(AddonTest):
-    """Checks that pass once zmdtool reads an MTL's Kd as linear light."""
-
     def test_import_then_export_gives_the_sample_byte_for_byte(self):
-        written, sample = export_of_the_imported_sample(self)
-        pending_linear_kd(self, lambda: self.assertEqual(list(written), list(sample)))
+        import_zmd(self.sample)
+        result, _ = export_zmd(self.path("VOIDSKIFF.ZMD"))
+        self.assertEqual(result, {'FINISHED'})
+        with open(self.path("VOIDSKIFF.ZMD"), "rb") as f:
+            written = f.read()
+        with open(self.sample, "rb") as f:
+            sample = f.read()
+        # Count, corner counts, every coordinate slot (a triangle's fourth is 0 in
+        # both) and every colour byte.
+        self.assertEqual(len(written), len(sample))
+        self.assertEqual(written[:2 + 49 * 97], sample[:2 + 49 * 97])
+        self.assertEqual(list(written[2 + 49 * 97:]), list(sample[2 + 49 * 97:]))
 
     def test_palette_colours_come_back_as_the_same_colour_bytes(self):
-        # The materials an import gives, on a model of a modder's making.
+        # The materials an import gives, on a model of a modder's making: a green,
+        # one of the four blacks, a red, two blues and a yellow.
         bpy.ops.mesh.primitive_cube_add(size=20)
         cube = bpy.context.active_object
         wanted = [32, 0, 72, 200, 160, 255]
@@ -779,7 +733,7 @@ class PendingLinearKd(AddonTest):
             p.material_index = p.index
         result, _ = export_zmd(self.path("palette.zmd"))
         self.assertEqual(result, {'FINISHED'})
-        pending_linear_kd(self, lambda: self.assertEqual(read_zmd(self.path("palette.zmd"))[2], wanted))
+        self.assertEqual(read_zmd(self.path("palette.zmd"))[2], wanted)
 
 
 class Installed(AddonTest):
@@ -822,14 +776,10 @@ def main():
         sys.path.insert(0, os.path.abspath(ARGS.addon_folder))
         addon_utils.enable("io_mesh_zmd", default_set=True, handle_error=None)
         names = ARGS.tests or [c for c in ("MenuEntries", "ImportSample", "ImportBadFiles", "ExportThroughZmdtool",
-                                           "ExportBadInput", "SampleRoundTrip", "PendingLinearKd")]
+                                           "ExportBadInput", "SampleRoundTrip")]
     suite = unittest.defaultTestLoader.loadTestsFromNames(names, sys.modules[__name__])
     result = unittest.TextTestRunner(stream=sys.stderr, verbosity=2).run(suite)
-    if not result.wasSuccessful():
-        sys.exit(1)
-    if result.testsRun > 0 and len(result.skipped) == result.testsRun:
-        sys.exit(77)
-    sys.exit(0)
+    sys.exit(0 if result.wasSuccessful() else 1)
 
 
 main()
