@@ -198,6 +198,7 @@ void RemoveLeftTemporaries(const std::string& target) {
 
 // Fails the replacement: the reason for errno as it is now, the temporary removed.
 bool Fail(Replacement& file, const char* what, std::string& reason) {
+    file.error = errno;
     reason = Reason(what, file.path, errno);
     AbandonReplacement(file);
     return false;
@@ -208,15 +209,21 @@ bool Fail(Replacement& file, const char* what, std::string& reason) {
 FileOps fileOps = {CreateNew, Write, ::fsync, ::close, ::rename, ::unlink, SyncFolder, ::link};
 
 bool BeginReplacement(const std::string& path, Replacement& file, std::string& reason) {
+    return BeginReplacement(path, 0666, file, reason);
+}
+
+bool BeginReplacement(const std::string& path, unsigned newFileMode, Replacement& file, std::string& reason) {
     file = Replacement{};
     file.path = path;
     if (FollowLinks(path, &file.target) != 0) {
+        file.error = errno;
         reason = Reason("replace", path, errno);
         return false;
     }
     struct stat info;
     if (::lstat(file.target.c_str(), &info) != 0) {
         if (errno != ENOENT) {
+            file.error = errno;
             reason = Reason("create", path, errno);
             return false;
         }
@@ -230,6 +237,7 @@ bool BeginReplacement(const std::string& path, Replacement& file, std::string& r
         }
         // A write-protected file stays, as a plain open for writing would leave it.
         if (::access(file.target.c_str(), W_OK) != 0) {
+            file.error = errno;
             reason = Reason("replace", path, errno);
             return false;
         }
@@ -246,7 +254,7 @@ bool BeginReplacement(const std::string& path, Replacement& file, std::string& r
     for (int n = 1; n <= 1000 && file.fd < 0; ++n) {
         file.temporary = stem + std::to_string(n);
         file.guardSlot = NoteTemporary(file.temporary);
-        file.fd = fileOps.createNew(file.temporary.c_str(), file.existed ? 0600 : 0666);
+        file.fd = fileOps.createNew(file.temporary.c_str(), file.existed ? 0600 : newFileMode);
         if (file.fd < 0) {
             const int error = errno;
             ForgetTemporary(file.guardSlot);

@@ -64,11 +64,16 @@ struct Replacement {
     int fd = -1;            // the temporary while it is open
     bool existed = false;   // target was there
     int guardSlot = -1;     // where the temporary is noted for the stop signals; -1 for none
+    int error = 0;          // after a failure: its errno, for a caller that words its own message
+                            // (0 when what is there is not a regular file)
 };
 
 // Decides the target and creates its temporary. False with the reason (nothing is
 // left behind).
 bool BeginReplacement(const std::string& path, Replacement& file, std::string& reason);
+// The same, a new file getting newFileMode less the umask instead of 0666 less the
+// umask (a replaced file keeps the old file's bits all the same).
+bool BeginReplacement(const std::string& path, unsigned newFileMode, Replacement& file, std::string& reason);
 
 // Appends bytes to the temporary. False with the reason; the temporary is then
 // abandoned.

@@ -1,8 +1,6 @@
 #include "editor/app/host_settings_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +8,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "files/host_read_file.h"
+#include "files/host_replace_file.h"
 
 namespace {
 // A settings file is a few lines; anything longer is not one.
@@ -29,17 +30,6 @@ bool MakeParentFolders(const std::string& path) {
     return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        done += size_t(wrote);
-    }
-    return true;
-}
-
 // Writes the defaults under a temporary name and links it into place, so the file
 // appears whole or not at all and one made meanwhile by another editor is kept.
 void WriteDefaults(const std::string& path) {
@@ -47,59 +37,31 @@ void WriteDefaults(const std::string& path) {
         Say(path, std::string("cannot make its folder: ") + std::strerror(errno));
         return;
     }
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        Say(path, std::string("cannot write the defaults: ") + std::strerror(errno));
-        return;
+    const std::string text = WindowSettingsText(WindowSettings{});
+    Replacement file;
+    std::string reason;
+    // As readable as any new file of the user's, but written by its owner alone.
+    if (BeginReplacement(path, 0644, file, reason) && WriteReplacement(file, text.data(), text.size(), reason) &&
+        FinishReplacement(file, reason)) {
+        const PlaceOutcome placed = PlaceNewFile(file, reason);
+        if (placed == PlaceOutcome::PLACED || placed == PlaceOutcome::ALREADY_THERE) return;
     }
-    // mkstemp makes the file private; a settings file is as readable as any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0644 & ~mask);
-    const bool written = WriteAll(fd, WindowSettingsText(WindowSettings{})) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        Say(path, std::string("cannot write the defaults: ") + std::strerror(written ? errno : savedErrno));
-    } else if (::link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) {
-        Say(path, std::string("cannot write the defaults: ") + std::strerror(errno));
-    }
-    ::unlink(temporary.c_str());
+    Say(path, std::string("cannot write the defaults: ") + std::strerror(file.error));
 }
 
 // The file's bytes; false with a reason when it is not a regular file or cannot be read.
 bool ReadSettings(const std::string& path, std::string& text, std::string& reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
+    FileFacts facts;
+    std::string plainReason;
+    switch (ReadRegularFile(path, MAX_SETTINGS_BYTES, LongerFile::REFUSE, text, facts, plainReason)) {
+        case ReadOutcome::READ: return true;
+        case ReadOutcome::NOT_REGULAR: reason = "not a regular file"; return false;
+        case ReadOutcome::MISSING:
+        case ReadOutcome::UNREADABLE: break;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        reason = "not a regular file";
-        return false;
-    }
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            reason = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        text.append(chunk, size_t(got));
-        if (text.size() > MAX_SETTINGS_BYTES) {
-            reason = "longer than " + std::to_string(MAX_SETTINGS_BYTES) + " bytes";
-            ::close(fd);
-            return false;
-        }
-    }
-    ::close(fd);
-    return true;
+    reason =
+        facts.tooLong ? "longer than " + std::to_string(MAX_SETTINGS_BYTES) + " bytes" : std::strerror(facts.error);
+    return false;
 }
 }  // namespace
 

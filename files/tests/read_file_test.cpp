@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -56,6 +57,72 @@ TEST(ReadRegularFile, ReadsRegularFilesUpToTheLimitAndRefusesTheRest) {
             EXPECT_EQ(reason, c.reason);
         }
     }
+    fs::current_path(previous);
+}
+
+// The same reads with what they found told: the whole length of a file read in
+// part, the errno and the kind of file, and a file over the limit refused whole.
+TEST(ReadRegularFile, TellsTheLengthAndRefusesALongerFileWhenAsked) {
+    filetree::ScratchFolder box("read-file-facts");
+    filetree::WriteFile(box.root / "model", "0123456789");
+    fs::create_directory(box.root / "folder");
+    ASSERT_EQ(::mkfifo((box.root / "fifo").c_str(), 0666), 0);
+    const fs::path previous = fs::current_path();
+    fs::current_path(box.root);
+
+    struct Case {
+        std::string name;
+        size_t limit;
+        LongerFile longer;
+        ReadOutcome outcome;
+        std::string bytes;
+        uint64_t length;
+        int error;
+        bool tooLong;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"model", 100, LongerFile::READ_THE_START, ReadOutcome::READ, "0123456789", 10, 0, false, ""},
+        {"model", 4, LongerFile::READ_THE_START, ReadOutcome::READ, "0123", 10, 0, false, ""},
+        {"model", 10, LongerFile::REFUSE, ReadOutcome::READ, "0123456789", 10, 0, false, ""},
+        {"model", 9, LongerFile::REFUSE, ReadOutcome::UNREADABLE, "", 10, 0, true,
+         "cannot read model: it holds 10 bytes, more than the 9 read"},
+        {"missing", 100, LongerFile::REFUSE, ReadOutcome::MISSING, "", 0, ENOENT, false, ""},
+        {"model/inside", 100, LongerFile::REFUSE, ReadOutcome::UNREADABLE, "", 0, ENOTDIR, false,
+         "cannot read model/inside: Not a directory"},
+        {"fifo", 100, LongerFile::REFUSE, ReadOutcome::NOT_REGULAR, "", 0, 0, false,
+         "fifo is a FIFO, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " up to " + std::to_string(c.limit));
+        std::string bytes = "old";
+        FileFacts facts;
+        std::string reason;
+        EXPECT_EQ(ReadRegularFile(c.name, c.limit, c.longer, bytes, facts, reason), c.outcome);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(facts.length, c.length);
+        EXPECT_EQ(facts.error, c.error);
+        EXPECT_EQ(facts.tooLong, c.tooLong);
+        EXPECT_FALSE(facts.grew);
+        if (!c.reason.empty()) {
+            EXPECT_EQ(reason, c.reason);
+        }
+        // The check alone finds the same, and its length is the file's size.
+        if (c.longer == LongerFile::REFUSE) {
+            FileFacts checked;
+            std::string checkReason;
+            EXPECT_EQ(CheckRegularFile(c.name, c.limit, checked, checkReason), c.outcome);
+            EXPECT_EQ(checked.length, c.length);
+            EXPECT_EQ(checked.error, c.error);
+            EXPECT_EQ(checkReason, reason);
+        }
+    }
+    std::vector<uint8_t> bytes;
+    FileFacts facts;
+    std::string reason;
+    EXPECT_EQ(ReadRegularFile("folder", 100, LongerFile::REFUSE, bytes, facts, reason), ReadOutcome::NOT_REGULAR);
+    EXPECT_TRUE(S_ISDIR(facts.mode));
+    EXPECT_EQ(reason, "folder is a folder, not a regular file");
     fs::current_path(previous);
 }
 

@@ -77,6 +77,26 @@ TEST_F(ReplaceFileTest, NewFileGetsTheBytesAndTheModeOfAPlainCreate) {
     EXPECT_EQ(Bits("M.ZMD"), fs::perms(0640));
 }
 
+TEST_F(ReplaceFileTest, ANewFileCanAskForFewerBitsAndAReplacedOneKeepsItsOwn) {
+    const mode_t before = ::umask(002);
+    Replacement file;
+    std::string reason;
+    bool written = BeginReplacement("NEW.INI", 0644, file, reason) &&
+                   WriteReplacement(file, NEW_BYTES.data(), NEW_BYTES.size(), reason) &&
+                   FinishReplacement(file, reason) && CommitReplacement(file, reason);
+    ASSERT_TRUE(written) << reason;
+    filetree::WriteFile("OLD.INI", "OLD");
+    ASSERT_EQ(::chmod("OLD.INI", 0666), 0);
+    written = BeginReplacement("OLD.INI", 0600, file, reason) &&
+              WriteReplacement(file, NEW_BYTES.data(), NEW_BYTES.size(), reason) && FinishReplacement(file, reason) &&
+              CommitReplacement(file, reason);
+    ::umask(before);
+    ASSERT_TRUE(written) << reason;
+    EXPECT_EQ(Folder(), (Tree{{"NEW.INI", NEW_BYTES}, {"OLD.INI", NEW_BYTES}}));
+    EXPECT_EQ(Bits("NEW.INI"), fs::perms(0644));
+    EXPECT_EQ(Bits("OLD.INI"), fs::perms(0666));
+}
+
 TEST_F(ReplaceFileTest, ReplacedFileKeepsItsPermissionBits) {
     for (const unsigned bits : {0604u, 0600u, 0777u, 0200u}) {
         filetree::WriteFile("M.ZMD", "OLD");
@@ -251,6 +271,15 @@ TEST_F(ReplaceFileTest, EveryFailingCallLeavesTheOldFileAndNoTemporary) {
             EXPECT_FALSE(Replace("M.ZMD", reason));
             EXPECT_EQ(reason, there ? c.reasonWhenThere : c.reasonWhenNew);
             EXPECT_EQ(Folder(), there ? (Tree{{"M.ZMD", "OLD"}}) : Tree{});
+            // The same failure told by its errno, for a caller with words of its own.
+            Replacement file;
+            std::string again;
+            const bool done = BeginReplacement("M.ZMD", file, again) &&
+                              WriteReplacement(file, NEW_BYTES.data(), NEW_BYTES.size(), again) &&
+                              FinishReplacement(file, again) && CommitReplacement(file, again);
+            EXPECT_FALSE(done);
+            EXPECT_EQ(again, reason);
+            EXPECT_EQ(std::string(std::strerror(file.error)), reason.substr(reason.rfind(": ") + 2));
         }
     }
     // With the calls working again the same replacement goes through.

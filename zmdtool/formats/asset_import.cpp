@@ -249,10 +249,7 @@ AssetRead ReadAssetFile(const std::string& path, SourceMesh* mesh, std::string* 
     *mesh = SourceMesh{};
     // The model file itself first, so that a folder, a device or a file too large
     // gets its own message.
-    int fd = -1;
-    int64_t size = 0;
-    if (!OpenRegularFile(path, LARGEST_INPUT_FILE, &fd, &size, error)) return AssetRead::Failed;
-    ::close(fd);
+    if (!CheckInputFile(path, error)) return AssetRead::Failed;
 
     Assimp::Importer importer;
     auto* files = new CappedAssetFiles;

@@ -1,4 +1,5 @@
-// Files in and out for zmdtool, on the host's file system.
+// Files in and out for zmdtool, on the host's file system. Inputs are read as
+// every input file is (files/host_read_file.h), in zmdtool's own messages.
 //
 // Output is all or nothing: each output file is replaced as every output file is
 // (files/host_replace_file.h), first written whole and flushed under a temporary
@@ -15,11 +16,10 @@
 // The most bytes zmdtool reads from any one input file.
 constexpr uint64_t LARGEST_INPUT_FILE = uint64_t(256) << 20;
 
-// Opens the file at path for reading, only when it is a regular file (a folder, a
-// device, a FIFO or a socket is refused without being read, and without waiting
-// for a FIFO's writer) of at most maxSize bytes. Gives the open descriptor and the
-// file's size; false with a message otherwise.
-bool OpenRegularFile(const std::string& path, uint64_t maxSize, int* descriptor, int64_t* size, std::string* error);
+// Checks, without reading it, that path is a regular file (a folder, a device, a
+// FIFO or a socket is refused without being opened) of at most LARGEST_INPUT_FILE
+// bytes that can be opened; false with a message otherwise.
+bool CheckInputFile(const std::string& path, std::string* error);
 
 // Reads the regular file at path: its first maxBytes bytes into bytes and its whole
 // length into length. False with a message for a missing or unreadable file, a
