@@ -10,6 +10,7 @@
 #include "display/host_sdl.h"
 #include "editor/core/frame_loop.h"
 #include "editor/core/history.h"
+#include "editor/core/messages.h"
 #include "editor/core/model_file.h"
 #include "editor/script/session_recorder.h"
 
@@ -47,10 +48,10 @@ int KeepUnsavedChanges() {
     const std::string path = ModelPath() + ".unsaved";
     std::string reason;
     if (SaveModelFile(path.c_str(), reason)) {
-        std::fprintf(stderr, "facetine: unsaved changes kept in %s\n", path.c_str());
+        facetine::Say("facetine: unsaved changes kept in " + path);
         return 0;
     }
-    std::fprintf(stderr, "facetine: unsaved changes NOT KEPT in %s: %s\n", path.c_str(), reason.c_str());
+    facetine::Say("facetine: unsaved changes NOT KEPT in " + path + ": " + reason);
     return 1;
 }
 
@@ -129,12 +130,12 @@ int RunWindow(const Options& options) {
     settings.vsync = options.vsync;
     std::string reason;
     if (!display::OpenWindow(settings, reason)) {
-        std::fprintf(stderr, "facetine: cannot open the window: %s\n", reason.c_str());
+        facetine::Say("facetine: cannot open the window: " + reason);
         return 1;
     }
     recordingOn = !options.record.empty();
     if (recordingOn && !StartRecording(options.record.c_str(), reason)) {
-        std::fprintf(stderr, "facetine: %s\n", reason.c_str());
+        facetine::Say("facetine: " + reason);
         display::CloseWindow();
         return 1;
     }
@@ -148,7 +149,7 @@ int RunWindow(const Options& options) {
     int status = KeepUnsavedChanges();
     display::CloseWindow();
     if (recordingOn && !StopRecording(reason)) {
-        std::fprintf(stderr, "facetine: recording incomplete: %s\n", reason.c_str());
+        facetine::Say("facetine: recording incomplete: " + reason);
         status = 1;
     }
     // Ended by a signal: the process ends by it too, as whoever sent it expects.

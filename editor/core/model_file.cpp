@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "editor/core/messages.h"
 #include "model/model.h"
 #include "model/model_check.h"
 
@@ -23,7 +24,7 @@ StoreRead ReadModelFile(const char* path, std::string& reason) {
         model::ModelDeparture(model::CheckModelBytes(bytes.data(), bytes.size(), facts.length));
     if (!departure.empty()) {
         departureAtLoad = departure;
-        std::fprintf(stderr, "facetine: %s: %s\n", path, departure.c_str());
+        facetine::Say("facetine: " + std::string(path) + ": " + departure);
     }
     DecodeModel(bytes.data(), bytes.size());
     return outcome;
@@ -65,7 +66,7 @@ void LoadModel() {
     foundAtStart = ReadModelFile(modelPath.c_str(), reason);
     failedSaves = 0;
     if (foundAtStart == StoreRead::Unreadable || foundAtStart == StoreRead::NotRegular)
-        std::fprintf(stderr, "facetine: %s; the model starts empty\n", reason.c_str());
+        facetine::Say("facetine: " + reason + "; the model starts empty");
     if (foundAtStart == StoreRead::Missing && !startingModelPath.empty() && !HostPathTaken(modelPath))
         LoadModelFile(startingModelPath.c_str());
 }
@@ -88,7 +89,7 @@ void SaveModel() {
         NoteModelSaved();
     } else {
         ++failedSaves;
-        std::fprintf(stderr, "%s NOT SAVED: %s\n", modelPath.c_str(), reason.c_str());
+        facetine::Say(modelPath + " NOT SAVED: " + reason);
     }
     latestSave = SaveOutcome{latestSave.count + 1, saved, reason};
     if (saveListener != nullptr) saveListener(latestSave);
