@@ -229,4 +229,8 @@ void display::SetWindowTitle(const std::string& title) {
     SDL_SetWindowTitle(host.window, title.c_str());
 }
 
+void display::LeaveFullscreen() {
+    if (host.window && host.fullscreen) ToggleFullscreen();
+}
+
 const display::ScreenshotOutcome& display::LatestScreenshot() { return host.screenshot; }

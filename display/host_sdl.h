@@ -35,6 +35,9 @@ void CloseWindow();
 // Sets the window's title (only when it differs from the one shown).
 void SetWindowTitle(const std::string& title);
 
+// Leaves full screen, when the window is on it, so that its title shows.
+void LeaveFullscreen();
+
 // The latest Print Screen: how many there have been, and the picture's name or why
 // none was written.
 struct ScreenshotOutcome {
