@@ -8,7 +8,9 @@
 
 #include "display/host_sdl.h"
 #include "editor/app/host_clock.h"
+#include "editor/app/host_desktop_model.h"
 #include "editor/app/host_model_lock.h"
+#include "editor/app/host_sample_model.h"
 #include "editor/core/frame_loop.h"
 #include "editor/core/history.h"
 #include "editor/core/messages.h"
@@ -149,6 +151,12 @@ int RunWindow(const Options& options) {
         facetine::Say("facetine: cannot open the window: " + reason);
         return 1;
     }
+    // The icon the desktop shows for the window, from the installed one (a program
+    // without it installed beside it shows the desktop's own).
+    const std::string icon = WindowIconPath();
+    if (!icon.empty() && !display::SetWindowIcon(icon, reason)) facetine::Say("facetine: " + reason);
+    // The model a start from the desktop's menu opens next time.
+    if (!HostRememberModel(ModelPath(), reason)) facetine::Say("facetine: cannot remember the model edited: " + reason);
     recordingOn = !options.record.empty();
     if (recordingOn && !StartRecording(options.record.c_str(), reason)) {
         facetine::Say("facetine: " + reason);

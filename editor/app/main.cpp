@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/script/host_headless.h"
+#include "editor/app/host_desktop_model.h"
 #include "editor/app/host_sample_model.h"
 #include "editor/app/host_settings_file.h"
 #include "editor/app/host_window.h"
@@ -46,6 +47,12 @@ int main(int argc, char** argv) {
         facetine::Say("facetine: " + options.model + " is a folder, not a model file");
         facetine::Say(USAGE);
         return 2;
+    }
+    // Started from the desktop's menu, with no file: the model last edited.
+    if (options.desktop && !options.modelGiven) {
+        std::string path, reason;
+        if (HostDesktopModelPath(path, reason)) options.model = path;
+        else facetine::Say("facetine: " + reason + "; editing " + options.model + " in the current folder");
     }
     SetModelPath(options.model);
     if (options.headless) return RunHeadless(options.script.c_str());

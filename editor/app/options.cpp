@@ -4,7 +4,7 @@
 
 const char* const USAGE =
     "usage: facetine [--headless --script FILE|-] [--record FILE] [--scale N] [--no-aspect] "
-    "[--fullscreen] [--no-vsync] [--sample] [MODEL]";
+    "[--fullscreen] [--no-vsync] [--sample] [--desktop] [MODEL]";
 
 const char* const HELP =
     "usage: facetine [options] [MODEL]\n"
@@ -20,6 +20,9 @@ const char* const HELP =
     "  --no-vsync         do not wait for the display's refresh (--vsync: wait)\n"
     "  --sample           a MODEL that is not there yet starts as a copy of the sample ship\n"
     "  --sample-path      show where the sample model is\n"
+    "  --desktop          as the desktop's menu starts it: without MODEL, the model last\n"
+    "                     edited, the first time a copy of the sample ship in\n"
+    "                     $XDG_DATA_HOME/facetine/\n"
     "  --record FILE      write the window session to FILE as a headless script\n"
     "  --headless         run without a window, driven by a script\n"
     "  --script FILE|-    the script for --headless (- reads standard input)\n"
@@ -79,12 +82,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!*arg) return Fail(reason, "the model file name is empty");
             options.model = arg;
             modelGiven = true;
+            options.modelGiven = true;
         } else if (std::strcmp(arg, "--") == 0) {
             optionsEnded = true;
         } else if (std::strcmp(arg, "--headless") == 0) {
             options.headless = true;
         } else if (std::strcmp(arg, "--sample") == 0) {
             options.sample = true;
+        } else if (std::strcmp(arg, "--desktop") == 0) {
+            options.desktop = true;
         } else if (std::strcmp(arg, "--script") == 0) {
             if (!hasValue) return Fail(reason, "--script needs a file name or -");
             options.script = argv[++i];
@@ -115,5 +121,6 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     if (scriptGiven && !options.headless) return Fail(reason, "--script works only with --headless");
     if (scriptGiven && options.script.empty()) return Fail(reason, "--script needs a file name or -");
     if (options.headless && !options.record.empty()) return Fail(reason, "--record works only in window mode");
+    if (options.headless && options.desktop) return Fail(reason, "--desktop works only in window mode");
     return true;
 }

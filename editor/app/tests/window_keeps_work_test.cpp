@@ -505,3 +505,47 @@ TEST_F(WindowKeepsWork, ASecondEditorOnTheFileSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Started from the desktop's menu (the entry's "facetine --desktop %f" with no file):
+// the first time a copy of the sample ship made in the data folder, later the model
+// last edited in a window; from the file manager, the file. The window shows the
+// program's installed icon.
+TEST_F(WindowKeepsWork, TheDesktopMenuOpensTheSampleFirstThenTheModelLastEdited) {
+    const fs::path copy = server_.DataFolder() / "facetine" / "VOIDSKIFF.ZMD";
+    const fs::path menu = root_ / "menu";  // where the desktop starts the program
+    ASSERT_TRUE(Open(menu, {"--desktop"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - VOIDSKIFF.ZMD"));
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(fs::path(QUORIN_SOURCE_DIR) / "samples" / "VOIDSKIFF.ZMD"));
+    const childproc::Result icon = server_.Run("xprop", {"-id", windowId_, "_NET_WM_ICON"});
+    EXPECT_EQ(icon.out.rfind("_NET_WM_ICON(CARDINAL) = \tIcon (48 x 48):", 0), 0u) << icon.out << icon.err;
+    ASSERT_TRUE(End(Ending::Q));
+    EXPECT_EQ(Ended().status, 0);
+    EXPECT_FALSE(fs::exists(menu / "FACETINE.ZMD")) << "nothing is made where the desktop starts it";
+    WriteBytes(copy, StartingModel());  // the copy is the user's now
+
+    const fs::path ship = root_ / "models" / "ship.zmd";
+    WriteBytes(ship, StartingModel());
+    ASSERT_TRUE(Open(menu, {"--desktop", ship.string()}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship.zmd"));
+    ASSERT_TRUE(End(Ending::Q));
+    EXPECT_EQ(Ended().status, 0);
+
+    ASSERT_TRUE(Open(menu, {"--desktop"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship.zmd"));
+    ASSERT_TRUE(End(Ending::Q));
+    EXPECT_EQ(Ended().status, 0);
+
+    // The model last edited is gone: the copy again, as the user left it.
+    fs::remove(ship);
+    ASSERT_TRUE(Open(menu, {"--desktop"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - VOIDSKIFF.ZMD"));
+    ASSERT_TRUE(End(Ending::Q));
+    const childproc::Result last = Ended();
+    EXPECT_EQ(last.status, 0);
+    EXPECT_EQ(last.err, "");
+    EXPECT_EQ(ReadBytes(copy), StartingModel());
+}
+
+}  // namespace
