@@ -158,7 +158,8 @@ protected:
 
     // The title notes' clock, in milliseconds.
     void SetClock(int64_t ms) {
-        WriteBytes(root_ / "clock.txt", Bytes(std::to_string(ms).begin(), std::to_string(ms).end()));
+        const std::string text = std::to_string(ms);
+        WriteBytes(root_ / "clock.txt", Bytes(text.begin(), text.end()));
     }
 
     // Types one key and waits until the recording (--record rec.txt in folder) shows
