@@ -68,20 +68,21 @@ const options::Option TABLE[] = {
 
 std::span<const options::Option> StarmapOptionTable() { return TABLE; }
 
-StarmapOptions ReadStarmapOptions(const std::vector<std::string>& args, const char* env_data_dir) {
-    StarmapOptions o;
+bool ReadStarmapOptions(const std::vector<std::string>& args, const char* env_data_dir, StarmapOptions& o,
+                        std::string& reason) {
+    o = StarmapOptions{};
     bool have_data_dir = false, have_format = false;
     std::string chart_option;  // the latest option that belongs to chart
-    const auto fail = [&](const std::string& error) {
-        o.error = error;
-        return o;
+    const auto fail = [&](const std::string& message) {
+        reason = message;
+        return false;
     };
     options::Arguments read;
     // In order: an option the line cannot use before --help is told as such.
-    if (!options::ReadArguments(TABLE, args, options::Rules{false, false}, read, o.error)) return o;
+    if (!options::ReadArguments(TABLE, args, options::Rules{false, false}, read, reason)) return false;
     if (read.answer != nullptr) {
         o.command = read.answer->id == HELP ? StarmapCommand::Help : StarmapCommand::Version;
-        return o;
+        return true;
     }
     for (const options::Found& found : read.options) {
         const std::string arg(found.name);
@@ -140,7 +141,7 @@ StarmapOptions ReadStarmapOptions(const std::vector<std::string>& args, const ch
     if (!chart_option.empty() && o.command != StarmapCommand::Chart) return fail(chart_option + " belongs to chart");
     if (o.command != StarmapCommand::Chart) {
         if (operands > 0) return fail(command + " takes no file: " + positional[1]);
-        return o;
+        return true;
     }
     if (operands != 1) return fail("chart needs one picture file: OUT.svg, OUT.png or OUT.html");
     o.out = positional[1];
@@ -149,5 +150,5 @@ StarmapOptions ReadStarmapOptions(const std::vector<std::string>& args, const ch
     else if (EndsWith(lower, ".png")) o.chart_format = ChartFormat::Png;
     else if (EndsWith(lower, ".html") || EndsWith(lower, ".htm")) o.chart_format = ChartFormat::Html;
     else return fail("the chart's file name ends in .svg, .png or .html: " + o.out);
-    return o;
+    return true;
 }

@@ -33,11 +33,12 @@ struct StarmapOptions {
     std::optional<ScanBox> box;  // in the search's Y sense, as the scanner holds it
     bool names = false;
     int32_t width = 1000, height = 800;
-    std::string error;  // set when the command line cannot be read
 };
 
 // args excludes the program name; env_data_dir is QUORIN_DATA_DIR or nullptr.
-StarmapOptions ReadStarmapOptions(const std::vector<std::string>& args, const char* env_data_dir);
+// False with the reason when the command line cannot be read.
+bool ReadStarmapOptions(const std::vector<std::string>& args, const char* env_data_dir, StarmapOptions& options,
+                        std::string& reason);
 
 // The options above as a table: the manual page and the completion are checked
 // against it.

@@ -170,7 +170,7 @@ static cairo_status_t AppendTo(void* closure, const unsigned char* data, unsigne
     return CAIRO_STATUS_SUCCESS;
 }
 
-bool CairoChartPng(const ChartLayout& layout, std::string& png, std::string& error) {
+bool CairoChartPng(const ChartLayout& layout, std::string& png, std::string& reason) {
     png.clear();
     std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height));
@@ -182,16 +182,13 @@ bool CairoChartPng(const ChartLayout& layout, std::string& png, std::string& err
     }
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface.get(), AppendTo, &png);
     if (status == CAIRO_STATUS_SUCCESS) return true;
-    error = std::string("cannot draw the chart: ") + cairo_status_to_string(status);
+    reason = std::string("cannot draw the chart: ") + cairo_status_to_string(status);
     return false;
 }
 
-bool WriteCairoChart(const ChartLayout& layout, ChartFormat format, const std::string& path, std::string& error) {
+bool WriteCairoChart(const ChartLayout& layout, ChartFormat format, const std::string& path, std::string& reason) {
     OutputFile file;
-    if (!file.Open(path)) {
-        error = file.error();
-        return false;
-    }
+    if (!file.Open(path, reason)) return false;
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     if (format == ChartFormat::Svg) {
         std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
@@ -215,13 +212,9 @@ bool WriteCairoChart(const ChartLayout& layout, ChartFormat format, const std::s
             status = cairo_surface_write_to_png_stream(surface.get(), WriteToFile, &file);
     }
     if (status != CAIRO_STATUS_SUCCESS) {
-        error = !file.error().empty() ? file.error()
-                                      : std::string("cannot draw the chart: ") + cairo_status_to_string(status);
+        reason = !file.reason().empty() ? file.reason()
+                                        : std::string("cannot draw the chart: ") + cairo_status_to_string(status);
         return false;
     }
-    if (!file.Commit()) {
-        error = file.error();
-        return false;
-    }
-    return true;
+    return file.Commit(reason);
 }

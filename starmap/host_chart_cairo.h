@@ -14,14 +14,14 @@ constexpr ChartRgb CHART_BOX_RGB{40, 90, 200};
 
 TextWidth CairoTextWidth();
 
-// Writes the chart to path as SVG or PNG; false with `error` set when it failed
-// (the file at path is then as it was).
 // Frees what Cairo and fontconfig keep for the life of the process: called once
 // at the end, when nothing drawn through Cairo is left.
 void ReleaseChartFonts();
 
-bool WriteCairoChart(const ChartLayout& layout, ChartFormat format, const std::string& path, std::string& error);
+// Writes the chart to path as SVG or PNG; false with the reason when it failed
+// (the file at path is then as it was).
+bool WriteCairoChart(const ChartLayout& layout, ChartFormat format, const std::string& path, std::string& reason);
 
 // The chart as PNG bytes in memory, for a page that shows it as a picture; false
-// with `error` set.
-bool CairoChartPng(const ChartLayout& layout, std::string& png, std::string& error);
+// with the reason.
+bool CairoChartPng(const ChartLayout& layout, std::string& png, std::string& reason);

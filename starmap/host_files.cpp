@@ -11,23 +11,23 @@ SourceFile::~SourceFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-ReadOutcome SourceFile::Open(const std::string& path, std::string& error) {
+SourceOpen SourceFile::Open(const std::string& path, std::string& reason) {
     // Without blocking: a FIFO in the file's place must not hold the program up.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        error = std::strerror(errno);
-        return errno == ENOENT ? ReadOutcome::Absent : ReadOutcome::Failed;
+        reason = std::strerror(errno);
+        return errno == ENOENT ? SourceOpen::Absent : SourceOpen::Failed;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? "is a folder" : "is no regular file";
+        reason = S_ISDIR(st.st_mode) ? "is a folder" : "is no regular file";
         ::close(fd);
-        return ReadOutcome::Failed;
+        return SourceOpen::Failed;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     length_ = int64_t(st.st_size);
-    return ReadOutcome::Read;
+    return SourceOpen::Read;
 }
 
 ByteSource SourceFile::Source() {
@@ -40,7 +40,7 @@ ByteSource SourceFile::Source() {
             const ssize_t n = ::pread(fd_, out, size_t(size), off_t(offset));
             if (n >= 0) return int64_t(n);
             if (errno == EINTR) continue;
-            error_ = std::strerror(errno);
+            reason_ = std::strerror(errno);
             return -1;
         }
     };
@@ -51,19 +51,22 @@ OutputFile::~OutputFile() {
     if (open_) AbandonReplacement(file_);
 }
 
-bool OutputFile::Open(const std::string& target) {
-    open_ = BeginReplacement(target, file_, error_);
+bool OutputFile::Open(const std::string& target, std::string& reason) {
+    open_ = BeginReplacement(target, file_, reason);
     return open_;
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
     if (!open_) return false;
-    open_ = WriteReplacement(file_, data, size, error_);
+    open_ = WriteReplacement(file_, data, size, reason_);
     return open_;
 }
 
-bool OutputFile::Commit() {
-    if (!open_) return false;
+bool OutputFile::Commit(std::string& reason) {
+    if (!open_) {
+        reason = reason_;
+        return false;
+    }
     open_ = false;
-    return FinishReplacement(file_, error_) && CommitReplacement(file_, error_);
+    return FinishReplacement(file_, reason) && CommitReplacement(file_, reason);
 }

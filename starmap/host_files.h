@@ -9,7 +9,8 @@
 #include "files/host_replace_file.h"
 #include "starmap/map_report.h"
 
-enum class ReadOutcome { Read, Absent, Failed };
+// What Open found. (Named apart from files/' SourceOpen: one program may hold both.)
+enum class SourceOpen { Read, Absent, Failed };
 
 // A file opened read-only and read in pieces (pread), for a walk in batches: the
 // program never holds more of it than a batch. Closed with the object.
@@ -20,18 +21,18 @@ public:
     SourceFile& operator=(const SourceFile&) = delete;
     ~SourceFile();
 
-    // Opens path; `error` says why it failed. Only a regular file is read.
-    ReadOutcome Open(const std::string& path, std::string& error);
+    // Opens path; reason says why it failed (the errno's text, or what is there). Only a regular file is read.
+    SourceOpen Open(const std::string& path, std::string& reason);
     // Reads through this object, which must outlive the source; a source that
     // does not exist when Open did not read.
     ByteSource Source();
-    // Why the last read failed.
-    const std::string& error() const { return error_; }
+    // Why the last read through Source failed (the errno's text).
+    const std::string& reason() const { return reason_; }
 
 private:
     int fd_ = -1;
     int64_t length_ = 0;
-    std::string error_;
+    std::string reason_;
 };
 
 // A file replaced whole: written under a temporary name beside the target,
@@ -44,15 +45,18 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    bool Open(const std::string& target);
-    // Every byte, or false (and error() tells why); later writes then do nothing.
+    // False with the reason when the temporary cannot be made.
+    bool Open(const std::string& target, std::string& reason);
+    // Every byte, or false (and reason() tells why); later writes then do nothing.
+    // A stream's callback writes through it, so the reason is kept here.
     bool Write(const void* data, size_t size);
-    // Flushes the file to the disk and renames it over the target.
-    bool Commit();
-    const std::string& error() const { return error_; }
+    const std::string& reason() const { return reason_; }
+    // Flushes the file to the disk and renames it over the target; false with
+    // the reason (a failed Write's, if one failed).
+    bool Commit(std::string& reason);
 
 private:
     Replacement file_;
     bool open_ = false;
-    std::string error_;
+    std::string reason_;
 };

@@ -44,10 +44,10 @@ bool OpenFiles(const std::string& data_dir, MapFilesOnHost& m) {
     const char* names[3] = {"STARMAP.BIN", "STARMAP2.BIN", "STARMAP.TXT"};
     for (int i = 0; i < 3; ++i) {
         m.paths[i] = DataFilePath(data_dir, names[i]);
-        std::string error;
-        const ReadOutcome outcome = m.files[i].Open(m.paths[i], error);
-        if (outcome == ReadOutcome::Read || (outcome == ReadOutcome::Absent && i > 0)) continue;
-        Fail("cannot read " + m.paths[i] + ": " + error);
+        std::string reason;
+        const SourceOpen outcome = m.files[i].Open(m.paths[i], reason);
+        if (outcome == SourceOpen::Read || (outcome == SourceOpen::Absent && i > 0)) continue;
+        Fail("cannot read " + m.paths[i] + ": " + reason);
         return false;
     }
     m.sources.map = m.files[0].Source();
@@ -59,7 +59,7 @@ bool OpenFiles(const std::string& data_dir, MapFilesOnHost& m) {
     if (m.sources.map.length < DATA_END_SIZE) return true;
     if (m.sources.map.read(0, head, DATA_END_SIZE) != DATA_END_SIZE) {
         Fail("cannot read " + m.paths[0] + ": " +
-             (m.files[0].error().empty() ? "it is shorter than it was" : m.files[0].error()));
+             (m.files[0].reason().empty() ? "it is shorter than it was" : m.files[0].reason()));
         return false;
     }
     const int32_t data_end = DecodeInt32(head);
@@ -78,7 +78,7 @@ bool Walk(MapFilesOnHost& m, MapReport& facts, const std::function<bool(const st
     const ByteSource* failed = nullptr;
     if (WalkMap(m.sources, facts, each, failed) != WalkEnd::ReadFailed) return true;
     const int i = failed == &m.sources.map ? 0 : failed == &m.sources.slots ? 1 : 2;
-    Fail("cannot read " + m.paths[i] + ": " + m.files[i].error());
+    Fail("cannot read " + m.paths[i] + ": " + m.files[i].reason());
     return false;
 }
 
@@ -132,8 +132,9 @@ int Check(MapFilesOnHost& m) {
 
 bool WriteHtml(const std::string& page, const std::string& out) {
     OutputFile file;
-    if (file.Open(out) && file.Write(page.data(), page.size()) && file.Commit()) return true;
-    Fail(file.error());
+    std::string reason;
+    if (file.Open(out, reason) && file.Write(page.data(), page.size()) && file.Commit(reason)) return true;
+    Fail(reason.empty() ? file.reason() : reason);
     return false;
 }
 
@@ -162,7 +163,7 @@ int Chart(MapFilesOnHost& m, const StarmapOptions& o) {
     });
     if (!walked) return STATUS_FILE_ERROR;
 
-    std::string error;
+    std::string reason;
     if (found <= CHART_DOT_LIMIT) {
         if (o.chart_format == ChartFormat::Html)
             return WriteHtml(ChartHtml(LayoutChartDots(std::move(dots), facts.star_count, request, MonospaceWidth)),
@@ -171,9 +172,9 @@ int Chart(MapFilesOnHost& m, const StarmapOptions& o) {
                        : STATUS_FILE_ERROR;
         const bool written =
             WriteCairoChart(LayoutChartDots(std::move(dots), facts.star_count, request, CairoTextWidth()),
-                            o.chart_format, o.out, error);
+                            o.chart_format, o.out, reason);
         ReleaseChartFonts();
-        return written ? 0 : Fail(error);
+        return written ? 0 : Fail(reason);
     }
 
     ChartLayout layout = LayoutDensityChart(bounds, found, facts.star_count, request);
@@ -186,11 +187,11 @@ int Chart(MapFilesOnHost& m, const StarmapOptions& o) {
     bool written;
     if (o.chart_format == ChartFormat::Html) {
         std::string png;
-        written = CairoChartPng(layout, png, error) && WriteHtml(ChartPictureHtml(layout, png), o.out);
-        if (!written && !error.empty()) Fail(error);
+        written = CairoChartPng(layout, png, reason) && WriteHtml(ChartPictureHtml(layout, png), o.out);
+        if (!written && !reason.empty()) Fail(reason);
     } else {
-        written = WriteCairoChart(layout, o.chart_format, o.out, error);
-        if (!written) Fail(error);
+        written = WriteCairoChart(layout, o.chart_format, o.out, reason);
+        if (!written) Fail(reason);
     }
     ReleaseChartFonts();
     return written ? 0 : STATUS_FILE_ERROR;
@@ -199,10 +200,11 @@ int Chart(MapFilesOnHost& m, const StarmapOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const StarmapOptions o =
-        ReadStarmapOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("QUORIN_DATA_DIR"));
-    if (!o.error.empty()) {
-        std::cerr << "starmap: " << safetext::TerminalText(o.error) << "\n" << STARMAP_USAGE;
+    StarmapOptions o;
+    std::string reason;
+    if (!ReadStarmapOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("QUORIN_DATA_DIR"), o,
+                            reason)) {
+        std::cerr << "starmap: " << safetext::TerminalText(reason) << "\n" << STARMAP_USAGE;
         return STATUS_USAGE;
     }
     if (o.command == StarmapCommand::Help) {
