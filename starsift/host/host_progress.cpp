@@ -9,7 +9,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr double FIRST_DRAW_SECONDS = 0.25;
 constexpr double REDRAW_SECONDS = 0.1;
 constexpr int BAR_WIDTH = 20;
@@ -18,8 +17,8 @@ struct Bar {
     int fd = -1;
     bool started = false;
     bool drawn = false;
-    bool headed = false;  // the first bar was drawn, after the heading
-    Clock::time_point start, last;
+    bool headed = false;         // the first bar was drawn, after the heading
+    double start = 0, last = 0;  // seconds on the clock
 
     void Write(const std::string& text) const {
         size_t done = 0;
@@ -89,20 +88,25 @@ std::string DoneLine(int32_t found, int32_t not_found, double seconds) {
     return line;
 }
 
-ProgressHooks TerminalProgress(int fd, const std::string& heading) {
+ProgressHooks TerminalProgress(int fd, const std::string& heading, ProgressClock clock) {
     ProgressHooks hooks;
     if (!isatty(fd)) return hooks;
+    if (!clock) {
+        clock = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
+    }
     const auto bar = std::make_shared<Bar>();
     bar->fd = fd;
-    hooks.show = [bar, heading](const SearchProgress& p) {
-        const Clock::time_point now = Clock::now();
+    hooks.show = [bar, heading, clock](const SearchProgress& p) {
+        const double now = clock();
         if (!bar->started) {
             bar->started = true;
             bar->start = now;
         }
-        const double seconds = std::chrono::duration<double>(now - bar->start).count();
+        const double seconds = now - bar->start;
         if (seconds < FIRST_DRAW_SECONDS) return;
-        if (bar->drawn && std::chrono::duration<double>(now - bar->last).count() < REDRAW_SECONDS) return;
+        if (bar->drawn && now - bar->last < REDRAW_SECONDS) return;
         std::string line = "\r";
         if (!bar->headed && !heading.empty()) line += heading + "\x1b[K\n";
         bar->headed = true;
@@ -117,9 +121,9 @@ ProgressHooks TerminalProgress(int fd, const std::string& heading) {
         bar->Write("\r\x1b[K");
         bar->drawn = false;
     };
-    hooks.done = [bar](int32_t found, int32_t not_found) {
+    hooks.done = [bar, clock](int32_t found, int32_t not_found) {
         if (!bar->headed) return;  // too short for a bar
-        const double seconds = std::chrono::duration<double>(Clock::now() - bar->start).count();
+        const double seconds = clock() - bar->start;
         std::string line = "\r";
         line += DoneLine(found, not_found, seconds);
         line += "\x1b[K\n";

@@ -8,13 +8,18 @@
 // too short for a bar shows none of these.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "starsift/run/scanner_run.h"
 
+// Seconds on a steady clock, from any origin: what the bar's times are taken from.
+using ProgressClock = std::function<double()>;
+
 // Hooks that draw on fd when it is a terminal; empty hooks otherwise. `heading`,
-// when not empty, is the line written before the first bar.
-ProgressHooks TerminalProgress(int fd, const std::string& heading = "");
+// when not empty, is the line written before the first bar. The times come from
+// clock, the host's steady clock when none is given (a test gives its own).
+ProgressHooks TerminalProgress(int fd, const std::string& heading = "", ProgressClock clock = {});
 
 // The line that ends a whole search of `seconds`.
 std::string DoneLine(int32_t found, int32_t not_found, double seconds);

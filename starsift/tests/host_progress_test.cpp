@@ -7,9 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 #include "starsift/tests/scan_fixture.h"
 #include "testsupport/terminal_process.h"
@@ -56,13 +54,15 @@ TEST(ProgressLine, DoneLineSaysHowManyWereFoundAndHowManyLieOutside) {
     EXPECT_EQ(DoneLine(0, 1, 3.0), "search done in 3 s: 0 of 1 star found in the box, 1 lies outside it");
 }
 
-// Everything the terminal side of a pseudo terminal has received so far.
-std::string Drain(int master) {
+// Everything the terminal side of a pseudo terminal has received so far: at least
+// want bytes (waited for), then whatever else comes within a moment (a longer one
+// when nothing is expected, to tell that nothing came).
+std::string Drain(int master, size_t want = 0) {
     std::string got;
     char buffer[512];
     for (;;) {
         pollfd fd{master, POLLIN, 0};
-        if (poll(&fd, 1, 50) <= 0) return got;
+        if (poll(&fd, 1, got.size() < want ? 10000 : want > 0 ? 5 : 50) <= 0) return got;
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) return got;
         got.append(buffer, size_t(n));
@@ -80,23 +80,34 @@ TEST(TerminalProgress, DrawsOnlyOnATerminalAfterAQuarterSecondAndClearsOnce) {
 
     int master = -1, terminal = -1;
     ASSERT_TRUE(terminal::OpenPseudoTerminal(master, terminal));
-    const ProgressHooks bar = TerminalProgress(terminal);
+    double now = 1000.0;
+    const ProgressHooks bar = TerminalProgress(terminal, "", [&now] { return now; });
     ASSERT_TRUE(bar.show);
     ASSERT_TRUE(bar.clear);
     const SearchProgress p = Progress(0, 1000000, 0, 3);
     bar.show(p);  // the search has just begun: nothing yet
+    now += 0.24;
+    bar.show(p);  // not yet a quarter of a second
     bar.clear();  // nothing drawn, nothing to clear
     EXPECT_EQ(Drain(master), "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    now += 0.01;
     bar.show(p);
-    bar.show(p);  // again at once: not redrawn
+    now += 0.09;
+    bar.show(p);  // again within a tenth of a second: not redrawn
     std::string drawn = "\r";
-    drawn += ProgressLine(p, 0.0);
+    drawn += ProgressLine(p, 0.25);
     drawn += "\x1b[K";
-    EXPECT_EQ(Drain(master), drawn);
+    EXPECT_EQ(Drain(master, drawn.size()), drawn);
+    now += 0.01;
+    const SearchProgress later = Progress(500000, 1000000, 1, 3);
+    bar.show(later);  // a tenth of a second after the last bar: redrawn
+    std::string again = "\r";
+    again += ProgressLine(later, 0.35);
+    again += "\x1b[K";
+    EXPECT_EQ(Drain(master, again.size()), again);
     bar.clear();
     bar.clear();
-    EXPECT_EQ(Drain(master), "\r\x1b[K");
+    EXPECT_EQ(Drain(master, 4), "\r\x1b[K");
     close(terminal);
     close(master);
 }
@@ -105,32 +116,36 @@ TEST(TerminalProgress, HeadingBeforeTheFirstBarAndALineThatStaysAtTheEnd) {
     int master = -1, terminal = -1;
     ASSERT_TRUE(terminal::OpenPseudoTerminal(master, terminal));
     // A search too short for a bar ends without a word.
-    const ProgressHooks quick = TerminalProgress(terminal, "searching the box");
+    double now = 50.0;
+    const ProgressClock clock = [&now] { return now; };
+    const ProgressHooks quick = TerminalProgress(terminal, "searching the box", clock);
     quick.show(Progress(0, 10, 0, 3));
+    now += 0.2;
     quick.clear();
     quick.done(2, 1);
     EXPECT_EQ(Drain(master), "");
 
-    const ProgressHooks bar = TerminalProgress(terminal, "searching the box");
+    const ProgressHooks bar = TerminalProgress(terminal, "searching the box", clock);
     const SearchProgress p = Progress(0, 1000000, 0, 3);
     bar.show(p);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    now += 0.3;
     bar.show(p);
     std::string drawn = "\rsearching the box\x1b[K\r\n";  // the terminal adds the CR
-    drawn += ProgressLine(p, 0.0);
+    drawn += ProgressLine(p, 0.3);
     drawn += "\x1b[K";
-    EXPECT_EQ(Drain(master), drawn);
+    EXPECT_EQ(Drain(master, drawn.size()), drawn);
     bar.clear();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(Drain(master, 4), "\r\x1b[K");
+    now += 0.15;
     bar.show(p);  // drawn again: no second heading
-    EXPECT_EQ(Drain(master).find("searching"), std::string::npos);
+    std::string redrawn = "\r";
+    redrawn += ProgressLine(p, 0.45);
+    redrawn += "\x1b[K";
+    EXPECT_EQ(Drain(master, redrawn.size()), redrawn);
+    now += 151.0;
     bar.done(2, 1);
-    // The time it took depends on the clock: the rest is exact.
-    const std::string done = Drain(master);
-    EXPECT_EQ(done.rfind("\rsearch done in ", 0), 0u) << done;
-    const std::string tail = ": 2 of 3 stars found in the box, 1 lies outside it\x1b[K\r\n";
-    ASSERT_GE(done.size(), tail.size());
-    EXPECT_EQ(done.substr(done.size() - tail.size()), tail);
+    const std::string done = "\rsearch done in 2 min 31 s: 2 of 3 stars found in the box, 1 lies outside it\x1b[K\r\n";
+    EXPECT_EQ(Drain(master, done.size()), done);
     bar.clear();  // the last line stays
     EXPECT_EQ(Drain(master), "");
     close(terminal);
