@@ -1,6 +1,7 @@
-// build/zeb ended part of the way through a long message: by SIGKILL at points
-// picked at random among the file events of its write, and by SIGTERM or SIGINT
-// once its temporary appears (a 1 MiB message, after 2 MiB of entries). Every buffer and message file left behind is
+// build/zeb ended part of the way through a long message: by SIGKILL at every
+// one of the file events of its write in turn, and by SIGTERM or SIGINT at points
+// from the moment its temporary appears to its rename (a 1 MiB message, after
+// 2 MiB of entries). Every buffer and message file left behind is
 // the old one or the new one, whole; a stop signal leaves no temporary either, and a later run clears away what a kill
 // left.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,6 +62,9 @@ public:
             ADD_FAILURE() << "cannot watch " << folder;
     }
     ~FolderEvents() { ::close(fd_); }
+
+    // The events seen so far.
+    int Seen() const { return seen_; }
 
     // Waits until count events have come, or one on a name holding `name` when
     // count is 0, or the child has closed its output (it is ending). False when it
@@ -127,7 +132,6 @@ Tree InFolders(Tree tree) {
 }
 
 TEST(ZebInterrupted, KilledAnywhereTheFilesAreTheOldOnesOrTheNewOnesWhole) {
-    constexpr int KILLS_PER_START = 70;
     const std::vector<std::string> words = LongWords();
     const std::string message = Joined(words);
     std::mt19937 random(20270103);
@@ -135,15 +139,17 @@ TEST(ZebInterrupted, KilledAnywhereTheFilesAreTheOldOnesOrTheNewOnesWhole) {
         SCOPED_TRACE(s.label);
         filetree::ScratchFolder box("zeb-killed");
         int killed = 0, old = 0, whole = 0;
-        for (int round = 0; round < KILLS_PER_START; ++round) {
+        // One run killed at each event in turn: the opens, the writes (one event a
+        // chunk) and the rename, every phase of the write once.
+        const int runs = s.events;
+        for (int round = 0; round < runs; ++round) {
             fs::remove_all(box.root / "data");
             filetree::WriteTree(box.root, InFolders(s.before));
             FolderEvents events(box.root / "data");
             childproc::Started child = childproc::Start(InGame(box.root, words));
-            // A point among the opens, the writes (one event per chunk) and the
-            // rename, and then a random stretch of work of the test's own, so that
+            // The point, then a random stretch of work of the test's own, so that
             // kills land inside single writes too.
-            const int point = std::uniform_int_distribution<int>(1, s.events)(random);
+            const int point = round + 1;
             events.WaitFor(point, "", child);
             for (volatile uint32_t spin = std::uniform_int_distribution<uint32_t>(0, 400000)(random); spin > 0;)
                 spin = spin - 1;
@@ -155,10 +161,10 @@ TEST(ZebInterrupted, KilledAnywhereTheFilesAreTheOldOnesOrTheNewOnesWhole) {
             else if (left == InFolders(s.after)) ++whole;
             else ADD_FAILURE() << "round " << round << ": neither the old files nor the new ones, whole";
         }
-        EXPECT_EQ(old + whole, KILLS_PER_START);
+        EXPECT_EQ(old + whole, runs);
         EXPECT_GT(killed, 0) << "no run was killed before it ended";
-        std::printf("%s: %d runs, %d killed; %d left the old files, %d the new ones\n", s.label, KILLS_PER_START,
-                    killed, old, whole);
+        std::printf("%s: %d runs, %d killed; %d left the old files, %d the new ones\n", s.label, runs, killed, old,
+                    whole);
 
         // A run after the kills, writing the same file, clears away the temporaries
         // they left.
@@ -172,7 +178,10 @@ TEST(ZebInterrupted, KilledAnywhereTheFilesAreTheOldOnesOrTheNewOnesWhole) {
 }
 
 TEST(ZebInterrupted, AStopSignalLeavesNoTemporary) {
-    constexpr int ROUNDS = 12;
+    // The signal comes as the temporary appears, or this many of the folder's file
+    // events later: from its create, through its writes, to its rename and beyond.
+    constexpr int LATER[] = {0, 1, 3, 6, 12, 24};
+    constexpr int ROUNDS = int(std::size(LATER));
     const std::vector<std::string> words = LongWords();
     const std::string message = Joined(words);
     for (const int signal : {SIGTERM, SIGINT}) {
@@ -186,6 +195,7 @@ TEST(ZebInterrupted, AStopSignalLeavesNoTemporary) {
                 FolderEvents events(box.root / "data");
                 childproc::Started child = childproc::Start(InGame(box.root, words));
                 const bool appeared = events.WaitFor(0, ".tmp-", child);
+                if (appeared && LATER[round] > 0) events.WaitFor(events.Seen() + LATER[round], "", child);
                 childproc::Kill(child, signal);
                 const childproc::Result run = childproc::Finish(child);
                 const Tree left = filetree::ReadTree(box.root);
