@@ -29,6 +29,7 @@
   let lastButtons = 0;
   let printScreenDown = false;
   let timing = null; // frames being timed: { left, times, resolve }
+  let framesHeld = false; // a script driving the page holds the frame loop (a slow frame)
   let unsaved = false;
 
   function say(text, failure = false) {
@@ -172,7 +173,7 @@
   }
 
   function step(now) {
-    if (running) {
+    if (running && !framesHeld) {
       const start = performance.now();
       runFrame(now);
       if (timing) {
@@ -340,6 +341,9 @@
       inputPending: () => api.inputPending(),
       takeKeyLog: () => api.takeKeyLog(),
       statusByte: () => api.statusByte(),
+      // Holds the frame loop while on, as one long frame would: input arrives and
+      // waits for the next frame.
+      holdFrames: (on) => { framesHeld = on; },
       openBytes: (bytes, name) => open(new Uint8Array(bytes), name),
       // The cost of each of the next n animation frames (the frame and putting it on
       // the canvas), in milliseconds by performance.now.

@@ -269,4 +269,97 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
     const { fewest } = await awaitCanvas(page, readPhases(folder, 'dropped'), WAIT_MS);
     assert.equal(fewest, 0, `${fewest} pixels differ from the dropped model's headless frame`);
   });
+
+  // Keys pressed faster than frames: while the page holds its frame loop (one slow
+  // frame), two or three keys arrive, each pressed with its own Shift, Ctrl and
+  // Caps Lock; every key's command must read the state of its own press. The
+  // headless run of the same keys, each with its own modifiers, gives the frames
+  // and every saved model.
+  it('reads every key of a burst within one frame with the modifiers of its own press', async () => {
+    // A burst key: what the page presses, the code that enters the buffer, the
+    // headless line, and whether Caps Lock is on at its press.
+    const k = (press, code, line, caps = false) => ({ press, code, line, caps });
+    const placeThree = ['Space', 'ArrowRight*4', 'Space', 'ArrowDown*4', 'Space'];
+    const placeThreeMore = ['Space', 'ArrowLeft*4', 'Space', 'ArrowUp*4', 'Space'];
+    const STEPS = [
+      ['three corners', type(placeThree)],
+      // Save, then a polygon of the three corners: both Enter, within one frame.
+      ['save then polygon', [k('Shift+Enter', 'key 13', 'key Shift+Enter'), k('Enter', 'key 13', 'key Enter')]],
+      ['three more', type(placeThreeMore)],
+      ['polygon, save, undo', [k('Enter', 'key 13', 'key Enter'), k('Shift+Enter', 'key 13', 'key Shift+Enter'),
+        k('Control+z', 'key 26', 'key Ctrl+Z')]],
+      ['redo, save', [k('Control+Shift+z', 'key 26', 'key Ctrl+Shift+Z'), k('Shift+Enter', 'key 13', 'key Shift+Enter')]],
+      ['corner selected', type(['\\'])],
+      // Caps Lock on for the first Right only: that one moves the corner alone, the
+      // second drags the welded corners; then a save of the result.
+      ['caps burst', [k('CapsLock', null, null), k('ArrowRight', 'ext 77', 'ext Right', true), k('CapsLock', null, null),
+        k('ArrowRight', 'ext 77', 'ext Right'), k('Shift+Enter', 'key 13', 'key Shift+Enter')]],
+    ];
+
+    // The headless scripts: up to each step, the frames after it and what it saved.
+    const scriptUpTo = (last) => {
+      let script = '';
+      for (const [name, step] of STEPS.slice(0, last + 1)) {
+        if (Array.isArray(step)) {
+          for (const key of step) if (key.line) script += `flags ${key.caps ? 64 : 0}\n${key.line}\nframe\n`;
+          script += 'flags 0\n';
+        } else {
+          script += step.lines;
+        }
+        script += 'frame 20\n';
+        if (name === STEPS[last][0]) script += phaseDumps('step');
+      }
+      return script;
+    };
+    const folders = STEPS.map(([name], i) => {
+      const folder = path.join(work, 'burst', `${i}`);
+      fs.mkdirSync(folder, { recursive: true });
+      fs.writeFileSync(path.join(folder, 'FACETINE.ZMD'), Buffer.from([0, 0]));
+      runHeadless(folder, scriptUpTo(i));
+      return folder;
+    });
+
+    await page.locator('#open-file').setInputFiles({ name: 'EMPTY.ZMD', mimeType: 'application/octet-stream',
+      buffer: Buffer.from([0, 0]) });
+    await page.waitForFunction(() => document.getElementById('model-name').textContent === 'EMPTY.ZMD');
+    await page.evaluate(() => window.facetine.takeKeyLog());
+    const downloads = [];
+    let downloaded = () => {};
+    page.on('download', (d) => {
+      if (d.suggestedFilename() === 'FACETINE.ZMD') downloads.push(d);
+      downloaded();
+    });
+    // Resolves once n models have been downloaded (at once when they have).
+    const downloadsReach = (n) => new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`${downloads.length} of ${n} saves downloaded`)), WAIT_MS);
+      downloaded = () => { if (downloads.length >= n) { clearTimeout(timer); resolve(); } };
+      downloaded();
+    });
+
+    for (const [i, [name, step]] of STEPS.entries()) {
+      const savesBefore = downloads.length;
+      if (Array.isArray(step)) {
+        await page.evaluate(() => window.facetine.holdFrames(true));
+        const framesBefore = await page.evaluate(() => window.facetine.frames);
+        for (const key of step) await page.keyboard.press(key.press);
+        assert.equal(await page.evaluate(() => window.facetine.frames), framesBefore, `${name}: no frame ran`);
+        await page.evaluate(() => window.facetine.holdFrames(false));
+        await awaitInput(step.filter((key) => key.code).map((key) => key.code).join('\n'));
+      } else {
+        for (const key of step.names) await page.keyboard.press(key, { delay: 10 });
+        await awaitInput(step.lines);
+      }
+      const { shot, fewest } = await awaitCanvas(page, readPhases(folders[i], 'step'), WAIT_MS);
+      if (fewest) fs.writeFileSync(path.join(work, 'burst', `${i}-page-ACTUAL.rgb`), shot);
+      assert.equal(fewest, 0, `${name}: ${fewest} pixels differ from the headless frame`);
+      // A step that saved downloaded the model its headless run saved.
+      const saves = Array.isArray(step) ? step.filter((key) => key.line === 'key Shift+Enter').length : 0;
+      await downloadsReach(savesBefore + saves);
+      assert.equal(downloads.length, savesBefore + saves, `${name}: the saves downloaded`);
+      if (saves) {
+        const saved = fs.readFileSync(await downloads[downloads.length - 1].path());
+        assert.deepEqual(saved, fs.readFileSync(path.join(folders[i], 'FACETINE.ZMD')), `${name}: the saved model`);
+      }
+    }
+  });
 });
