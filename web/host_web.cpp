@@ -26,6 +26,10 @@
 #include "editor/core/frame_loop.h"
 #include "editor/core/history.h"
 #include "editor/core/model_file.h"
+#if __has_include("model/model_check.h")
+#include "model/model_check.h"
+#define WEB_HAS_MODEL_CHECK 1
+#endif
 
 namespace {
 
@@ -315,6 +319,40 @@ EMSCRIPTEN_KEEPALIVE const char* WebTakeKeyLog() {
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t WebStatusByte() { return KeyboardStatusByte; }
+
+// A buffer of size bytes for the page to put a file's bytes in, for the calls below.
+EMSCRIPTEN_KEEPALIVE uint8_t* WebBuffer(int size) {
+    static std::vector<uint8_t> buffer;
+    buffer.assign(size_t(size > 0 ? size : 1), 0);
+    return buffer.data();
+}
+
+// What a file of fileLength bytes, whose first size bytes the page put in the
+// buffer, departs in from the model format, in the editor's own words; empty when
+// it is a model file as the format says.
+EMSCRIPTEN_KEEPALIVE const char* WebModelDeparture(const uint8_t* bytes, int size, double fileLength) {
+    static std::string text;
+#if defined(WEB_HAS_MODEL_CHECK)
+    text = model::ModelDeparture(model::CheckModelBytes(bytes, size_t(size > 0 ? size : 0), int64_t(fileLength)));
+#else
+    (void)bytes;
+    (void)size;
+    (void)fileLength;
+    text.clear();
+#endif
+    return text.c_str();
+}
+
+// The save command run now, between two frames (Save as… on the page): 1 when it
+// wrote the model file.
+EMSCRIPTEN_KEEPALIVE int WebSave() {
+    if (!host.running) return 0;
+    host.saved = false;
+    SaveModel();
+    const int wrote = host.saved ? 1 : 0;
+    host.saved = false;
+    return wrote;
+}
 
 // Whether the model has changes the model file does not hold.
 EMSCRIPTEN_KEEPALIVE int WebModelUnsaved() { return host.running && ModelUnsaved() ? 1 : 0; }

@@ -14,8 +14,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  SAMPLE, awaitCanvas, decodePng, launch, testFolder, loadPlaywright, missingForBrowserTests, phaseDumps,
-  readPhases, runHeadless, serve,
+  ROOT, SAMPLE, awaitCanvas, decodePng, launch, testFolder, loadPlaywright, missingForBrowserTests, phaseDumps,
+  readPhases, runHeadless, runZmdtool, serve,
 } from './support.mjs';
 
 const playwright = await loadPlaywright();
@@ -198,7 +198,12 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
       if (name in UNSAVED_MARKS) {
         await page.waitForFunction((mark) => document.getElementById('unsaved-mark').textContent === mark,
           UNSAVED_MARKS[name], { timeout: WAIT_MS });
-        assert.equal(await page.title(), `FACETINE - EMPTY.ZMD${UNSAVED_MARKS[name]}`);
+        // The page names what it edits: the file opened, and after a save the
+        // model file that the save downloaded.
+        const named = SESSION.findIndex(([step]) => step === name) >= SESSION.findIndex(([step]) => step === 'saved')
+          ? 'FACETINE.ZMD' : 'EMPTY.ZMD';
+        assert.equal(await page.locator('#model-name').textContent(), named);
+        assert.equal(await page.title(), `FACETINE - ${named}${UNSAVED_MARKS[name]}`);
       }
       if (name === 'saved') assert.match(await page.locator('#message').textContent(), /^saved/);
       const { shot, fewest } = await awaitCanvas(page, readPhases(headless, name), WAIT_MS);
@@ -361,5 +366,221 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
         assert.deepEqual(saved, fs.readFileSync(path.join(folders[i], 'FACETINE.ZMD')), `${name}: the saved model`);
       }
     }
+  });
+
+  // Files in the browser's origin-private file system, which Chromium lets the page
+  // write without asking: the page's file pickers are given handles to them, so that
+  // the page's own save path writes through a real FileSystemFileHandle.
+  const writePrivateFile = (name, bytes) => page.evaluate(async ([fileName, content]) => {
+    const root = await navigator.storage.getDirectory();
+    const handle = await root.getFileHandle(fileName, { create: true });
+    const writable = await handle.createWritable();
+    await writable.write(new Uint8Array(content));
+    await writable.close();
+  }, [name, [...bytes]]);
+  const readPrivateFile = async (name) => Buffer.from(await page.evaluate(async (fileName) => {
+    const root = await navigator.storage.getDirectory();
+    const file = await (await root.getFileHandle(fileName)).getFile();
+    return [...new Uint8Array(await file.arrayBuffer())];
+  }, name));
+  const pickerGives = (picker, name) => page.evaluate(async ([which, fileName]) => {
+    const root = await navigator.storage.getDirectory();
+    const handle = await root.getFileHandle(fileName, { create: true });
+    window[which] = async () => (which === 'showOpenFilePicker' ? [handle] : handle);
+  }, [picker, name]);
+  const messageMatches = (pattern) => page.waitForFunction((source) =>
+    new RegExp(source).test(document.getElementById('message').textContent), pattern.source, { timeout: WAIT_MS });
+  // Presses Shift+Enter and waits for the status line's next message, which must
+  // match pattern.
+  async function saveAndAwait(pattern) {
+    const before = await page.locator('#message').textContent();
+    await page.keyboard.press('Shift+Enter');
+    await page.waitForFunction(([previous, source]) => {
+      const text = document.getElementById('message').textContent;
+      return text !== previous && new RegExp(source).test(text);
+    }, [before, pattern.source], { timeout: WAIT_MS });
+  }
+
+  it('saves a model opened through the file picker back to its file, and names it', async () => {
+    const triangle = type(['Space', 'ArrowRight*4', 'Space', 'ArrowDown*4', 'Space', 'Enter']);
+    const folder = path.join(work, 'save-back');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.copyFileSync(SAMPLE, path.join(folder, 'FACETINE.ZMD'));
+    runHeadless(folder, `${triangle.lines}frame 20\nkey Shift+Enter\nframe 20\n`);
+    const expected = fs.readFileSync(path.join(folder, 'FACETINE.ZMD'));
+
+    await writePrivateFile('SHIP.ZMD', fs.readFileSync(SAMPLE));
+    await pickerGives('showOpenFilePicker', 'SHIP.ZMD');
+    let downloads = 0;
+    const counter = () => { ++downloads; };
+    page.on('download', counter);
+    await page.locator('#open-model').click();
+    await page.waitForFunction(() => document.getElementById('model-name').textContent === 'SHIP.ZMD');
+    assert.match(await page.locator('#message').textContent(), /saves it back to SHIP\.ZMD/);
+    await page.locator('#stage').focus();
+    await page.evaluate(() => window.facetine.takeKeyLog());
+    for (const key of triangle.names) await page.keyboard.press(key, { delay: 10 });
+    await awaitInput(triangle.lines);
+    assert.equal(await page.title(), 'FACETINE - SHIP.ZMD *');
+    await saveAndAwait(/^saved: SHIP\.ZMD/);
+    assert.deepEqual(await readPrivateFile('SHIP.ZMD'), expected, 'the save wrote the opened file');
+    assert.equal(await page.title(), 'FACETINE - SHIP.ZMD');
+
+    // Save as… chooses another file: the model goes there, and so do later saves;
+    // the first file stays as it was.
+    await pickerGives('showSaveFilePicker', 'COPY.ZMD');
+    await page.locator('#save-as').click();
+    await messageMatches(/^saved: COPY\.ZMD/);
+    assert.equal(await page.locator('#model-name').textContent(), 'COPY.ZMD');
+    assert.deepEqual(await readPrivateFile('COPY.ZMD'), expected);
+    await page.locator('#stage').focus();
+    await page.evaluate(() => window.facetine.takeKeyLog());
+    await page.keyboard.press('Backspace');
+    await awaitInput('key 8\n');
+    await saveAndAwait(/^saved: COPY\.ZMD/);
+    const withoutTriangle = await readPrivateFile('COPY.ZMD');
+    assert.deepEqual(withoutTriangle, fs.readFileSync(SAMPLE), 'Backspace took the triangle away again');
+    assert.deepEqual(await readPrivateFile('SHIP.ZMD'), expected, 'the first file is left alone');
+    page.off('download', counter);
+    assert.equal(downloads, 0, 'saving to a file downloads nothing');
+  });
+
+  it('says when a save cannot write its file and keeps the unsaved mark', async () => {
+    await writePrivateFile('LOCKED.ZMD', fs.readFileSync(SAMPLE));
+    // A handle of the real file whose writing the file system refuses.
+    await page.evaluate(async () => {
+      const root = await navigator.storage.getDirectory();
+      const real = await root.getFileHandle('LOCKED.ZMD');
+      const locked = {
+        kind: 'file', name: real.name, getFile: () => real.getFile(),
+        queryPermission: async () => 'granted', requestPermission: async () => 'granted',
+        createWritable: async () => { throw new DOMException('the file is locked', 'NoModificationAllowedError'); },
+      };
+      window.showOpenFilePicker = async () => [locked];
+    });
+    await page.locator('#open-model').click();
+    await page.waitForFunction(() => document.getElementById('model-name').textContent === 'LOCKED.ZMD');
+    await page.locator('#stage').focus();
+    await page.evaluate(() => window.facetine.takeKeyLog());
+    await page.keyboard.press('Backspace');
+    await awaitInput('key 8\n');
+    await saveAndAwait(/^LOCKED\.ZMD NOT SAVED: the file is locked/);
+    assert.equal(await page.locator('#unsaved-mark').textContent(), ' *');
+    assert.deepEqual(await readPrivateFile('LOCKED.ZMD'), fs.readFileSync(SAMPLE));
+  });
+
+  it('names the model a download saved: the sample becomes FACETINE.ZMD', async () => {
+    await page.locator('#open-sample').click();
+    assert.equal(await page.locator('#model-name').textContent(), 'VOIDSKIFF.ZMD (sample)');
+    await page.locator('#stage').focus();
+    const download = page.waitForEvent('download', { timeout: WAIT_MS });
+    await page.keyboard.press('Shift+Enter');
+    assert.equal((await download).suggestedFilename(), 'FACETINE.ZMD');
+    assert.deepEqual(fs.readFileSync(await (await download).path()), fs.readFileSync(SAMPLE));
+    await page.waitForFunction(() => document.getElementById('model-name').textContent === 'FACETINE.ZMD');
+    assert.equal(await page.title(), 'FACETINE - FACETINE.ZMD');
+  });
+
+  // Drops files on the page as a person drags them from a file manager.
+  async function dropFiles(files) {
+    const dataTransfer = await page.evaluateHandle((list) => {
+      const transfer = new DataTransfer();
+      for (const { name, content } of list) transfer.items.add(new File([new Uint8Array(content)], name));
+      return transfer;
+    }, files.map(({ name, bytes }) => ({ name, content: [...bytes] })));
+    await page.dispatchEvent('#stage', 'dragenter', { dataTransfer });
+    await page.dispatchEvent('#stage', 'dragover', { dataTransfer });
+    await page.dispatchEvent('#stage', 'drop', { dataTransfer });
+  }
+
+  // A bumpy grid of 512 triangles, which a budget makes zmdtool simplify.
+  function bumpyGrid() {
+    let text = '# a bumpy grid of 16 x 16 squares, two triangles each\n';
+    const n = 16;
+    for (let j = 0; j <= n; ++j) {
+      for (let i = 0; i <= n; ++i) text += `v ${i * 5} ${j * 5} ${Math.round(1000 * Math.sin(i * 0.7) * Math.cos(j * 0.5)) / 100}\n`;
+    }
+    for (let j = 0; j < n; ++j) {
+      for (let i = 0; i < n; ++i) {
+        const a = j * (n + 1) + i + 1, b = a + 1, c = a + n + 2, d = a + n + 1;
+        text += `f ${a} ${b} ${c}\nf ${a} ${c} ${d}\n`;
+      }
+    }
+    return Buffer.from(text);
+  }
+
+  const FIXTURES = path.join(ROOT, 'zmdtool', 'tests', 'fixtures');
+  const fixture = (name) => ({ name, bytes: fs.readFileSync(path.join(FIXTURES, name)) });
+  // Each: the files dropped (the first is imported), what the offer's fields are set
+  // to, and the same options on zmdtool's command line.
+  const IMPORTS = [
+    { name: 'cube', files: [fixture('cube.obj'), fixture('cube.mtl')],
+      fields: { fit: '120', flipY: true, shade: true, backToFront: true, budget: '1000', more: '' },
+      args: ['--fit', '120', '--flip-y', '--shade', '--order', 'back-to-front'] },
+    { name: 'mixed', files: [fixture('mixed.obj'), fixture('mixed.mtl')],
+      fields: { fit: '0', flipY: false, shade: false, backToFront: false, budget: '1000', more: '--scale 10 --ramp 2' },
+      args: ['--scale', '10', '--ramp', '2'] },
+    { name: 'bumps', files: [{ name: 'bumps.obj', bytes: bumpyGrid() }], fields: { fit: '90', flipY: true, shade: true, backToFront: true, budget: '60', more: '' },
+      args: ['--fit', '90', '--flip-y', '--shade', '--order', 'back-to-front', '--budget', '60'] },
+  ];
+
+  for (const job of IMPORTS) {
+    it(`imports a dropped ${job.files[0].name} as zmdtool import does (${job.args.join(' ')})`, async () => {
+      const folder = path.join(work, 'import', job.name);
+      fs.mkdirSync(folder, { recursive: true });
+      for (const { name, bytes } of job.files) fs.writeFileSync(path.join(folder, name), bytes);
+      const native = runZmdtool(folder, ['import', job.files[0].name, 'FACETINE.ZMD', ...job.args]);
+      assert.equal(native.status, 0, `zmdtool import: ${native.err}`);
+      const expected = fs.readFileSync(path.join(folder, 'FACETINE.ZMD'));
+      runHeadless(folder, `frame\n${phaseDumps('imported')}`);
+
+      const before = await page.locator('#model-name').textContent();
+      await dropFiles(job.files);
+      await page.waitForFunction(() => !document.getElementById('import-offer').hidden, null, { timeout: WAIT_MS });
+      assert.equal(await page.locator('#model-name').textContent(), before, 'the offer changes nothing yet');
+      const { fit, flipY, shade, backToFront, budget, more } = job.fields;
+      await page.locator('#import-fit').fill(fit);
+      await page.locator('#import-flip-y').setChecked(flipY);
+      await page.locator('#import-shade').setChecked(shade);
+      await page.locator('#import-back-to-front').setChecked(backToFront);
+      await page.locator('#import-budget').fill(budget);
+      await page.locator('#import-more').fill(more);
+      // The offer shows the command line that does the same.
+      assert.equal(await page.locator('#import-command').textContent(),
+        ['build/zmdtool', 'import', job.files[0].name, 'FACETINE.ZMD', ...job.args].join(' '));
+      await page.locator('#import-go').click();
+      const importedName = `${job.files[0].name} (imported)`;
+      await page.waitForFunction((name) => document.getElementById('model-name').textContent === name, importedName,
+        { timeout: WAIT_MS });
+      // zmdtool's own report, as the command line prints it.
+      const message = await page.locator('#message').textContent();
+      for (const line of native.out.trim().split('\n')) assert.ok(message.includes(line), `the report has "${line}"`);
+      // Not in any model file yet: the unsaved mark stands until a save.
+      assert.equal(await page.locator('#unsaved-mark').textContent(), ' *');
+      const { fewest } = await awaitCanvas(page, readPhases(folder, 'imported'), WAIT_MS);
+      assert.equal(fewest, 0, `${fewest} pixels differ from the headless frame of zmdtool's model`);
+
+      await page.locator('#stage').focus();
+      const download = page.waitForEvent('download', { timeout: WAIT_MS });
+      await page.keyboard.press('Shift+Enter');
+      assert.deepEqual(fs.readFileSync(await (await download).path()), expected, 'the model zmdtool import writes');
+      await page.waitForFunction(() => document.getElementById('unsaved-mark').textContent === '', null,
+        { timeout: WAIT_MS });
+    });
+  }
+
+  it('sends a format that needs the asset library to the command line and keeps the model', async () => {
+    await page.locator('#open-sample').click();
+    const folder = path.join(work, 'refused');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.copyFileSync(SAMPLE, path.join(folder, 'FACETINE.ZMD'));
+    runHeadless(folder, `frame\n${phaseDumps('kept')}`);
+    await dropFiles([{ name: 'boar.ply', bytes: Buffer.from('ply\nformat ascii 1.0\nend_header\n') }]);
+    await messageMatches(/^boar\.ply not opened: PLY files are imported by zmdtool on the command line/);
+    assert.match(await page.locator('#message').textContent(), /VOIDSKIFF\.ZMD \(sample\) stays as it was/);
+    assert.equal(await page.locator('#import-offer').isVisible(), false);
+    assert.equal(await page.locator('#model-name').textContent(), 'VOIDSKIFF.ZMD (sample)');
+    const { fewest } = await awaitCanvas(page, readPhases(folder, 'kept'), WAIT_MS);
+    assert.equal(fewest, 0, 'the sample is still shown');
   });
 });

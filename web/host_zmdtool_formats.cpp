@@ -1,0 +1,20 @@
+// What zmdtool's command line reads through the Open Asset Import Library and
+// writes through libpng, for the web build of its import. Neither library is built
+// for the web: a format that needs the asset library is refused with a message that
+// sends it to the command line (the page imports OBJ through tinyobjloader, as the
+// command line does), and pictures, which the import never writes, are refused too.
+#include <string>
+#include <vector>
+
+#include "display/host_png.h"
+#include "zmdtool/formats/asset_import.h"
+
+AssetRead ReadAssetFile(const std::string& path, SourceMesh*, std::string* error) {
+    *error = path + ": this format is imported by build/zmdtool on the command line, not on the page";
+    return AssetRead::Failed;
+}
+
+bool EncodeRgbPng(const uint8_t*, int, int, std::vector<uint8_t>&, std::string& reason) {
+    reason = "pictures are written by build/zmdtool on the command line, not on the page";
+    return false;
+}
