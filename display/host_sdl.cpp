@@ -17,7 +17,7 @@ struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    WindowSettings settings;
+    display::WindowSettings settings;
     MickeyCounter mickeys;
     bool insertOn = false;
     uint16_t modifiers = 0;  // modifier state as of the last key event handled
@@ -26,7 +26,7 @@ struct Window {
     std::vector<uint8_t> rgb = std::vector<uint8_t>(size_t(FRAME_BYTES) * 3);
     std::vector<uint32_t> pixels = std::vector<uint32_t>(FRAME_BYTES);
     std::string title;
-    ScreenshotOutcome screenshot;
+    display::ScreenshotOutcome screenshot;
 };
 
 Window host;
@@ -59,7 +59,7 @@ bool IsModifierRelease(const SDL_Event& event) {
 }
 
 void ScreenshotDone(bool written, const std::string& text) {
-    host.screenshot = ScreenshotOutcome{host.screenshot.count + 1, written, text};
+    host.screenshot = display::ScreenshotOutcome{host.screenshot.count + 1, written, text};
     if (!written) std::fprintf(stderr, "facetine: screenshot not saved: %s\n", text.c_str());
 }
 
@@ -148,7 +148,7 @@ void Present() {
 
 }  // namespace
 
-bool OpenWindow(const WindowSettings& settings, std::string& reason) {
+bool display::OpenWindow(const WindowSettings& settings, std::string& reason) {
     host.settings = settings;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings.vsync ? "1" : "0");
@@ -200,7 +200,7 @@ bool OpenWindow(const WindowSettings& settings, std::string& reason) {
     return true;
 }
 
-bool PresentAndPoll() {
+bool display::PresentAndPoll() {
     Present();
     bool open = true;
     const int keysBefore = HostKeysBuffered();
@@ -230,7 +230,7 @@ bool PresentAndPoll() {
     return open;
 }
 
-void CloseWindow() {
+void display::CloseWindow() {
     if (host.texture) SDL_DestroyTexture(host.texture);
     if (host.renderer) SDL_DestroyRenderer(host.renderer);
     if (host.window) SDL_DestroyWindow(host.window);
@@ -240,10 +240,10 @@ void CloseWindow() {
     SDL_Quit();
 }
 
-void SetWindowTitle(const std::string& title) {
+void display::SetWindowTitle(const std::string& title) {
     if (!host.window || title == host.title) return;
     host.title = title;
     SDL_SetWindowTitle(host.window, title.c_str());
 }
 
-const ScreenshotOutcome& LatestScreenshot() { return host.screenshot; }
+const display::ScreenshotOutcome& display::LatestScreenshot() { return host.screenshot; }

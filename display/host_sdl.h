@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+namespace display {
+
 struct WindowSettings {
     std::string title = "FACETINE";
     int scale = 3;
@@ -39,3 +41,5 @@ struct ScreenshotOutcome {
     std::string text;  // the file name, or the reason
 };
 const ScreenshotOutcome& LatestScreenshot();
+
+}  // namespace display

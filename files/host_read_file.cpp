@@ -8,15 +8,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/terminal_text.h"
+
 namespace {
 
 ReadOutcome NotRegular(const std::string& path, mode_t mode, std::string& reason) {
-    reason = path + " is " + FileKindText(mode) + ", not a regular file";
+    reason = safetext::TerminalText(path) + " is " + FileKindText(mode) + ", not a regular file";
     return ReadOutcome::NOT_REGULAR;
 }
 
 ReadOutcome Unreadable(const std::string& path, int error, std::string& reason) {
-    reason = "cannot read " + path + ": " + std::strerror(error);
+    reason = "cannot read " + safetext::TerminalText(path) + ": " + std::strerror(error);
     return ReadOutcome::UNREADABLE;
 }
 

@@ -7,10 +7,88 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
+#include "files/terminal_text.h"
+
 namespace {
+
+// ---- Temporaries removed when a stop signal ends the process ----
+//
+// A temporary that is being written is noted here, so that SIGTERM, SIGINT or
+// SIGHUP arriving while the program does not handle that signal itself removes it
+// before the process ends by that signal. Only async-signal-safe work happens in
+// the handler: the paths are fixed-size copies, and a slot is read only while its
+// state says it holds a whole path.
+
+constexpr int TEMPORARY_SLOTS = 16;
+constexpr int STOP_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+
+enum SlotState : int { SLOT_FREE, SLOT_FILLING, SLOT_ARMED };
+
+struct TemporarySlot {
+    std::atomic<int> state{SLOT_FREE};
+    char path[PATH_MAX] = {};
+};
+
+static_assert(std::atomic<int>::is_always_lock_free, "a slot's state is read in a signal handler");
+
+TemporarySlot temporarySlots[TEMPORARY_SLOTS];
+
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+    const int error = errno;
+    for (TemporarySlot& slot : temporarySlots)
+        if (slot.state.load() == SLOT_ARMED) ::unlink(slot.path);
+    // Ends the process by the same signal, as whoever sent it expects: it is
+    // blocked while this handler runs and delivered, now by default, on return.
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signal, &byDefault, nullptr);
+    ::raise(signal);
+    errno = error;
+}
+
+// Takes over the stop signals that would end the process as they stand (their
+// default action); a signal the program handles or ignores is left to it, and its
+// own handler decides how a write in progress ends.
+void GuardStopSignals() {
+    for (const int signal : STOP_SIGNALS) {
+        struct sigaction current = {};
+        if (::sigaction(signal, nullptr, &current) != 0) continue;
+        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction action = {};
+        action.sa_handler = RemoveTemporariesAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int other : STOP_SIGNALS) sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+// The slot now holding path, or -1 when all are taken (the temporary is then
+// left to the next replacement's clean-up, as after a kill).
+int NoteTemporary(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < TEMPORARY_SLOTS; ++i) {
+        TemporarySlot& slot = temporarySlots[i];
+        int expected = SLOT_FREE;
+        if (!slot.state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.state.store(SLOT_ARMED);
+        return i;
+    }
+    return -1;
+}
+
+// The temporary is gone from its name (renamed, or removed): nothing to clean up.
+void ForgetTemporary(int& slot) {
+    if (slot < 0) return;
+    temporarySlots[slot].state.store(SLOT_FREE);
+    slot = -1;
+}
 
 int CreateNew(const char* path, unsigned mode) {
     int fd;
@@ -50,7 +128,7 @@ int SyncFolder(const char* path) {
 }
 
 std::string Reason(const char* what, const std::string& path, int error) {
-    return std::string("cannot ") + what + " " + path + ": " + std::strerror(error);
+    return std::string("cannot ") + what + " " + safetext::TerminalText(path) + ": " + std::strerror(error);
 }
 
 const char* PutVerb(const Replacement& file) { return file.existed ? "replace" : "create"; }
@@ -145,8 +223,9 @@ bool BeginReplacement(const std::string& path, Replacement& file, std::string& r
     } else {
         file.existed = true;
         if (!S_ISREG(info.st_mode)) {
-            reason = "cannot replace " + path + ": " + (file.target == path ? std::string("it") : file.target) +
-                     " is " + FileKindText(info.st_mode) + ", not a regular file";
+            reason = "cannot replace " + safetext::TerminalText(path) + ": " +
+                     (file.target == path ? std::string("it") : safetext::TerminalText(file.target)) + " is " +
+                     FileKindText(info.st_mode) + ", not a regular file";
             return false;
         }
         // A write-protected file stays, as a plain open for writing would leave it.
@@ -160,11 +239,20 @@ bool BeginReplacement(const std::string& path, Replacement& file, std::string& r
 
     // A new file is created as a plain create would make it; a replaced one starts
     // private and gets the old file's bits once it is the process's own.
+    // Each name is noted before it is created, so a stop signal at any point
+    // after the create finds it.
+    GuardStopSignals();
     const std::string stem = file.target + ".tmp-" + std::to_string(::getpid()) + "-";
     for (int n = 1; n <= 1000 && file.fd < 0; ++n) {
         file.temporary = stem + std::to_string(n);
+        file.guardSlot = NoteTemporary(file.temporary);
         file.fd = fileOps.createNew(file.temporary.c_str(), file.existed ? 0600 : 0666);
-        if (file.fd < 0 && errno != EEXIST) break;
+        if (file.fd < 0) {
+            const int error = errno;
+            ForgetTemporary(file.guardSlot);
+            errno = error;
+            if (error != EEXIST) break;
+        }
     }
     if (file.fd < 0) {
         file.temporary.clear();
@@ -206,6 +294,7 @@ bool FinishReplacement(Replacement& file, std::string& reason) {
 
 bool CommitReplacement(Replacement& file, std::string& reason) {
     if (fileOps.rename(file.temporary.c_str(), file.target.c_str()) != 0) return Fail(file, PutVerb(file), reason);
+    ForgetTemporary(file.guardSlot);
     file.temporary.clear();
     fileOps.syncFolder(file.target.c_str());
     return true;
@@ -222,6 +311,7 @@ PlaceOutcome PlaceNewFile(Replacement& file, std::string& reason) {
     // The file is in place under its name; the temporary name is only a second
     // one. Should it stay, a later writer removes it once this one is gone.
     fileOps.remove(file.temporary.c_str());
+    ForgetTemporary(file.guardSlot);
     file.temporary.clear();
     fileOps.syncFolder(file.target.c_str());
     return PlaceOutcome::PLACED;
@@ -232,6 +322,7 @@ void AbandonReplacement(Replacement& file) {
     if (file.fd >= 0) fileOps.close(file.fd);
     file.fd = -1;
     if (!file.temporary.empty()) fileOps.remove(file.temporary.c_str());
+    ForgetTemporary(file.guardSlot);
     file.temporary.clear();
     errno = error;
 }

@@ -28,6 +28,10 @@
 //   it removes the temporaries of the same target left by writers that died: one
 //   whose PID is no running process and whose lock nobody holds. Other names are
 //   never touched.
+// - A stop signal (SIGTERM, SIGINT, SIGHUP) that would end the process by its
+//   default action while a temporary exists removes the temporary first; the
+//   process then ends by that signal. A signal the program handles or ignores
+//   itself is left to it: replacements never change such a handler.
 #pragma once
 #include <sys/types.h>
 
@@ -59,6 +63,7 @@ struct Replacement {
     std::string temporary;  // beside target; empty when there is none
     int fd = -1;            // the temporary while it is open
     bool existed = false;   // target was there
+    int guardSlot = -1;     // where the temporary is noted for the stop signals; -1 for none
 };
 
 // Decides the target and creates its temporary. False with the reason (nothing is

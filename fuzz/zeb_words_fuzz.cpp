@@ -32,6 +32,34 @@ std::string CrLf(std::string_view text) {
     return bytes;
 }
 
+bool PlainAscii(std::string_view text) {
+    for (const char c : text)
+        if (uint8_t(c) < 0x20 || uint8_t(c) > 0x7E) return false;
+    return true;
+}
+
+// The words as the console shows them: the message itself when it is plain
+// ASCII; in any case nothing a terminal would act on (no C0 byte, no DEL, no C1
+// character), and at least as long as the message.
+bool EchoesMessage(std::string_view shown, std::string_view message) {
+    if (PlainAscii(message)) return shown == message;
+    if (shown.size() < message.size()) return false;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const uint8_t c = uint8_t(shown[i]);
+        if (c < 0x20 || c == 0x7F) return false;
+        if (c == 0xC2 && i + 1 < shown.size() && uint8_t(shown[i + 1]) >= 0x80 && uint8_t(shown[i + 1]) < 0xA0)
+            return false;
+    }
+    return true;
+}
+
+// The console of a run that wrote: header, rule, then the words as shown.
+bool ConsoleOf(const std::string& console, std::string_view header, std::string_view message) {
+    const std::string lead = std::string(header) + std::string(RULE_TEXT);
+    return console.compare(0, lead.size(), lead) == 0 &&
+           EchoesMessage(std::string_view(console).substr(lead.size()), message);
+}
+
 std::vector<std::string_view> SplitWords(std::string_view rest) {
     std::vector<std::string_view> words;
     if (rest.empty()) return words;
@@ -90,13 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(messageNow == messageBefore, "message file untouched without a message");
         FUZZ_CHECK(bufferNow == bufferBefore, "buffer file untouched without a message");
     } else if (!waiting) {
-        FUZZ_CHECK(outcome.console == std::string(FILE_HEADER_TEXT) + std::string(RULE_TEXT) + message,
-                   "console of a new message file");
+        FUZZ_CHECK(ConsoleOf(outcome.console, FILE_HEADER_TEXT, message), "console of a new message file");
         FUZZ_CHECK(messageNow == CrLf(message), "new message file holds the message");
         FUZZ_CHECK(bufferNow == bufferBefore, "buffer file untouched for a new message file");
     } else {
-        FUZZ_CHECK(outcome.console == std::string(BUFFER_HEADER_TEXT) + std::string(RULE_TEXT) + message,
-                   "console of a buffer entry");
+        FUZZ_CHECK(ConsoleOf(outcome.console, BUFFER_HEADER_TEXT, message), "console of a buffer entry");
         FUZZ_CHECK(messageNow == messageBefore, "waiting message kept");
         FUZZ_CHECK(bufferNow == bufferBefore.value_or("") + CrLf("\n" + message), "buffer gains one entry");
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/terminal_text.h"
 #include "starmap/chart_html.h"
 #include "starmap/chart_layout.h"
 #include "starmap/command_line.h"
@@ -23,7 +24,7 @@ constexpr int STATUS_FILE_ERROR = 1;  // a file could not be read or written
 constexpr int STATUS_USAGE = 2;       // a command line it cannot use
 
 int Fail(const std::string& what) {
-    std::cerr << "starmap: " << what << "\n";
+    std::cerr << "starmap: " << safetext::TerminalText(what) << "\n";
     return STATUS_FILE_ERROR;
 }
 
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
     const StarmapOptions o =
         ReadStarmapOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("QUORIN_DATA_DIR"));
     if (!o.error.empty()) {
-        std::cerr << "starmap: " << o.error << "\n" << STARMAP_USAGE;
+        std::cerr << "starmap: " << safetext::TerminalText(o.error) << "\n" << STARMAP_USAGE;
         return STATUS_USAGE;
     }
     if (o.command == StarmapCommand::Help) {

@@ -3,33 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
+#include "files/terminal_text.h"
 
-// Length of the well-formed UTF-8 sequence at the start of s, or 0.
-size_t Utf8Sequence(std::string_view s) {
-    const auto b = [&](size_t i) { return uint8_t(s[i]); };
-    const uint8_t c = b(0);
-    if (c < 0x80) return 1;
-    size_t n = 0;
-    uint32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07;
-    else return 0;
-    if (s.size() < n) return 0;
-    for (size_t i = 1; i < n; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (b(i) & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
+namespace {
 
 bool IsUtf8(std::string_view s) {
     while (!s.empty()) {
-        const size_t n = Utf8Sequence(s);
+        const size_t n = safetext::Utf8SequenceLength(s);
         if (n == 0) return false;
         s.remove_prefix(n);
     }
@@ -53,20 +33,7 @@ std::string Utf8Text(std::string_view bytes) {
     return text;
 }
 
-std::string PrintableText(std::string_view bytes) {
-    std::string text;
-    for (const char ch : Utf8Text(bytes)) {
-        const uint8_t c = uint8_t(ch);
-        if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            text += hex;
-        } else {
-            text += ch;
-        }
-    }
-    return text;
-}
+std::string PrintableText(std::string_view bytes) { return safetext::TerminalText(Utf8Text(bytes)); }
 
 std::string JsonString(std::string_view bytes) {
     std::string text = "\"";

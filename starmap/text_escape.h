@@ -8,8 +8,8 @@
 
 std::string Utf8Text(std::string_view bytes);
 
-// Utf8Text with control characters (below 0x20, and 0x7F) shown as \xNN: safe
-// to print on a terminal.
+// Utf8Text safe to print on a terminal: its control characters shown as \xNN
+// (safetext::TerminalText, as every program here prints echoed text).
 std::string PrintableText(std::string_view bytes);
 
 // A JSON string literal (quotes included) of Utf8Text(bytes).

@@ -1,9 +1,10 @@
 // Runs a program as a child process the way the hardening tests need it: in a
 // given folder, with environment changes, bytes on standard input, standard
-// output and standard error collected, and optionally under a file-size limit
-// or without the superuser's right to ignore file permissions (so a read-only
-// file or folder is read-only even when the tests run as root), or held at a gate
-// until the test lets many children go at once. A started child can be killed at
+// output and standard error collected, and optionally under a file-size or an
+// address-space limit, with the stop signals at their defaults, or without the
+// superuser's right to ignore file permissions (so a read-only file or folder is
+// read-only even when the tests run as root), or held at a gate until the test
+// lets many children go at once. A started child can be killed at
 // any moment. Header-only; POSIX and Linux calls.
 #pragma once
 #include <fcntl.h>
@@ -38,6 +39,12 @@ struct Options {
     // RLIMIT_FSIZE in bytes, or -1 for none. SIGXFSZ is ignored in the child, so
     // a write beyond the limit fails (EFBIG) instead of killing the program.
     int64_t fileSizeLimit = -1;
+    // RLIMIT_AS in bytes, or -1 for none: the most address space the child may map,
+    // for a test that a program works within a memory bound.
+    int64_t addressSpaceLimit = -1;
+    // SIGINT, SIGTERM and SIGHUP at their default action in the child, whatever the
+    // test inherited (a background shell ignores SIGINT), for tests that signal it.
+    bool defaultStopSignals = false;
     // Drops CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH for the child and all it runs.
     bool obeyFilePermissions = false;
     // A pipe (both ends) the child waits on before it becomes the program: it
@@ -113,6 +120,13 @@ inline Started Start(const Options& options) {
             const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(SETUP_FAILED);
         }
+        if (options.addressSpaceLimit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+                               static_cast<rlim_t>(options.addressSpaceLimit)};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(SETUP_FAILED);
+        }
+        if (options.defaultStopSignals)
+            for (const int stop : {SIGINT, SIGTERM, SIGHUP}) ::signal(stop, SIG_DFL);
         if (options.obeyFilePermissions) {
             // Out of the bounding set, the rights are gone after exec as well.
             for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})

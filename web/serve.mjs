@@ -1,6 +1,17 @@
 // Serves a folder (default build/web/) on 127.0.0.1 and prints its address on a
-// line of its own. Only files inside the folder are served; nothing is written.
+// line of its own. Nothing is written.
 //   node web/serve.mjs [FOLDER] [PORT]        (PORT 0 or none: any free port)
+//
+// What it answers, whatever a request holds:
+// - GET and HEAD only (405 for any other method, with Allow).
+// - A request line of at most MAX_URL_BYTES (414) and headers of at most
+//   MAX_HEADER_BYTES in all (431); a request that cannot be read as HTTP gets 400.
+// - A path that does not decode, or decodes to a NUL or another control byte: 400.
+// - A file only when its real path (every link followed) lies inside the served
+//   folder's real path and is a regular file; anything else is 404, so a link in
+//   the folder to a file outside it is never followed out.
+// - Every failure of one request is answered (or its connection closed) and the
+//   server goes on answering the others.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -15,36 +26,100 @@ const TYPES = {
   '.zmd': 'application/octet-stream', '.json': 'application/json',
 };
 
-export function startServer(folder, wantedPort = 0) {
-  const server = http.createServer((request, response) => {
-    let name;
-    try {
-      name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    } catch {
-      response.writeHead(400).end('bad address');
+export const MAX_URL_BYTES = 2048;
+export const MAX_HEADER_BYTES = 8192;
+const METHODS = new Set(['GET', 'HEAD']);
+
+// The decoded path of a request's URL, or null when it cannot be served as a name:
+// it does not decode, or holds a NUL or another control byte.
+function RequestPath(url) {
+  let name;
+  try {
+    name = decodeURIComponent(new URL(url, 'http://127.0.0.1').pathname);
+  } catch {
+    return null;
+  }
+  for (let i = 0; i < name.length; ++i) {
+    const c = name.charCodeAt(i);
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return null;  // C0, DEL and C1
+  }
+  return name;
+}
+
+function answer(response, status, text, headers = {}) {
+  if (response.headersSent) {
+    response.destroy();
+    return;
+  }
+  const body = Buffer.from(text + '\n');
+  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Length': body.length, ...headers });
+  response.end(body);
+}
+
+// The real path of the file a name asks for, or null when it is not a regular file
+// inside the folder (whose real path is realRoot).
+async function servedFile(realRoot, name) {
+  if (name.endsWith('/')) name += 'index.html';
+  const asked = path.resolve(realRoot, '.' + name);
+  if (asked !== realRoot && !asked.startsWith(realRoot + path.sep)) return null;
+  let real;
+  try {
+    real = await fs.promises.realpath(asked);
+  } catch {
+    return null;
+  }
+  if (!real.startsWith(realRoot + path.sep)) return null;
+  const info = await fs.promises.stat(real).catch(() => null);
+  return info && info.isFile() ? real : null;
+}
+
+async function handle(realRoot, request, response) {
+  if (!METHODS.has(request.method)) {
+    answer(response, 405, 'only GET and HEAD', { Allow: 'GET, HEAD' });
+    return;
+  }
+  if (Buffer.byteLength(request.url) > MAX_URL_BYTES) {
+    answer(response, 414, 'address too long');
+    return;
+  }
+  const name = RequestPath(request.url);
+  if (name === null) {
+    answer(response, 400, 'bad address');
+    return;
+  }
+  const file = await servedFile(realRoot, name);
+  if (file === null) {
+    answer(response, 404, 'not found');
+    return;
+  }
+  const data = await fs.promises.readFile(file);
+  response.writeHead(200, {
+    'Content-Type': TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream',
+    'Content-Length': data.length,
+    'Cache-Control': 'no-cache',
+    // Isolated from other origins, the page's performance.now is precise to a few
+    // microseconds (the frame benchmark times single frames with it).
+    'Cross-Origin-Opener-Policy': 'same-origin',
+    'Cross-Origin-Embedder-Policy': 'require-corp',
+  });
+  response.end(request.method === 'HEAD' ? undefined : data);
+}
+
+export async function startServer(folder, wantedPort = 0) {
+  const realRoot = await fs.promises.realpath(folder);
+  const server = http.createServer({ maxHeaderSize: MAX_HEADER_BYTES }, (request, response) => {
+    response.on('error', () => response.destroy());
+    handle(realRoot, request, response).catch(() => answer(response, 500, 'cannot read the file'));
+  });
+  // A request the HTTP parser cannot read: answered where the connection still
+  // takes an answer, else closed; never an end of the server.
+  server.on('clientError', (error, socket) => {
+    if (!socket.writable || error.code === 'ECONNRESET') {
+      socket.destroy();
       return;
     }
-    if (name.endsWith('/')) name += 'index.html';
-    const file = path.resolve(folder, '.' + name);
-    if (file !== folder && !file.startsWith(folder + path.sep)) {
-      response.writeHead(403).end('outside the served folder');
-      return;
-    }
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
-        return;
-      }
-      response.writeHead(200, {
-        'Content-Type': TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream',
-        'Cache-Control': 'no-cache',
-        // Isolated from other origins, the page's performance.now is precise to a few
-        // microseconds (the frame benchmark times single frames with it).
-        'Cross-Origin-Opener-Policy': 'same-origin',
-        'Cross-Origin-Embedder-Policy': 'require-corp',
-      });
-      response.end(data);
-    });
+    const status = error.code === 'HPE_HEADER_OVERFLOW' ? '431 Request Header Fields Too Large' : '400 Bad Request';
+    socket.end(`HTTP/1.1 ${status}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);

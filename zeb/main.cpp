@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
     const ZebOutcome outcome = RunZeb(IsInGame(HostInGameSetting()), words, HostMessageFiles());
     std::fwrite(outcome.console.data(), 1, outcome.console.size(), stdout);
     std::fflush(stdout);
+    if (!outcome.diagnostic.empty()) std::fprintf(stderr, "zeb: %s\n", outcome.diagnostic.c_str());
     return outcome.exitStatus;
 }

@@ -3,6 +3,8 @@
 // appends it to the buffer file while an earlier message is still waiting.
 // The files are reached only through MessageFileOps, so the run itself touches
 // no platform; the host supplies the operations and prints the console text.
+// The words echoed on the console are made safe for a terminal (control bytes
+// shown as \xNN); the files get them as they stand.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -20,16 +22,20 @@ struct MessageFileOps {
     // bytes into it. ALREADY_EXISTS leaves the existing file as it is; FAILED
     // means no file holding the bytes was left (it could not be created, or
     // the bytes could not be written whole and the new file was removed).
-    std::function<CreateOutcome(std::string_view name, std::string_view bytes)> createNew;
-    // Opens the named file for appending, creating it when missing, and appends
-    // bytes with a single write so that entries of runs at once never interleave.
-    // False when the file cannot be opened or the bytes did not go out whole.
-    std::function<bool(std::string_view name, std::string_view bytes)> appendOnce;
+    // reason: empty, or a line that says more about a failure (a link that
+    // leads out of the data folder).
+    std::function<CreateOutcome(std::string_view name, std::string_view bytes, std::string& reason)> createNew;
+    // Adds bytes at the end of the named file, creating it when missing, whole or
+    // not at all, so that entries of runs at once never interleave and a run that
+    // ends part of the way leaves the file as it was. False when the file cannot
+    // be opened or the bytes did not go out whole; reason as for createNew.
+    std::function<bool(std::string_view name, std::string_view bytes, std::string& reason)> appendOnce;
 };
 
 struct ZebOutcome {
     std::string console;     // everything the run prints, in order
     int32_t exitStatus = 0;  // 0, or 1 after an error text
+    std::string diagnostic;  // a line for standard error beside an error text, or empty
 };
 
 ZebOutcome RunZeb(bool inGame, std::span<const std::string_view> words, const MessageFileOps& files);

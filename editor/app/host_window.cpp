@@ -65,7 +65,8 @@ struct TitleNews {
     uint32_t screenshots = 0;
     std::string text;
     Clock::time_point ends;
-    bool saved = false;  // the text says "saved": true only until the next change
+    bool saved = false;     // the text says "saved": true only until the next change
+    bool loadTold = false;  // what the loaded file departs in has been shown
 };
 TitleNews news;
 
@@ -81,6 +82,15 @@ std::string Title(bool unsaved) {
 
 void UpdateTitle() {
     const Clock::time_point now = Clock::now();
+    // A model file that departs from the format is told first, for as long as a
+    // save's news.
+    if (!news.loadTold) {
+        news.loadTold = true;
+        if (!ModelDepartureAtLoad().empty()) {
+            news.text = ModelDepartureAtLoad();
+            news.ends = now + NOTE_TIME;
+        }
+    }
     const SaveOutcome& save = LatestSave();
     if (save.count != news.saves) {
         news.saves = save.count;
@@ -88,7 +98,7 @@ void UpdateTitle() {
         news.saved = save.saved;
         news.ends = now + NOTE_TIME;
     }
-    const ScreenshotOutcome& screenshot = LatestScreenshot();
+    const display::ScreenshotOutcome& screenshot = display::LatestScreenshot();
     if (screenshot.count != news.screenshots) {
         news.screenshots = screenshot.count;
         news.text = screenshot.written ? screenshot.text : "PICTURE NOT WRITTEN: " + screenshot.text;
@@ -97,12 +107,12 @@ void UpdateTitle() {
     }
     const bool unsaved = ModelUnsaved();
     if (now >= news.ends || (news.saved && unsaved)) news.text.clear();
-    SetWindowTitle(Title(unsaved));
+    display::SetWindowTitle(Title(unsaved));
 }
 
 bool BeforeFrame() {
     UpdateTitle();
-    if (stopSignal || !PresentAndPoll() || stopSignal) return false;
+    if (stopSignal || !display::PresentAndPoll() || stopSignal) return false;
     if (recordingOn) RecordFrame();
     return true;
 }
@@ -111,21 +121,21 @@ bool BeforeFrame() {
 
 int RunWindow(const Options& options) {
     StartProgram();
-    WindowSettings settings;
+    display::WindowSettings settings;
     settings.title = Title(false);
     settings.scale = options.scale;
     settings.aspect = options.aspect;
     settings.fullscreen = options.fullscreen;
     settings.vsync = options.vsync;
     std::string reason;
-    if (!OpenWindow(settings, reason)) {
+    if (!display::OpenWindow(settings, reason)) {
         std::fprintf(stderr, "facetine: cannot open the window: %s\n", reason.c_str());
         return 1;
     }
     recordingOn = !options.record.empty();
     if (recordingOn && !StartRecording(options.record.c_str(), reason)) {
         std::fprintf(stderr, "facetine: %s\n", reason.c_str());
-        CloseWindow();
+        display::CloseWindow();
         return 1;
     }
     CatchStopSignals();
@@ -136,7 +146,7 @@ int RunWindow(const Options& options) {
     HostBeforeFrame = nullptr;
     // The changes go to disk before anything else can go wrong with the window.
     int status = KeepUnsavedChanges();
-    CloseWindow();
+    display::CloseWindow();
     if (recordingOn && !StopRecording(reason)) {
         std::fprintf(stderr, "facetine: recording incomplete: %s\n", reason.c_str());
         status = 1;

@@ -3,15 +3,29 @@
 #include <cstdio>
 
 #include "model/model.h"
+#include "model/model_check.h"
 
 namespace {
 
 using facetine::StoreRead;
 
+std::string departureAtLoad;
+
+// Reads and loads the model file at path. A file that departs from the format
+// loads all the same, as the layout reads it; one line on standard error says what
+// it departs in, and the host may show it (ModelDepartureAtLoad).
 StoreRead ReadModelFile(const char* path, std::string& reason) {
     std::vector<uint8_t> bytes;
-    const StoreRead outcome = HostReadModelFile(path, MAX_MODEL_FILE_BYTES, bytes, reason);
-    if (outcome == StoreRead::Read) DecodeModel(bytes.data(), bytes.size());
+    facetine::StoreFileFacts facts;
+    const StoreRead outcome = HostReadModelFile(path, MAX_MODEL_FILE_BYTES, bytes, facts, reason);
+    if (outcome != StoreRead::Read) return outcome;
+    const std::string departure =
+        model::ModelDeparture(model::CheckModelBytes(bytes.data(), bytes.size(), facts.length));
+    if (!departure.empty()) {
+        departureAtLoad = departure;
+        std::fprintf(stderr, "facetine: %s: %s\n", path, departure.c_str());
+    }
+    DecodeModel(bytes.data(), bytes.size());
     return outcome;
 }
 
@@ -21,6 +35,8 @@ bool LoadModelFile(const char* path) {
     std::string reason;
     return ReadModelFile(path, reason) == StoreRead::Read;
 }
+
+const std::string& ModelDepartureAtLoad() { return departureAtLoad; }
 
 bool SaveModelFile(const char* path, std::string& reason) {
     const std::vector<uint8_t> bytes = EncodeModel();
@@ -44,6 +60,7 @@ void SetStartingModelPath(const std::string& path) { startingModelPath = path; }
 
 void LoadModel() {
     latestSave = SaveOutcome{};
+    departureAtLoad.clear();
     std::string reason;
     foundAtStart = ReadModelFile(modelPath.c_str(), reason);
     failedSaves = 0;

@@ -28,8 +28,15 @@ const std::string& ModelPath();
 // the editor, a device feed it for ever), leave the model as it is, with one line
 // on standard error "facetine: <reason>; the model starts empty". The file is read
 // up to the largest size its count can announce.
+// A file that departs from the format (short, long, count out of range) loads as the
+// layout reads it, with one line "facetine: <file>: <what it departs in>" on
+// standard error.
 void LoadModel();
 void SetStartingModelPath(const std::string& path);
+
+// What the model file loaded at start-up departs in from the format, in one line;
+// empty when it is as the format says (or there was none).
+const std::string& ModelDepartureAtLoad();
 
 // Save command: writes the model file. When that fails, the old file stays as it
 // was and one line "<model file> NOT SAVED: <reason>" goes to standard error; the

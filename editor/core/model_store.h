@@ -18,6 +18,17 @@ enum class StoreRead : uint8_t {
     NotRegular,  // a folder, device, FIFO or socket is there; reason says which
 };
 
+// What the host knows of a model file it read: where it is and when it last
+// changed, so that the editor can tell later whether someone else has written it.
+// A host without such facts leaves them 0; length is always the file's length.
+struct StoreFileFacts {
+    int64_t length = 0;  // bytes in the file, even where more than were read
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+};
+
 // The latest save command: how many there have been, and whether the latest wrote
 // the file (reason says why not).
 struct SaveOutcome {
@@ -32,9 +43,9 @@ void SetSaveListener(SaveListener listener);
 
 }  // namespace facetine
 
-// Reads at most maxBytes of the regular file at path.
+// Reads at most maxBytes of the regular file at path, and what is known of it.
 facetine::StoreRead HostReadModelFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
-                                      std::string& reason);
+                                      facetine::StoreFileFacts& facts, std::string& reason);
 // Replaces the file at path whole with bytes, or leaves it as it was and says why.
 bool HostReplaceModelFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& reason);
 // Whether anything (a dangling link included) is at path.

@@ -32,11 +32,15 @@ SearchMethod Choose(const PassInputs& in) {
 
 }  // namespace
 
+int32_t (*HostGrantedProcessors)() = nullptr;
+
 int32_t ResolveThreadCount(int32_t threads) {
     // More threads than processors only take turns on them.
     const unsigned n = std::thread::hardware_concurrency();
     const int32_t processors = n > 0 ? int32_t(n) : 1;
-    return threads > 0 ? std::min(threads, processors) : processors;
+    if (threads > 0) return std::min(threads, processors);
+    const int32_t granted = HostGrantedProcessors != nullptr ? HostGrantedProcessors() : processors;
+    return std::clamp(granted, int32_t(1), processors);
 }
 
 SearchEstimate EstimateSearch(const ScanBox& box, const double* star_ids, int32_t count, int32_t threads) {

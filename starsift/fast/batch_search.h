@@ -36,6 +36,11 @@ struct BatchHooks {
 bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t count, SearchResult* results,
                         const BatchOptions& options, const BatchHooks& hooks = {});
 
+// A search with SearchSectorsBatch's contract, done elsewhere (other processes).
+using BatchSearchFunction =
+    std::function<bool(const ScanBox& box, const double* star_ids, int32_t count, SearchResult* results,
+                       const BatchOptions& options, const BatchHooks& hooks)>;
+
 // What a search of these identifiers would take, without searching: the method
 // Automatic picks, the identifiers it would search (those that can match at
 // all), the threads and the time the cost model gives for the whole box.
@@ -47,6 +52,10 @@ struct SearchEstimate {
 };
 SearchEstimate EstimateSearch(const ScanBox& box, const double* star_ids, int32_t count, int32_t threads);
 
-// Number of threads the option value stands for: at most one per processor
-// (0: every processor).
+// Number of threads the option value stands for: at most one per processor of
+// the machine; 0: the processors this process is granted (HostGrantedProcessors),
+// every processor when the host sets none.
 int32_t ResolveThreadCount(int32_t threads);
+
+// Set by the host: how many processors the process may run on.
+extern int32_t (*HostGrantedProcessors)();

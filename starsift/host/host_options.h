@@ -11,7 +11,7 @@ struct HostOptions {
     bool help = false;     // --help: the usage on standard output, nothing else
     bool version = false;  // --version
     std::string data_dir;  // empty: the current directory
-    int threads = 0;       // 0: all processors
+    int threads = 0;       // 0: the processors granted to the process
     bool plan = false;     // print what the run would do, and end
     std::vector<std::string> positional;
     std::string error;  // set when the command line cannot be read

@@ -7,6 +7,7 @@
 #include "starsift/host/host_file_services.h"
 #include "starsift/host/host_key_wait.h"
 #include "starsift/host/host_options.h"
+#include "starsift/host/host_processors.h"
 #include "starsift/host/host_progress.h"
 #include "starsift/host/host_stop_signals.h"
 #include "starsift/fast/search_box.h"
@@ -28,7 +29,8 @@ const char* const HELP =
     "\n"
     "  --data-dir DIR   the folder of the star-map files (default: $QUORIN_DATA_DIR, else the\n"
     "                   current folder)\n"
-    "  --threads N      search on at most N threads (default: one per processor)\n"
+    "  --threads N      search on at most N threads (default: one per processor this process\n"
+    "                   may run on: its affinity mask and CPU quota)\n"
     "  --plan           print the box and its sector count, and end without a key or a file\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
@@ -50,6 +52,8 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
         std::cout << "starsift " << QUORIN_VERSION << "\n";
         return 0;
     }
+    // By default the search runs on the processors this process is granted.
+    processors::UseGrantedProcessors();
     HostFileServices files;
     if (options.plan) return PrintPlan(options.positional, files, options.data_dir, options.threads, std::cout);
     // On a terminal, arguments read otherwise than they say are named before the

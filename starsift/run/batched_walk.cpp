@@ -157,7 +157,8 @@ private:
             hooks.stop = [this] { return Stopping(); };
             hooks.progress = io_.progress.show;
             hooks.settled = [this](int32_t index, const SearchResult& r) { Settle(searched_[size_t(index)], r); };
-            all = SearchSectorsBatch(settings_.box, ids_.data(), int32_t(ids_.size()), results.data(), options, hooks);
+            const BatchSearchFunction& search = io_.search_batch ? io_.search_batch : SearchSectorsBatch;
+            all = search(settings_.box, ids_.data(), int32_t(ids_.size()), results.data(), options, hooks);
         }
         if (io_.progress.clear) io_.progress.clear();
         PrintSettled();

@@ -46,7 +46,7 @@ TEST(ZebProgram, ConsoleStatusAndFiles) {
          {{"data/", ""}},
          "1",
          {"UP\nDOWN"},
-         TO_FILE + "UP\nDOWN",
+         TO_FILE + "UP\\x0ADOWN",
          0,
          {{"data/", ""}, {"data/ZEB.TXT", "UP\r\nDOWN"}}},
         {"waiting message sends the new one to the buffer",

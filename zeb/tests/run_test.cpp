@@ -27,16 +27,19 @@ std::ostream& operator<<(std::ostream& out, const FileCall& call) {
 struct RecordedFiles {
     CreateOutcome createAnswer = CreateOutcome::CREATED;
     bool appendAnswer = true;
+    std::string failureLine = "what the host says about it";
     std::vector<FileCall> calls;
 
     MessageFileOps Ops() {
         return {
-            [this](std::string_view name, std::string_view bytes) {
+            [this](std::string_view name, std::string_view bytes, std::string& reason) {
                 calls.push_back({"create", std::string(name), std::string(bytes)});
+                if (createAnswer == CreateOutcome::FAILED) reason = failureLine;
                 return createAnswer;
             },
-            [this](std::string_view name, std::string_view bytes) {
+            [this](std::string_view name, std::string_view bytes, std::string& reason) {
                 calls.push_back({"append", std::string(name), std::string(bytes)});
+                if (!appendAnswer) reason = failureLine;
                 return appendAnswer;
             },
         };
@@ -54,6 +57,24 @@ struct RunCase {
     std::vector<FileCall> calls;
 };
 
+// A failing operation's line goes beside the error text, never into it.
+TEST(RunZeb, AFailuresLineGoesToTheDiagnosticBesideTheErrorText) {
+    RecordedFiles files;
+    files.createAnswer = CreateOutcome::ALREADY_EXISTS;
+    files.appendAnswer = false;
+    const std::vector<std::string_view> words = {"HELLO"};
+    ZebOutcome outcome = RunZeb(true, words, files.Ops());
+    EXPECT_EQ(outcome.console, EXPECTED_BUFFER_ERROR);
+    EXPECT_EQ(outcome.diagnostic, files.failureLine);
+    files.createAnswer = CreateOutcome::FAILED;
+    outcome = RunZeb(true, words, files.Ops());
+    EXPECT_EQ(outcome.console, EXPECTED_MESSAGE_FILE_ERROR);
+    EXPECT_EQ(outcome.diagnostic, files.failureLine);
+    files.createAnswer = CreateOutcome::CREATED;
+    outcome = RunZeb(true, words, files.Ops());
+    EXPECT_EQ(outcome.diagnostic, "");
+}
+
 TEST(RunZeb, ChoosesTheFileAndPrintsExactly) {
     const auto created = CreateOutcome::CREATED;
     const auto exists = CreateOutcome::ALREADY_EXISTS;
@@ -70,8 +91,12 @@ TEST(RunZeb, ChoosesTheFileAndPrintsExactly) {
         {"single word", true, {"PING"}, created, true, TO_FILE + "PING", 0, {{"create", "ZEB.TXT", "PING"}}},
         {"percent words", true, {"50%", "%s%d%n"}, exists, true, TO_BUFFER + "50% %s%d%n", 0,
          {{"create", "ZEB.TXT", "50% %s%d%n"}, {"append", "ZEBBUFF.TXT", "\r\n50% %s%d%n"}}},
-        {"line break in a word", true, {"UP\nDOWN", "X"}, created, true, TO_FILE + "UP\nDOWN X", 0,
+        {"line break in a word", true, {"UP\nDOWN", "X"}, created, true, TO_FILE + "UP\\x0ADOWN X", 0,
          {{"create", "ZEB.TXT", "UP\r\nDOWN X"}}},
+        {"terminal escapes in words", true, {"\x1b[2J", "\x9b" "1m", "\xc2\x9b" "0m", "\xc3\xa9t\xc3\xa9"}, exists, true,
+         TO_BUFFER + "\\x1B[2J \\x9B1m \\xC2\\x9B0m \xc3\xa9t\xc3\xa9", 0,
+         {{"create", "ZEB.TXT", "\x1b[2J \x9b" "1m \xc2\x9b" "0m \xc3\xa9t\xc3\xa9"},
+          {"append", "ZEBBUFF.TXT", "\r\n\x1b[2J \x9b" "1m \xc2\x9b" "0m \xc3\xa9t\xc3\xa9"}}},
         {"buffer cannot be opened", true, {"HELLO", "WORLD"}, exists, false, EXPECTED_BUFFER_ERROR, 1,
          {{"create", "ZEB.TXT", "HELLO WORLD"}, {"append", "ZEBBUFF.TXT", "\r\nHELLO WORLD"}}},
         {"message file cannot be created", true, {"HELLO", "WORLD"}, failed, true,

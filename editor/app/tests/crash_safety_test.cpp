@@ -36,6 +36,10 @@ std::string ModelFileWithTrailer(int n) {
     return bytes + "TRAILING BYTES THAT NO SAVE WRITES";
 }
 
+// What loading that file says of it, all the run writes to standard error.
+const std::string TRAILER_NOTE =
+    "facetine: FACETINE.ZMD: long: 34 bytes after the 45002 that a count of 900 needs; the editor ignores them\n";
+
 // A session that grows the model by one triangle and saves it, `rounds` times:
 // each save writes a file of its own. Keys are read one a frame.
 std::string GrowAndSave(int rounds) {
@@ -72,7 +76,7 @@ TEST(SaveCrashSafety, KilledWhileSavingLeavesTheOldOrTheNewFile) {
         filetree::WriteFile(reference.root / "FACETINE.ZMD", before);
         const childproc::Result run = childproc::Run(Headless(reference.root, GrowAndSave(i)));
         ASSERT_EQ(run.status, 0) << run.err;
-        ASSERT_EQ(run.err, "");
+        ASSERT_EQ(run.err, TRAILER_NOTE);
         saved.insert(filetree::ReadFile(reference.root / "FACETINE.ZMD"));
     }
     ASSERT_EQ(saved.size(), size_t(ROUNDS)) << "every save writes a file of its own";
@@ -114,11 +118,12 @@ TEST(SaveCrashSafety, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     EXPECT_GE(killedAfterASave, ENOUGH);
 
     // Whatever the killed saves left, the next save goes through, says nothing and
-    // removes the temporaries the killed saves left beside the model.
+    // removes the temporaries the killed saves left beside the model; only the
+    // loaded file's trailer is told.
     filetree::WriteFile(box.root / "FACETINE.ZMD", before);
     const childproc::Result next = childproc::Run(Headless(box.root, GrowAndSave(ROUNDS)));
     EXPECT_EQ(next.status, 0);
-    EXPECT_EQ(next.err, "");
+    EXPECT_EQ(next.err, TRAILER_NOTE);
     EXPECT_EQ(filetree::ReadTree(box.root), (filetree::Tree{{"FACETINE.ZMD", last}}));
 }
 
@@ -132,7 +137,7 @@ TEST(SaveCrashSafety, LeftoversOfManyInterruptedSavesDoNotBlockASave) {
     for (int i = 1; i < 150; ++i) filetree::WriteFile(box.root / ("FACETINE.ZMD.tmp" + std::to_string(i)), "partial");
     const childproc::Result run = childproc::Run(Headless(box.root, RepeatedSaves(1)));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, TRAILER_NOTE);
     EXPECT_EQ(filetree::ReadFile(box.root / "FACETINE.ZMD"), before.substr(0, 2 + 50 * 900));
 }
 

@@ -315,3 +315,23 @@ TEST_F(WindowKeepsWork, AFailedSaveShowsInTheTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model file that is no model (text) loads as the layout reads it; the title and
+// standard error say what it departs in.
+TEST_F(WindowKeepsWork, AFileThatDepartsFromTheFormatIsToldInTheTitle) {
+    const fs::path folder = root_ / "work";
+    WriteBytes(folder / "FACETINE.ZMD", Bytes{'h', 'e', 'l', 'l', 'o'});
+    const std::string departure =
+        "count out of range: the count field holds 25960, the format allows 0 to 1000; the file has 5 bytes";
+    ASSERT_TRUE(Open(folder));
+    ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD - " + departure));
+    ASSERT_TRUE(End(Ending::Q));
+    const childproc::Result result = Ended();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "facetine: FACETINE.ZMD: " + departure + "\n");
+    EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD"), (Bytes{'h', 'e', 'l', 'l', 'o'})) << "loading changes nothing";
+}
+
+}  // namespace

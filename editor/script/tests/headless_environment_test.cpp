@@ -193,20 +193,23 @@ TEST(HeadlessEnvironment, DumpsReplacePlainFilesAndWriteThroughLinks) {
 TEST(HeadlessEnvironment, ASaveGoesThroughALinkToTheModel) {
     const std::string script = "flags 2\nkey 13\nframe\n";
     const std::string longer = MODEL + "TRAILING";  // the save writes MODEL alone
+    const char* const TRAILING_NOTE =
+        "facetine: FACETINE.ZMD: long: 8 bytes after the 52 that a count of 1 needs; the editor ignores them\n";
     struct Case {
         const char* label;
         Tree before;
         const char* link;
         Tree after;
+        const char* error;  // all of standard error
     };
     // clang-format off
     const Case cases[] = {
         {"a link into another folder", {{"models/ship.zmd", longer}}, "models/ship.zmd",
-         {{"models/", ""}, {"models/ship.zmd", MODEL}}},
+         {{"models/", ""}, {"models/ship.zmd", MODEL}}, TRAILING_NOTE},
         {"a link to a link", {{"models/ship.zmd", longer}, {"models/current.zmd", ""}}, "models/current.zmd",
-         {{"models/", ""}, {"models/ship.zmd", MODEL}, {"models/current.zmd", "-> ship.zmd"}}},
+         {{"models/", ""}, {"models/ship.zmd", MODEL}, {"models/current.zmd", "-> ship.zmd"}}, TRAILING_NOTE},
         {"a link to a file not there yet", {{"models/", ""}}, "models/new.zmd",
-         {{"models/", ""}, {"models/new.zmd", std::string("\0\0", 2)}}},
+         {{"models/", ""}, {"models/new.zmd", std::string("\0\0", 2)}}, ""},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -220,7 +223,7 @@ TEST(HeadlessEnvironment, ASaveGoesThroughALinkToTheModel) {
         std::filesystem::create_symlink(c.link, box.root / "FACETINE.ZMD");
         filetree::WriteFile(box.root / "script.txt", script);
         const childproc::Result run = childproc::Run(ScriptIn(box.root));
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, c.error);
         EXPECT_EQ(run.status, 0);
         Tree expected = c.after;
         expected["script.txt"] = script;
