@@ -316,7 +316,7 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
       }
       return script;
     };
-    const folders = STEPS.map(([name], i) => {
+    const folders = STEPS.map((step, i) => {
       const folder = path.join(work, 'burst', `${i}`);
       fs.mkdirSync(folder, { recursive: true });
       fs.writeFileSync(path.join(folder, 'FACETINE.ZMD'), Buffer.from([0, 0]));
