@@ -34,8 +34,8 @@ size_t meshopt_simplify(unsigned int* destination, const unsigned int* indices, 
                           target_index_count, target_error, options, result_error);
 }
 
-size_t meshopt_simplifySloppy(unsigned int* destination, const unsigned int* indices, size_t index_count,
-                              const float*, size_t, size_t, size_t, float, float* result_error) {
+size_t meshopt_simplifySloppy(unsigned int* destination, const unsigned int* indices, size_t index_count, const float*,
+                              size_t, size_t, size_t, float, float* result_error) {
     coarseWanted = true;
     std::memmove(destination, indices, index_count * sizeof(unsigned int));
     if (result_error) *result_error = 0.0f;

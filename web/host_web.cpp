@@ -26,10 +26,7 @@
 #include "editor/core/frame_loop.h"
 #include "editor/core/history.h"
 #include "editor/core/model_file.h"
-#if __has_include("model/model_check.h")
 #include "model/model_check.h"
-#define WEB_HAS_MODEL_CHECK 1
-#endif
 
 namespace {
 
@@ -332,14 +329,7 @@ EMSCRIPTEN_KEEPALIVE uint8_t* WebBuffer(int size) {
 // it is a model file as the format says.
 EMSCRIPTEN_KEEPALIVE const char* WebModelDeparture(const uint8_t* bytes, int size, double fileLength) {
     static std::string text;
-#if defined(WEB_HAS_MODEL_CHECK)
     text = model::ModelDeparture(model::CheckModelBytes(bytes, size_t(size > 0 ? size : 0), int64_t(fileLength)));
-#else
-    (void)bytes;
-    (void)size;
-    (void)fileLength;
-    text.clear();
-#endif
     return text.c_str();
 }
 

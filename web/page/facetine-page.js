@@ -121,9 +121,10 @@
   }
 
   // The file kinds the page imports with zmdtool's own import code, and those that
-  // zmdtool imports on the command line only (through the Open Asset Import Library).
-  const IMPORTED_HERE = ['obj', 'glb', 'gltf'];
-  const IMPORTED_BY_COMMAND_LINE = ['3ds', '3mf', 'ac', 'ase', 'b3d', 'blend', 'bvh', 'cob', 'dae', 'dxf', 'fbx',
+  // zmdtool imports on the command line only (through the Open Asset Import Library,
+  // which glTF still needs there).
+  const IMPORTED_HERE = ['obj'];
+  const IMPORTED_BY_COMMAND_LINE = ['glb', 'gltf', '3ds', '3mf', 'ac', 'ase', 'b3d', 'blend', 'bvh', 'cob', 'dae', 'dxf', 'fbx',
     'ifc', 'irr', 'irrmesh', 'lwo', 'lws', 'md2', 'md3', 'md5mesh', 'mdl', 'ms3d', 'nff', 'off', 'ogex', 'ply', 'q3o',
     'raw', 'smd', 'stl', 'x', 'x3d', 'xgl', 'zgl'];
   const MODEL_ENDINGS = ['.zmd', '.zmd.unsaved'];
@@ -154,7 +155,7 @@
     }
     if (IMPORTED_BY_COMMAND_LINE.includes(extension)) {
       say(`${name} not opened: ${extension.toUpperCase()} files are imported by zmdtool on the command line ` +
-        `(build/zmdtool import ${name} MODEL.ZMD); the page imports .obj, .glb and .gltf. ` +
+        `(build/zmdtool import ${name} MODEL.ZMD); the page imports .obj files. ` +
         `${current.name} stays as it was.`, true);
       return;
     }
@@ -168,8 +169,8 @@
     const departure = departureOf(bytes, file.size);
     const namedAsModel = MODEL_ENDINGS.some((ending) => name.toLowerCase().endsWith(ending));
     if (departure && !namedAsModel) {
-      say(`${name} not opened: it is not a model file (${departure}). Open a .ZMD model, or import .obj, .glb ` +
-        `or .gltf. ${current.name} stays as it was.`, true);
+      say(`${name} not opened: it is not a model file (${departure}). Open a .ZMD model, or import an .obj ` +
+        `file. ${current.name} stays as it was.`, true);
       return;
     }
     open(bytes, name, handle);
@@ -605,6 +606,13 @@
     fitCanvas();
     stage.focus();
     requestAnimationFrame(step);
+    // The service worker keeps the page's files, so that it opens with no server and
+    // installs as an app.
+    if ('serviceWorker' in navigator) {
+      navigator.serviceWorker.register('facetine-sw.js').catch((error) => {
+        console.log(`The page works online only: ${error.message}`);
+      });
+    }
     // For scripts driving the page (the browser tests): the state of the input.
     window.facetine = {
       get frames() { return frames; },

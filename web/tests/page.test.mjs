@@ -13,8 +13,9 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import { spawnSync } from 'node:child_process';
 import {
-  ROOT, SAMPLE, awaitCanvas, decodePng, launch, testFolder, loadPlaywright, missingForBrowserTests, phaseDumps,
+  PROGRAM, ROOT, SAMPLE, WEB_FOLDER, awaitCanvas, decodePng, launch, testFolder, loadPlaywright, missingForBrowserTests, phaseDumps,
   readPhases, runHeadless, runZmdtool, serve,
 } from './support.mjs';
 
@@ -103,6 +104,7 @@ const keyLines = (lines) => lines.split('\n').filter((line) => /^(key|ext) /.tes
 
 describe('the web editor in Chromium', { skip: missing || false }, () => {
   let browser, server, url, page, work;
+  let serverStopped = false;
   const outsideRequests = [];
 
   before(async () => {
@@ -127,7 +129,7 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
 
   after(async () => {
     await browser?.close();
-    server?.close();
+    if (!serverStopped) server?.close();
   });
 
   // Waits until the editor has read every key and polled every motion sent, and
@@ -575,12 +577,139 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
     fs.mkdirSync(folder, { recursive: true });
     fs.copyFileSync(SAMPLE, path.join(folder, 'FACETINE.ZMD'));
     runHeadless(folder, `frame\n${phaseDumps('kept')}`);
-    await dropFiles([{ name: 'boar.ply', bytes: Buffer.from('ply\nformat ascii 1.0\nend_header\n') }]);
-    await messageMatches(/^boar\.ply not opened: PLY files are imported by zmdtool on the command line/);
-    assert.match(await page.locator('#message').textContent(), /VOIDSKIFF\.ZMD \(sample\) stays as it was/);
-    assert.equal(await page.locator('#import-offer').isVisible(), false);
-    assert.equal(await page.locator('#model-name').textContent(), 'VOIDSKIFF.ZMD (sample)');
-    const { fewest } = await awaitCanvas(page, readPhases(folder, 'kept'), WAIT_MS);
-    assert.equal(fewest, 0, 'the sample is still shown');
+    // A binary glTF file begins "glTF", which as a model file would be a count far
+    // out of range; it is not loaded as one.
+    const glb = Buffer.concat([Buffer.from('glTF'), Buffer.from([2, 0, 0, 0, 20, 0, 0, 0]), Buffer.alloc(8)]);
+    for (const [name, bytes, kind] of [['boar.ply', Buffer.from('ply\nformat ascii 1.0\nend_header\n'), 'PLY'],
+      ['twomat.glb', glb, 'GLB']]) {
+      await dropFiles([{ name, bytes }]);
+      await messageMatches(new RegExp(`^${name.replace('.', '\\.')} not opened: ${kind} files are imported by zmdtool ` +
+        'on the command line'));
+      assert.match(await page.locator('#message').textContent(), /VOIDSKIFF\.ZMD \(sample\) stays as it was/);
+      assert.equal(await page.locator('#import-offer').isVisible(), false);
+      assert.equal(await page.locator('#model-name').textContent(), 'VOIDSKIFF.ZMD (sample)');
+      const { fewest } = await awaitCanvas(page, readPhases(folder, 'kept'), WAIT_MS);
+      assert.equal(fewest, 0, 'the sample is still shown');
+    }
+  });
+
+  // The native editor's own words for what a file departs in, from the line it
+  // writes on standard error when it loads the file headless.
+  function headlessDeparture(folder, bytes, script) {
+    fs.mkdirSync(folder, { recursive: true });
+    fs.writeFileSync(path.join(folder, 'FACETINE.ZMD'), bytes);
+    fs.writeFileSync(path.join(folder, 'script.txt'), script);
+    const result = spawnSync(PROGRAM, ['--headless', '--script', 'script.txt'], { cwd: folder, encoding: 'utf8' });
+    assert.equal(result.status, 0, result.stderr);
+    const line = result.stderr.split('\n').find((text) => text.startsWith('facetine: FACETINE.ZMD: '));
+    assert.ok(line, `the editor says what FACETINE.ZMD departs in: ${result.stderr}`);
+    return line.slice('facetine: FACETINE.ZMD: '.length);
+  }
+
+  const sample = () => fs.readFileSync(SAMPLE);
+  const DEPARTING = [
+    // A count of 3 with the file ending in the coordX block.
+    { name: 'SHORT.ZMD', bytes: () => Buffer.concat([Buffer.from([3, 0]), sample().subarray(2, 60)]) },
+    { name: 'LONG.ZMD', bytes: () => Buffer.concat([sample(), Buffer.from('trailing bytes')]) },
+    { name: 'COUNT.ZMD', bytes: () => Buffer.concat([Buffer.from([0xe8, 0x7f]), sample().subarray(2)]) },
+    // The editor's own name for a model kept on quitting is a model file too.
+    { name: 'FACETINE.ZMD.unsaved', bytes: () => sample().subarray(0, sample().length - 3) },
+  ];
+  for (const { name, bytes } of DEPARTING) {
+    it(`opens ${name}, which departs from the format, as the editor reads it and says how it departs`, async () => {
+      const folder = path.join(work, 'departing', name);
+      const departure = headlessDeparture(folder, bytes(), `frame\n${phaseDumps('loaded')}`);
+      await dropFiles([{ name, bytes: bytes() }]);
+      await page.waitForFunction((n) => document.getElementById('model-name').textContent === n, name,
+        { timeout: WAIT_MS });
+      const message = await page.locator('#message').textContent();
+      assert.ok(message.startsWith(`${name} departs from the model format (${departure})`), message);
+      const { fewest } = await awaitCanvas(page, readPhases(folder, 'loaded'), WAIT_MS);
+      assert.equal(fewest, 0, `${fewest} pixels differ from the headless frame of the same file`);
+      // The message stays until the next thing the page tells.
+      await page.locator('#stage').focus();
+      await page.evaluate(() => window.facetine.takeKeyLog());
+      await page.keyboard.press('z');
+      await awaitInput('key 122\n');
+      assert.equal(await page.locator('#message').textContent(), message);
+    });
+  }
+
+  it('refuses a file that is not a model and keeps the model being edited', async () => {
+    await page.locator('#open-sample').click();
+    const folder = path.join(work, 'not-a-model');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.copyFileSync(SAMPLE, path.join(folder, 'FACETINE.ZMD'));
+    runHeadless(folder, `frame\n${phaseDumps('kept')}`);
+    const text = Buffer.from('Notes on the voidskiff: more polygons on the wings.\n');
+    const departure = headlessDeparture(path.join(folder, 'as-model'), text, 'frame\n');
+    for (const pick of ['drop', 'input']) {
+      if (pick === 'drop') await dropFiles([{ name: 'notes.txt', bytes: text }]);
+      else await page.locator('#open-file').setInputFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: text });
+      await messageMatches(/^notes\.txt not opened: it is not a model file/);
+      const message = await page.locator('#message').textContent();
+      assert.ok(message.includes(departure), `the reason: ${message}`);
+      assert.match(message, /VOIDSKIFF\.ZMD \(sample\) stays as it was/);
+      assert.equal(await page.locator('#model-name').textContent(), 'VOIDSKIFF.ZMD (sample)');
+      const { fewest } = await awaitCanvas(page, readPhases(folder, 'kept'), WAIT_MS);
+      assert.equal(fewest, 0, 'the sample is still shown');
+      await page.locator('#open-sample').click();
+    }
+  });
+
+  it("shows the README's key table as its key guide, row for row", async () => {
+    const readme = fs.readFileSync(path.join(ROOT, 'README.md'), 'utf8').split('\n');
+    const start = readme.findIndex((line) => line.startsWith('| Key | What it does |'));
+    const rows = [];
+    for (const line of readme.slice(start + 2)) {
+      const match = /^\| (.*) \| (.*) \|$/.exec(line);
+      if (!match) break;
+      rows.push([match[1], match[2]]);
+    }
+    const shown = await page.locator('#key-guide tr').evaluateAll((trs) =>
+      trs.map((tr) => [tr.querySelector('th').textContent, tr.querySelector('td').textContent]));
+    assert.ok(rows.length > 20, 'the README has its key table');
+    assert.deepEqual(shown, rows);
+  });
+
+  it('installs as an app and runs from its service worker with the server stopped', async () => {
+    const cdp = await browser.context.newCDPSession(page);
+    const manifest = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, [], 'the manifest reads without errors');
+    assert.equal(JSON.parse(manifest.data).name, 'FACETINE');
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: WAIT_MS });
+    assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+    // The cache of this build holds every file of build/web/ the page uses.
+    const cached = await page.evaluate(async () => {
+      const names = (await caches.keys()).filter((name) => name.startsWith('facetine-'));
+      const cache = await caches.open(names[0]);
+      return { names, files: (await cache.keys()).map((request) => new URL(request.url).pathname.replace(/^\//, '')) };
+    });
+    assert.equal(cached.names.length, 1, 'one cache, of this build');
+    for (const file of fs.readdirSync(WEB_FOLDER)) {
+      if (file !== 'facetine-sw.js') assert.ok(cached.files.includes(file), `${file} is cached`);
+    }
+
+    // The model the page keeps opens again from the cache alone.
+    const kept = Buffer.from(await page.evaluate(() => localStorage.getItem('facetine.model')), 'base64');
+    const folder = path.join(work, 'offline');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.writeFileSync(path.join(folder, 'FACETINE.ZMD'), kept);
+    runHeadless(folder, `frame\n${phaseDumps('offline')}`);
+    server.closeAllConnections();
+    await new Promise((resolve) => server.close(resolve));
+    serverStopped = true;
+    await assert.rejects(fetch(url), 'the server is stopped');
+    await page.reload();
+    await page.waitForFunction(() => window.facetine && window.facetine.frames > 2, null, { timeout: WAIT_MS });
+    const { fewest } = await awaitCanvas(page, readPhases(folder, 'offline'), WAIT_MS);
+    assert.equal(fewest, 0, `${fewest} pixels differ from the headless frame of the kept model`);
+    // zmdtool's import runs offline too.
+    await dropFiles([fixture('cube.obj'), fixture('cube.mtl')]);
+    await page.waitForFunction(() => !document.getElementById('import-offer').hidden, null, { timeout: WAIT_MS });
+    await page.locator('#import-go').click();
+    await page.waitForFunction(() => document.getElementById('model-name').textContent === 'cube.obj (imported)',
+      null, { timeout: WAIT_MS });
   });
 });
