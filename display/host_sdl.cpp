@@ -37,26 +37,15 @@ ViewRect CurrentRect() {
     return FitFrame(w, h, host.settings.aspect);
 }
 
-// The status byte follows the modifier state carried by each key event, so that a
-// key is paired with the modifiers that were down when it was typed, even when
-// several events arrive between two frames.
+// The status byte follows the modifier state carried by each key event.
 void UpdateStatusByte(uint16_t modifiers) {
     host.modifiers = modifiers;
     HostSetStatusByte(StatusByteFor(modifiers, host.insertOn));
 }
 
-bool IsModifierRelease(const SDL_Event& event) {
-    if (event.type != SDL_KEYUP) return false;
-    switch (event.key.keysym.sym) {
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT:
-        case SDLK_LCTRL:
-        case SDLK_RCTRL:
-        case SDLK_LALT:
-        case SDLK_RALT: return true;
-        default: return false;
-    }
-}
+// Every key enters the buffer with the Shift, Ctrl and Caps Lock of its own key
+// event, so that its command reads them however many events one frame takes in.
+KeyStatus TypedNow() { return TypedWith(StatusByteFor(host.modifiers, host.insertOn)); }
 
 void ScreenshotDone(bool written, const std::string& text) {
     host.screenshot = display::ScreenshotOutcome{host.screenshot.count + 1, written, text};
@@ -98,15 +87,15 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
     if (symbol == SDLK_INSERT && !key.repeat) host.insertOn = !host.insertOn;
     UpdateStatusByte(modifiers);
     const DosKey dos = MapKeyDown(symbol, modifiers);
-    if (dos.kind == DosKey::CHARACTER) HostPushKey(dos.code);
-    else if (dos.kind == DosKey::EXTENDED) HostPushExtendedKey(dos.code);
+    if (dos.kind == DosKey::CHARACTER) HostPushKey(dos.code, TypedNow());
+    else if (dos.kind == DosKey::EXTENDED) HostPushExtendedKey(dos.code, TypedNow());
 }
 
 void OnTextInput(const char* text) {
     // Left Alt with a letter types nothing on the DOS keyboard; AltGr (right Alt)
     // is how many layouts type characters, so it stays.
     if (host.modifiers & KMOD_LALT) return;
-    for (uint8_t code : MapTextInput(text)) HostPushKey(code);
+    for (uint8_t code : MapTextInput(text)) HostPushKey(code, TypedNow());
 }
 
 void OnMotion(const SDL_MouseMotionEvent& motion) {
@@ -203,14 +192,8 @@ bool display::OpenWindow(const WindowSettings& settings, std::string& reason) {
 bool display::PresentAndPoll() {
     Present();
     bool open = true;
-    const int keysBefore = HostKeysBuffered();
-    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-        // A quick Shift+Enter may bring the Enter and the Shift release together:
-        // the release waits for the next frame, so the key is read with Shift held.
-        if (IsModifierRelease(event) && HostKeysBuffered() > keysBefore) break;
-        SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    while (SDL_PollEvent(&event) == 1) {
         switch (event.type) {
             case SDL_QUIT: open = false; break;
             case SDL_KEYDOWN: OnKeyDown(event.key); break;

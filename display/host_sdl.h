@@ -4,7 +4,9 @@
 // The frame is scaled to fit (whole multiples first) with optional 4:3 correction;
 // Alt+Enter toggles full screen and Print Screen writes the shown frame to the next
 // free "FACETINE-NNNN.png"; neither reaches the editor. The host pointer is hidden
-// over the window and one frame pixel of its motion is one mickey. Losing focus
+// over the window and one frame pixel of its motion is one mickey. Every key enters
+// the buffer with the Shift, Ctrl and Caps Lock of its own key event (KeyStatus in
+// platform.h), so keys typed faster than frames keep their meaning. Losing focus
 // releases Shift, Ctrl and Alt. Ticks run at 18.2 per second from the opening.
 // Where no display opens, OpenWindow fails with a reason instead of running on
 // one of SDL's drivers that show nothing (those only when SDL_VIDEODRIVER names them).

@@ -13,8 +13,9 @@ void (*HostKeyEntered)(uint8_t code, uint8_t scanCode) = nullptr;
 namespace {
 
 struct KeyEntry {
-    uint8_t code;  // character code; 0 for an extended key
-    uint8_t scan;  // scan code of an extended key
+    uint8_t code;      // character code; 0 for an extended key
+    uint8_t scan;      // scan code of an extended key
+    KeyStatus status;  // the status bits it brought
 };
 
 KeyEntry keyBuffer[KEY_BUFFER_SIZE];
@@ -116,12 +117,26 @@ void ResetPlatform() {
     std::memset(VideoMemory, 0, FRAME_BYTES);
 }
 
-bool HostPushKey(uint8_t code) {
+bool HostPushKey(uint8_t code, KeyStatus status) {
     if (code == 0) return false;  // 0 is reserved for announcing an extended key
-    return PushEntry({code, 0});
+    return PushEntry({code, 0, status});
 }
 
-bool HostPushExtendedKey(uint8_t scanCode) { return PushEntry({0, scanCode}); }
+bool HostPushExtendedKey(uint8_t scanCode, KeyStatus status) { return PushEntry({0, scanCode, status}); }
+
+uint8_t HostStatusForNextKey() {
+    if (keyCount == 0 || scanPending) return KeyboardStatusByte;
+    const KeyStatus& status = keyBuffer[keyHead].status;
+    return static_cast<uint8_t>((KeyboardStatusByte & ~status.mask) | (status.bits & status.mask));
+}
+
+uint8_t KeyStatusForCommand() {
+    const uint8_t before = KeyboardStatusByte;
+    KeyboardStatusByte = HostStatusForNextKey();
+    return before;
+}
+
+void EndKeyCommand(uint8_t statusBefore) { KeyboardStatusByte = statusBefore; }
 
 int HostKeysBuffered() { return keyCount; }
 

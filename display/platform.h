@@ -38,6 +38,14 @@ int16_t MouseDriverButtons();
 // The keyboard status byte the BIOS keeps (bit 0 right Shift ... bit 7 Insert).
 extern uint8_t KeyboardStatusByte;
 
+// The command of a key reads the status byte as it was when the key was typed:
+// before the key is read, KeyStatusForCommand puts the bits the oldest waiting key
+// brought with it (see KeyStatus) into the status byte and returns the byte as it
+// was; after the key's command, EndKeyCommand(that byte) puts it back. A key that
+// brought no bits leaves the byte as it is.
+uint8_t KeyStatusForCommand();
+void EndKeyCommand(uint8_t statusBefore);
+
 // Timer ticks (18.2 per second) since the program started.
 int32_t ReadTimerTicks();
 
@@ -47,10 +55,35 @@ int32_t ReadTimerTicks();
 // motion, no button, tick 0, DAC all zero, text mode, video memory zero.
 void ResetPlatform();
 
-// A key enters the keyboard buffer; false (and the key is dropped) when it is full.
-bool HostPushKey(uint8_t code);
-bool HostPushExtendedKey(uint8_t scanCode);
+// The status bits a key brings into the buffer: while its command runs, the bits
+// under mask are those of bits instead of the status byte's own. A host that sees
+// each key with the modifiers held when it was pressed gives them here, so that
+// keys typed faster than frames keep their meaning (Shift+Enter saves, Enter makes
+// a polygon, Ctrl+Shift+Z redoes, however many keys one frame's input brings).
+// The default, mask 0, brings nothing: the command reads the status byte as the
+// host has set it.
+struct KeyStatus {
+    uint8_t mask = 0;
+    uint8_t bits = 0;
+};
+
+// The status bits a typed key keeps: both Shift keys, Ctrl and Caps Lock.
+constexpr uint8_t TYPED_KEY_STATUS_BITS = 0x47;
+inline KeyStatus TypedWith(uint8_t statusByte) {
+    return KeyStatus{TYPED_KEY_STATUS_BITS, static_cast<uint8_t>(statusByte & TYPED_KEY_STATUS_BITS)};
+}
+
+// A key enters the keyboard buffer with the status bits it brings; false (and the
+// key is dropped) when the buffer is full. The buffer holds KEY_BUFFER_SIZE keys,
+// whatever they bring.
+bool HostPushKey(uint8_t code, KeyStatus status = KeyStatus{});
+bool HostPushExtendedKey(uint8_t scanCode, KeyStatus status = KeyStatus{});
 int HostKeysBuffered();
+
+// The status byte the command of the next key read will see: the status byte with
+// the bits the oldest waiting key brought, or the status byte as it is when no key
+// waits. A recording writes this, so that a replay gives each key its own.
+uint8_t HostStatusForNextKey();
 
 void HostSetStatusByte(uint8_t flags);
 

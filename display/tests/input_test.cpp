@@ -121,3 +121,51 @@ TEST_F(InputTest, TimerTicksMoveOnlyWhenTheHostMovesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each key brings the status bits it was typed with: the command of each key reads
+// its own, whatever the status byte is when the frame reads it, and the byte is the
+// host's own again afterwards. A key that brings none reads the byte as it is.
+TEST(KeyStatus, EachKeyIsReadWithTheStatusItWasTypedWith) {
+    ResetPlatform();
+    constexpr uint8_t SHIFT = KB_LEFT_SHIFT, CTRL = KB_CTRL, CAPS = KB_CAPS_LOCK;
+    EXPECT_TRUE(HostPushKey(13, TypedWith(SHIFT)));                // Shift+Enter
+    EXPECT_TRUE(HostPushKey(13, TypedWith(0)));                    // Enter
+    EXPECT_TRUE(HostPushKey(26, TypedWith(CTRL | SHIFT)));         // Ctrl+Shift+Z
+    EXPECT_TRUE(HostPushExtendedKey(72, TypedWith(CAPS | 0x80)));  // Up with Caps Lock (Insert is not kept)
+    EXPECT_TRUE(HostPushKey('z', KeyStatus{SHIFT, SHIFT}));        // headless "Shift+" on the byte as it is
+    EXPECT_TRUE(HostPushKey('z'));                                 // nothing brought
+    HostSetStatusByte(0x20 | SHIFT | CTRL);                        // Num Lock, and Shift and Ctrl held now
+    struct Read {
+        int16_t code;
+        uint8_t status;
+    };
+    const Read expected[] = {{13, 0x20 | SHIFT},         {13, 0x20},
+                             {26, 0x20 | CTRL | SHIFT},  {0, 0x20 | CAPS},
+                             {'z', 0x20 | SHIFT | CTRL}, {'z', 0x20 | SHIFT | CTRL}};
+    for (const Read& read : expected) {
+        ASSERT_EQ(KeyWaiting(), 1);
+        EXPECT_EQ(HostStatusForNextKey(), read.status) << "key " << read.code;
+        const uint8_t before = KeyStatusForCommand();
+        EXPECT_EQ(ReadKey(), read.code);
+        if (read.code == 0) {
+            EXPECT_EQ(ReadKey(), 72);
+        }
+        EXPECT_EQ(*KeyboardFlags, read.status) << "key " << read.code;
+        EndKeyCommand(before);
+        EXPECT_EQ(*KeyboardFlags, 0x20 | SHIFT | CTRL);
+    }
+    EXPECT_EQ(HostStatusForNextKey(), 0x20 | SHIFT | CTRL) << "no key waits: the byte as it is";
+}
+
+// The buffer's 15 places are the same for keys that bring status bits.
+TEST(KeyStatus, TheBufferStillHoldsFifteenKeys) {
+    ResetPlatform();
+    for (int i = 0; i < KEY_BUFFER_SIZE; ++i) EXPECT_TRUE(HostPushKey('a', TypedWith(KB_LEFT_SHIFT)));
+    EXPECT_FALSE(HostPushKey('b', TypedWith(0)));
+    EXPECT_FALSE(HostPushExtendedKey(72, TypedWith(KB_CTRL)));
+    EXPECT_EQ(HostKeysBuffered(), 15);
+}
+
+}  // namespace

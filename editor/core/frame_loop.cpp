@@ -63,8 +63,13 @@ bool RunFrame() {
     // selected-corner marker and the cursor figure; the markers flash with the timer.
     DrawScene(static_cast<uint32_t>(ReadTimerTicks()));
 
-    // 8. At most one key; further waiting keys stay for later frames.
-    if (KeyWaiting()) DispatchKey();
+    // 8. At most one key; further waiting keys stay for later frames. Its command
+    // reads the status byte as it was when the key was typed.
+    if (KeyWaiting()) {
+        const uint8_t statusBefore = KeyStatusForCommand();
+        DispatchKey();
+        EndKeyCommand(statusBefore);
+    }
 
     // 9. Readouts, then the key list over them while it is shown.
     DrawReadouts();

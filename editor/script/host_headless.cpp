@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -22,40 +21,25 @@ namespace {
 
 enum class Outcome { Continue, LoopEnded, Failed };
 
-// The keyboard status byte as "flags" set it, and the modifier bits of each key in
-// the buffer, oldest first (0 for a key given without modifiers).
-uint8_t statusByte = 0;
-std::deque<uint8_t> heldForKey;
-
-void PushKey(bool extended, uint8_t code, uint8_t modifiers) {
-    const bool entered = extended ? HostPushExtendedKey(code) : HostPushKey(code);
-    if (entered) heldForKey.push_back(modifiers);
+// A key enters the buffer with the modifiers named with it (key Shift+Enter): they
+// join the status byte while its command runs, whichever frame reads it.
+// A key the full buffer drops is told with the script line that typed it; the run
+// goes on as the keyboard would.
+void PushKey(long lineNumber, bool extended, uint8_t code, uint8_t modifiers) {
+    const KeyStatus status{modifiers, modifiers};
+    if (extended ? HostPushExtendedKey(code, status) : HostPushKey(code, status)) return;
+    std::fprintf(stderr, "facetine: script line %ld: the keyboard buffer is full (%d keys): %s %d is dropped\n",
+                 lineNumber, KEY_BUFFER_SIZE, extended ? "ext" : "key", code);
 }
 
-// One frame. The frame reads at most one key, the oldest; the modifiers named with
-// it join the status byte for this frame only, which is when that key's command
-// reads the byte.
-bool RunOneFrame() {
-    const int waiting = HostKeysBuffered();
-    const uint8_t held = waiting > 0 && !heldForKey.empty() ? heldForKey.front() : 0;
-    if (held) HostSetStatusByte(static_cast<uint8_t>(statusByte | held));
-    const bool goOn = RunFrame();
-    if (held) HostSetStatusByte(statusByte);
-    for (int read = waiting - HostKeysBuffered(); read > 0 && !heldForKey.empty(); --read) heldForKey.pop_front();
-    return goOn;
-}
-
-Outcome Run(const ScriptCommand& command, std::string& reason) {
+Outcome Run(long lineNumber, const ScriptCommand& command, std::string& reason) {
     switch (command.op) {
-        case ScriptOp::Key: PushKey(false, static_cast<uint8_t>(command.a), command.modifiers); break;
-        case ScriptOp::Ext: PushKey(true, static_cast<uint8_t>(command.a), command.modifiers); break;
+        case ScriptOp::Key: PushKey(lineNumber, false, static_cast<uint8_t>(command.a), command.modifiers); break;
+        case ScriptOp::Ext: PushKey(lineNumber, true, static_cast<uint8_t>(command.a), command.modifiers); break;
         case ScriptOp::Text:
-            for (char ch : command.word) PushKey(false, static_cast<uint8_t>(ch), 0);
+            for (char ch : command.word) PushKey(lineNumber, false, static_cast<uint8_t>(ch), 0);
             break;
-        case ScriptOp::Flags:
-            statusByte = static_cast<uint8_t>(command.a);
-            HostSetStatusByte(statusByte);
-            break;
+        case ScriptOp::Flags: HostSetStatusByte(static_cast<uint8_t>(command.a)); break;
         case ScriptOp::Mouse:
             HostAddMouseMotion(command.a, command.b);
             HostSetMouseButtons(static_cast<int16_t>(command.c));
@@ -63,7 +47,7 @@ Outcome Run(const ScriptCommand& command, std::string& reason) {
         case ScriptOp::Tick: HostAddTicks(static_cast<uint32_t>(command.a)); break;
         case ScriptOp::Frame:
             for (int32_t i = 0; i < command.a; ++i)
-                if (!RunOneFrame()) return Outcome::LoopEnded;
+                if (!RunFrame()) return Outcome::LoopEnded;
             break;
         case ScriptOp::Dump:
             if (!WriteScreenPng(command.word.c_str(), reason)) return Outcome::Failed;
@@ -121,8 +105,6 @@ int RunHeadless(const char* scriptPath) {
     std::istream& in = fromStandardInput ? std::cin : file;
 
     StartProgram();
-    statusByte = 0;
-    heldForKey.clear();
     StartEditor();
     int status = 0;
     std::string line;
@@ -138,7 +120,7 @@ int RunHeadless(const char* scriptPath) {
         const ScriptLine kind = ParseScriptLine(line, command, reason);
         if (kind == ScriptLine::Blank) continue;
         Outcome outcome = Outcome::Failed;
-        if (kind == ScriptLine::Command) outcome = Run(command, reason);
+        if (kind == ScriptLine::Command) outcome = Run(number, command, reason);
         if (outcome == Outcome::Failed) {
             std::fprintf(stderr, "facetine: script line %ld: %s\n", number, reason.c_str());
             status = 1;

@@ -83,8 +83,12 @@ void RecordFrame() {
     const uint32_t ticks = HostTicks();
     if (ticks != recording.ticks) Append("tick %d\n", static_cast<int>(ticks - recording.ticks));
     recording.ticks = ticks;
-    if (KeyboardStatusByte != recording.flags) Append("flags %d\n", KeyboardStatusByte);
-    recording.flags = KeyboardStatusByte;
+    // The status byte this frame's key command will read: the one the key brought
+    // from the moment it was typed. The key lines name Ctrl where the key has it,
+    // which the byte holds too, so a replay's frame reads exactly this byte.
+    const uint8_t flags = HostStatusForNextKey();
+    if (flags != recording.flags) Append("flags %d\n", flags);
+    recording.flags = flags;
     int16_t dx = 0, dy = 0;
     HostPendingMotion(dx, dy);
     const int16_t buttons = HostMouseButtons();

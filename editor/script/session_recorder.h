@@ -1,5 +1,6 @@
 // Records a window session as a headless script: before every frame, the ticks
-// that passed, a changed status byte, the mouse motion and buttons, and the keys
+// that passed, the status byte when it changed (the one the frame's key was typed
+// with, HostStatusForNextKey), the mouse motion and buttons, and the keys
 // that entered the buffer (by name where they have one: "key q", "ext Left"), then
 // "frame" (runs of idle frames as "frame N").
 // Replaying the script in a folder with the same starting model gives the same

@@ -89,6 +89,9 @@ TEST_F(Installed, PutsEveryFileWhereLinuxLooksForIt) {
         "share/doc/quorin-tools/copyright",
         "share/doc/quorin-tools/changelog.gz",
     };
+    for (const char* module : {"__init__", "blender_mesh", "model_file", "obj_file", "palette", "zmdtool_run"}) {
+        expected.push_back(std::string("share/blender/scripts/addons/io_mesh_zmd/") + module + ".py");
+    }
     for (const auto& program : Programs()) {
         expected.push_back("bin/" + program);
         expected.push_back("share/man/man1/" + program + ".1.gz");
@@ -262,6 +265,9 @@ TEST(Package, IsAcceptedByLintianAndInstallsAndRemovesCleanly) {
     ASSERT_EQ(installed.status, 0) << Describe(installed);
     for (const auto& program : Programs()) EXPECT_TRUE(fs::is_regular_file(root / "usr/bin" / program)) << program;
     EXPECT_TRUE(fs::is_regular_file(root / "usr/share/quorin-tools/VOIDSKIFF.ZMD"));
+    // The Blender add-on where Debian's Blender looks for the add-ons of the system.
+    EXPECT_TRUE(fs::is_regular_file(root / "usr/share/blender/scripts/addons/io_mesh_zmd/__init__.py"));
+    EXPECT_EQ(RunTool({"dpkg-deb", "-f", deb.string(), "Suggests"}).out, "blender\n");
 
     const auto removed =
         RunTool({"dpkg", rootOption, "--force-not-root", "--log=/dev/null", "--purge", "quorin-tools"});

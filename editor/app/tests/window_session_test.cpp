@@ -48,6 +48,7 @@ struct Action {
     std::vector<std::string> names;  // xdotool key names (Keys, KeyDown, KeyUp)
     int dx = 0, dy = 0, button = 0;
     std::string lines;
+    int delayMs = 20;  // between the keys of Keys
 };
 
 Action Keys(std::vector<std::string> names, std::string lines) {
@@ -62,6 +63,13 @@ Action KeyUp(std::string name, std::string lines) {
 Action Move(int dx, int dy, std::string lines) { return {Action::Move, {}, dx, dy, 0, std::move(lines)}; }
 Action ButtonDown(int button, std::string lines) { return {Action::ButtonDown, {}, 0, 0, button, std::move(lines)}; }
 Action ButtonUp(int button, std::string lines) { return {Action::ButtonUp, {}, 0, 0, button, std::move(lines)}; }
+// Keys sent with no delay between them, so that they come in between two frames:
+// each keeps the modifiers it was typed with.
+Action Burst(std::vector<std::string> names, std::string lines) {
+    Action action = Keys(std::move(names), std::move(lines));
+    action.delayMs = 0;
+    return action;
+}
 // Waits until the editor has taken in everything sent so far (every key read by a
 // frame, all motion arrived); headless, the frames that do the same.
 Action Settle() { return {Action::Settle, {}, 0, 0, 0, "frame 20\n"}; }
@@ -156,7 +164,24 @@ std::vector<Step> Session() {
         // The right button again, the other way: 100 + 60 + 40.
         {"farther",
          {ButtonDown(3, "mouse 0 0 2\n"), Move(60, 40, "mouse 60 40 2\n"), Settle(), ButtonUp(3, "mouse 0 0 0\n")}},
+        // Keys typed faster than frames, each read with the modifiers it was typed
+        // with: undo then redo leave the model as it was.
+        {"burst-undo-redo", {Burst({"ctrl+z", "ctrl+shift+z"}, "key Ctrl+Z\nkey Ctrl+Shift+Z\n")}},
+        // Three corners; then a polygon, a save of the three polygons and the
+        // polygon undone, its corners pending again.
+        {"burst-make-save-undo",
+         {Type({"space", "Right*2", "space", "Down*2", "space"}),
+          Burst({"Return", "shift+Return", "ctrl+z"}, "key Enter\nkey Shift+Enter\nkey Ctrl+Z\n")}},
+        // A save of the two polygons, then the pending corners become a polygon.
+        {"burst-save-make", {Burst({"shift+Return", "Return"}, "key Shift+Enter\nkey Enter\n")}},
     };
+}
+
+// Script lines as a recording writes them: Shift is not named with the key but
+// held in the recording's flags lines.
+std::string RecordedForm(std::string lines) {
+    for (size_t at; (at = lines.find("Shift+")) != std::string::npos;) lines.erase(at, 6);
+    return lines;
 }
 
 std::string ReadText(const fs::path& path) {
@@ -249,7 +274,7 @@ protected:
     // every key entered and read by a frame, and the same motion with the same
     // buttons held.
     bool AwaitInput(size_t offset, const std::string& lines) {
-        const recording_progress::Progress want = recording_progress::Follow(lines + "frame 1000\n");
+        const recording_progress::Progress want = recording_progress::Follow(RecordedForm(lines) + "frame 1000\n");
         const auto deadline = Clock::now() + WAIT_LIMIT;
         recording_progress::Progress got;
         for (;;) {
@@ -274,7 +299,7 @@ protected:
     bool Perform(const Action& action, size_t offset, const std::string& linesSoFar) {
         switch (action.kind) {
             case Action::Keys: {
-                std::vector<std::string> args = {"key", "--delay", "20"};
+                std::vector<std::string> args = {"key", "--delay", std::to_string(action.delayMs)};
                 args.insert(args.end(), action.names.begin(), action.names.end());
                 return X(args);
             }
@@ -384,7 +409,7 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
     EXPECT_EQ(ended.status, 0) << ReadText(root_ / "window" / "stderr.txt");
 
     const std::string saved = ReadText(root_ / "window" / "FACETINE.ZMD");
-    EXPECT_EQ(saved.size(), 2u + 50u * 2u) << "two polygons saved";
+    EXPECT_EQ(saved.size(), 2u + 50u * 2u) << "two polygons saved last";
     EXPECT_EQ(saved, ReadText(root_ / "headless" / "FACETINE.ZMD"));
 
     // The recording, replayed headless up to each screenshot, shows the same frame.

@@ -33,6 +33,27 @@ Bytes ModelFile(int count) {
 // A short session: the pointer moves, the background changes, the key list is
 // toggled, Shift+Enter saves, then the screen, the palette and the model are
 // compared with their expected files.
+// Each key the full buffer loses is told with the line that typed it; the frames
+// are those of the keys that fit, and the run's status stays 0.
+TEST(HeadlessRun, DroppedKeysAreToldWithTheirLines) {
+    // Sixteen z keys on lines 2 to 17: the last does not fit. A frame reads one;
+    // of "zz" on line 19 the second does not fit, nor F1 on line 20.
+    std::string script = "# background changes\n";
+    for (int i = 0; i < 16; ++i) script += "key z\n";
+    script += "frame\ntext zz\next F1\nframe 40\nraw s.raw\n";
+    const script_runner::ScriptRun run = RunScript(script);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.errorOutput,
+              "facetine: script line 17: the keyboard buffer is full (15 keys): key 122 is dropped\n"
+              "facetine: script line 19: the keyboard buffer is full (15 keys): key 122 is dropped\n"
+              "facetine: script line 20: the keyboard buffer is full (15 keys): ext 59 is dropped\n");
+    // The frames are those of the 16 z keys that fit, and no F1.
+    const script_runner::ScriptRun fitting = RunScript("text zzzzzzzzzzzzzzz\nframe\nkey z\nframe 40\nraw s.raw\n");
+    ASSERT_EQ(fitting.exitCode, 0) << fitting.errorOutput;
+    EXPECT_EQ(fitting.errorOutput, "");
+    EXPECT_EQ(ReadBytes(run.File("s.raw")), ReadBytes(fitting.File("s.raw")));
+}
+
 TEST(HeadlessRun, SessionSavesTheModelAndDumpsTheScreen) {
     const Bytes model = ModelFile(12);
     const char* script =
@@ -102,6 +123,9 @@ TEST(HeadlessRun, LowerCaseQEndsTheRun) {
 TEST(HeadlessRun, KeyBufferDropsWhatDoesNotFit) {
     const script_runner::ScriptRun run = RunScript("text zzzzzzzzzzzzzzzzz\nframe 20\nraw s.raw\n");
     ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(run.errorOutput,
+              "facetine: script line 1: the keyboard buffer is full (15 keys): key 122 is dropped\n"
+              "facetine: script line 1: the keyboard buffer is full (15 keys): key 122 is dropped\n");
     const Bytes screen = ReadBytes(run.File("s.raw"));
     ASSERT_EQ(screen.size(), 64000u);
     EXPECT_EQ(screen[320 * 100 + 160], 191) << "pointer on background 0";
