@@ -4,9 +4,9 @@
 // which takes the events in (as the window host takes SDL's between two frames),
 // sets the tick count from the clock, runs one frame of the frame loop and leaves
 // the screen through the palette in an RGBA buffer the page puts on its canvas.
-// Each key in the keyboard buffer keeps the status byte of the moment it was
-// pressed, and the frame that reads it runs with that byte, so that several keys
-// arriving between two frames each keep their own Shift, Ctrl and Caps Lock.
+// Each key enters the keyboard buffer with the Shift, Ctrl and Caps Lock of the
+// moment it was pressed (KeyStatus, platform.h), which its command reads, so that
+// several keys arriving between two frames each keep their own.
 //
 // The model file is "FACETINE.ZMD" in the module's in-memory file system; the page
 // puts the model to open there before WebOpen, and WebFrame reports each completed
@@ -15,7 +15,6 @@
 #include <emscripten/emscripten.h>
 
 #include <cctype>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -61,10 +60,6 @@ struct Host {
     bool browserReportsLocks = false;
     bool capsOn = false, numOn = false;
     uint32_t modifiers = 0;  // as of the last key event taken in
-    // The status byte of the moment each key in the buffer was pressed, oldest
-    // first: the frame that reads a key runs with that key's byte, so keys typed
-    // faster than frames keep their Shift, Ctrl and Caps Lock.
-    std::deque<uint8_t> statusOfKey;
     double startMs = 0;
     bool saved = false;
     std::string keyLog;  // the keys that entered the buffer, as script lines
@@ -136,10 +131,9 @@ void OnKeyDown(const WebEvent& event) {
                                          : std::tolower(static_cast<unsigned char>(key[0])));
     }
     const DosKey dos = MapWebKeyDown(KeyEventOf(key, event.modifiers));
-    bool entered = false;
-    if (dos.kind == DosKey::CHARACTER) entered = HostPushKey(dos.code);
-    else if (dos.kind == DosKey::EXTENDED) entered = HostPushExtendedKey(dos.code);
-    if (entered) host.statusOfKey.push_back(KeyboardStatusByte);
+    const KeyStatus typedWith = TypedWith(KeyboardStatusByte);
+    if (dos.kind == DosKey::CHARACTER) HostPushKey(dos.code, typedWith);
+    else if (dos.kind == DosKey::EXTENDED) HostPushExtendedKey(dos.code, typedWith);
 }
 
 void OnKeyUp(const WebEvent& event) {
@@ -171,20 +165,6 @@ void TakeEvents() {
     host.queue.clear();
 }
 
-// One frame of the frame loop. When a key waits, the frame runs with the status
-// byte of the moment that key was pressed, which is what its command reads; after
-// it the byte is again the keyboard's as it is now.
-bool RunFrameWithKeyStatus() {
-    const int waiting = HostKeysBuffered();
-    const uint8_t now = KeyboardStatusByte;
-    if (waiting > 0 && !host.statusOfKey.empty()) HostSetStatusByte(host.statusOfKey.front());
-    const bool goesOn = RunFrame();
-    HostSetStatusByte(now);
-    for (int read = waiting - HostKeysBuffered(); read > 0 && !host.statusOfKey.empty(); --read)
-        host.statusOfKey.pop_front();
-    return goesOn;
-}
-
 // Video memory through the DAC, each entry at the colour ScreenToRgb gives it,
 // looked up from the 256 entries made once a frame.
 void Present() {
@@ -213,7 +193,6 @@ EMSCRIPTEN_KEEPALIVE void WebOpen(double nowMs) {
     }
     if (host.running) StopEditor();
     host.queue.clear();
-    host.statusOfKey.clear();
     host.mickeys = MickeyCounter{};
     host.insertOn = false;
     host.leftShift = host.rightShift = false;
@@ -235,7 +214,7 @@ EMSCRIPTEN_KEEPALIVE int WebFrame(double nowMs) {
     const double elapsed = nowMs > host.startMs ? nowMs - host.startMs : 0.0;
     HostSetTicks(static_cast<uint32_t>(elapsed * 182.0 / 10000.0));
     host.saved = false;
-    const bool goesOn = RunFrameWithKeyStatus();
+    const bool goesOn = RunFrame();
     int result = host.saved ? FRAME_SAVED : 0;
     if (!goesOn) {
         StopEditor();
