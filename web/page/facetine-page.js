@@ -97,26 +97,29 @@
   // saved back to that file where the browser lets the page write files; any other
   // model is saved as a download of "FACETINE.ZMD", which it is called from then on.
   const DOWNLOAD_NAME = 'FACETINE.ZMD';
-  const current = { name: DOWNLOAD_NAME, handle: null, notInFile: false };
+  // seen: the file's time and size as the page last read or wrote it, so that a
+  // save does not replace a file another program changed meanwhile.
+  const current = { name: DOWNLOAD_NAME, handle: null, notInFile: false, seen: null };
   let writeFailed = false; // the latest save did not reach its file
   let writes = Promise.resolve(); // saves to files, one after the other
 
-  function nameModel(name, handle = null, notInFile = false) {
+  function nameModel(name, handle = null, notInFile = false, seen = null) {
     current.name = name;
     current.handle = handle;
     current.notInFile = notInFile;
+    current.seen = seen;
     writeFailed = false;
     modelName.textContent = name;
     showUnsaved();
   }
 
-  function open(bytes, name, handle = null, notInFile = false) {
+  function open(bytes, name, handle = null, notInFile = false, seen = null) {
     module.FS.writeFile(MODEL_PATH, bytes);
     endedPanel.hidden = true;
     lastButtons = 0;
     api.open(performance.now());
     running = true;
-    nameModel(name, handle, notInFile);
+    nameModel(name, handle, notInFile, seen);
     show();
   }
 
@@ -173,7 +176,7 @@
         `file. ${current.name} stays as it was.`, true);
       return;
     }
-    open(bytes, name, handle);
+    open(bytes, name, handle, false, handle ? { lastModified: file.lastModified, size: file.size } : null);
     if (departure) {
       say(`${name} departs from the model format (${departure}); loaded as the editor reads it: ` +
         `${polygonsIn(bytes)} polygons.`, true);
@@ -239,10 +242,24 @@
     return MODEL_ENDINGS.some((ending) => name.toLowerCase().endsWith(ending)) ? name : DOWNLOAD_NAME;
   }
 
-  async function writeToFile(handle, bytes) {
+  // A file another program changed since the page read or wrote it is not
+  // replaced by the next save, only by the one after it (as the desktop editor
+  // does); the model stays in the browser meanwhile.
+  class ChangedFile extends Error {}
+
+  // Writes bytes whole to the file of handle, when seen (or null: any content) is
+  // still what the file is; gives the file's time and size after the write.
+  async function writeToFile(handle, bytes, seen) {
     if (handle.queryPermission && (await handle.queryPermission({ mode: 'readwrite' })) !== 'granted' &&
         (await handle.requestPermission({ mode: 'readwrite' })) !== 'granted') {
       throw new Error('the browser did not let the page write the file');
+    }
+    if (seen) {
+      const now = await handle.getFile();
+      if (now.lastModified !== seen.lastModified || now.size !== seen.size) {
+        throw new ChangedFile('the file was changed by another program since the page read it; the model is kept ' +
+          'in this browser, and the next save replaces the file');
+      }
     }
     const writable = await handle.createWritable();
     try {
@@ -252,7 +269,30 @@
       await writable.abort().catch(() => {});
       throw error;
     }
+    const written = await handle.getFile();
+    return { lastModified: written.lastModified, size: written.size };
   }
+
+  // The file a model kept in the browser was last saved to, for the next visit: its
+  // handle in IndexedDB (handles cannot go to localStorage).
+  function handleStore(mode, work) {
+    return new Promise((resolve, reject) => {
+      const request = indexedDB.open('facetine', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('files');
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const database = request.result;
+        const transaction = database.transaction('files', mode);
+        const result = work(transaction.objectStore('files'));
+        transaction.oncomplete = () => { database.close(); resolve(result && result.result); };
+        transaction.onerror = () => { database.close(); reject(transaction.error); };
+      };
+    });
+  }
+  const rememberFile = (record) => handleStore('readwrite', (store) => (record ? store.put(record, 'model')
+    : store.delete('model'))).catch(() => { /* the next visit names the download */ });
+  const rememberedFile = () => (window.indexedDB ? handleStore('readonly', (store) => store.get('model'))
+    .catch(() => null) : Promise.resolve(null));
 
   function keepInBrowser(bytes) {
     try {
@@ -272,23 +312,28 @@
     if (!handle) {
       download(new Blob([bytes], { type: 'application/octet-stream' }), DOWNLOAD_NAME);
       nameModel(DOWNLOAD_NAME);
+      if (window.indexedDB) rememberFile(null);
       say(`saved: ${DOWNLOAD_NAME} (${polygonsIn(bytes)} polygons) downloaded and ${kept}.`, kept.startsWith('NOT'));
       return;
     }
     const name = handle.name;
-    writes = writes.then(() => writeToFile(handle, bytes)).then(() => {
-      if (current.handle !== handle) return;
-      writeFailed = false;
-      current.notInFile = false;
-      showUnsaved();
-      say(`saved: ${name} (${polygonsIn(bytes)} polygons) written and ${kept}.`, kept.startsWith('NOT'));
-    }, (error) => {
-      if (current.handle === handle) {
-        writeFailed = true;
+    writes = writes.then(() => writeToFile(handle, bytes, current.handle === handle ? current.seen : null))
+      .then((seen) => {
+        if (current.handle !== handle) return;
+        writeFailed = false;
+        current.notInFile = false;
+        current.seen = seen;
+        rememberFile({ handle, seen });
         showUnsaved();
-      }
-      say(`${name} NOT SAVED: ${error.message}`, true);
-    });
+        say(`saved: ${name} (${polygonsIn(bytes)} polygons) written and ${kept}.`, kept.startsWith('NOT'));
+      }, (error) => {
+        if (current.handle === handle) {
+          writeFailed = true;
+          if (error instanceof ChangedFile) current.seen = null;
+          showUnsaved();
+        }
+        say(`${name} NOT SAVED: ${error.message}`, true);
+      });
   }
 
   // ---- Import: a file of another format, offered with zmdtool's options and
@@ -536,7 +581,7 @@
   document.getElementById('picture').addEventListener('click', savePicture);
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   document.getElementById('restart').addEventListener('click', () => {
-    open(module.FS.readFile(MODEL_PATH), current.name, current.handle, current.notInFile);
+    open(module.FS.readFile(MODEL_PATH), current.name, current.handle, current.notInFile, current.seen);
     stage.focus();
   });
 
@@ -597,9 +642,16 @@
     let stored = null;
     try { stored = localStorage.getItem(STORAGE_KEY); } catch (error) { /* no storage: the sample */ }
     if (stored) {
+      // Named by the file it was last saved to, which later saves go to again.
       const bytes = fromBase64(stored);
       open(bytes, DOWNLOAD_NAME);
       say(`FACETINE.ZMD as last saved in this browser: ${polygonsIn(bytes)} polygons. Sample ship opens the sample.`);
+      rememberedFile().then((record) => {
+        if (!record || !record.handle || current.name !== DOWNLOAD_NAME || api.modelUnsaved()) return;
+        nameModel(record.handle.name, record.handle, false, record.seen);
+        say(`${record.handle.name} as last saved in this browser: ${polygonsIn(bytes)} polygons; Shift+Enter ` +
+          `saves it back to ${record.handle.name}. Sample ship opens the sample.`);
+      });
     } else {
       openSample();
     }

@@ -447,6 +447,49 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
     assert.equal(downloads, 0, 'saving to a file downloads nothing');
   });
 
+  it('opens the model kept in the browser named by its file after a reload, and saves back there', async () => {
+    // The last save went to COPY.ZMD (the test above).
+    await page.reload();
+    await page.waitForFunction(() => document.getElementById('model-name').textContent === 'COPY.ZMD', null,
+      { timeout: WAIT_MS });
+    assert.match(await page.locator('#message').textContent(), /saves it back to COPY\.ZMD/);
+    await page.locator('#stage').focus();
+    const triangle = type(['Space', 'ArrowUp*4', 'Space', 'ArrowLeft*4', 'Space', 'Enter']);
+    const folder = path.join(work, 'reloaded-file');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.writeFileSync(path.join(folder, 'FACETINE.ZMD'), await readPrivateFile('COPY.ZMD'));
+    runHeadless(folder, `${triangle.lines}frame 20\nkey Shift+Enter\nframe 20\n`);
+    await page.evaluate(() => window.facetine.takeKeyLog());
+    for (const key of triangle.names) await page.keyboard.press(key, { delay: 10 });
+    await awaitInput(triangle.lines);
+    await saveAndAwait(/^saved: COPY\.ZMD/);
+    assert.deepEqual(await readPrivateFile('COPY.ZMD'), fs.readFileSync(path.join(folder, 'FACETINE.ZMD')));
+  });
+
+  it('does not replace a file another program changed since it was read, until the next save', async () => {
+    await writePrivateFile('SHARED.ZMD', fs.readFileSync(SAMPLE));
+    await pickerGives('showOpenFilePicker', 'SHARED.ZMD');
+    await page.locator('#open-model').click();
+    await page.waitForFunction(() => document.getElementById('model-name').textContent === 'SHARED.ZMD');
+    const theirs = Buffer.from([0, 0]);
+    await writePrivateFile('SHARED.ZMD', theirs);
+    await page.locator('#stage').focus();
+    await page.evaluate(() => window.facetine.takeKeyLog());
+    await page.keyboard.press('Backspace');
+    await awaitInput('key 8\n');
+    await saveAndAwait(/^SHARED\.ZMD NOT SAVED: the file was changed by another program/);
+    assert.deepEqual(await readPrivateFile('SHARED.ZMD'), theirs, 'the other program\'s file stays');
+    assert.equal(await page.locator('#unsaved-mark').textContent(), ' *');
+    await saveAndAwait(/^saved: SHARED\.ZMD/);
+    const folder = path.join(work, 'changed-file');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.copyFileSync(SAMPLE, path.join(folder, 'FACETINE.ZMD'));
+    runHeadless(folder, 'key Backspace\nframe\nkey Shift+Enter\nframe\n');
+    assert.deepEqual(await readPrivateFile('SHARED.ZMD'), fs.readFileSync(path.join(folder, 'FACETINE.ZMD')),
+      'the second save wrote the model');
+    assert.equal(await page.locator('#unsaved-mark').textContent(), '');
+  });
+
   it('says when a save cannot write its file and keeps the unsaved mark', async () => {
     await writePrivateFile('LOCKED.ZMD', fs.readFileSync(SAMPLE));
     // A handle of the real file whose writing the file system refuses.
