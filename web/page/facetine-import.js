@@ -70,6 +70,12 @@ window.FacetineImport = (() => {
   // into output with the option words given: { status, out, err, bytes }, bytes
   // null unless the import wrote the model.
   async function run(files, output, options) {
+    // The names go to zmdtool as words of its command line, one a line.
+    for (const file of files) {
+      if (/[\n\r]/.test(file.name) || file.name === '.' || file.name === '..') {
+        throw new Error(`a file named ${JSON.stringify(file.name)} cannot be imported on the page`);
+      }
+    }
     const { module, printed, run: zmdtool } = await load();
     const fs = module.FS;
     fs.mkdirTree(FOLDER);
@@ -78,7 +84,9 @@ window.FacetineImport = (() => {
     for (const file of files) fs.writeFile(`${FOLDER}/${file.name}`, new Uint8Array(await file.arrayBuffer()));
     printed.out.length = 0;
     printed.err.length = 0;
-    const status = zmdtool(['import', files[0].name, output, ...options].join('\n'));
+    // The options first and "--" before the file names, so that a name beginning
+    // with '-' is a name.
+    const status = zmdtool(['import', ...options, '--', files[0].name, output].join('\n'));
     let bytes = null;
     if (status === 0) {
       try { bytes = fs.readFile(`${FOLDER}/${output}`); } catch { bytes = null; }
