@@ -7,7 +7,14 @@
 // into a folder under the system's temporary folder (67 million stars take about
 // 9 GB with their results) and removed after its benchmark.
 //   build/bench/starsift_memory_bench --benchmark_filter=/16
-// Counters: seconds, peak_rss_mb, bytes_per_star (peak memory over star count).
+// Counters: seconds, peak_rss_mb, bytes_per_star (peak memory over star count),
+// floor_s and x_floor: the time of only moving a run's bytes on the same map just
+// before the run (the star map read and both result files written, in 1 MiB
+// blocks: what a first run must do at least), and the run's time over it; for a
+// second run also read_floor_s, all three files only read. Dirty pages are written
+// out (sync) before the floor and before the run, so neither pays for the other's.
+// FileCallsLargeMap runs the same 1M-star map in process through a file seam that
+// counts the calls: writes_per_star and reads_per_star, first and second run.
 // STARSIFT_BENCH_PROGRAM names another build of the program to measure instead,
 // for a comparison on the same maps under the same load.
 #include <benchmark/benchmark.h>
@@ -24,9 +31,12 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "starsift/host/host_file_services.h"
+#include "starsift/run/scanner_run.h"
 #include "starsift/run/scanner_settings.h"
 #include "starsift/search/sector_search.h"
 #include "starsift/files/star_map_files.h"
@@ -120,6 +130,51 @@ ChildRun RunProgram(const std::filesystem::path& folder) {
     return run;
 }
 
+// Reads a file in 1 MiB blocks; false when it cannot.
+bool ReadThrough(const std::filesystem::path& path, std::vector<char>& block) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t n;
+    while ((n = ::read(fd, block.data(), block.size())) > 0) {
+    }
+    ::close(fd);
+    return n == 0;
+}
+
+// Writes `size` bytes to a new file in 1 MiB blocks; false when it cannot.
+bool WriteThrough(const std::filesystem::path& path, int64_t size, const std::vector<char>& block) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (int64_t done = 0; ok && done < size;) {
+        const size_t n = size_t(std::min<int64_t>(int64_t(block.size()), size - done));
+        ok = ::write(fd, block.data(), n) == ssize_t(n);
+        done += int64_t(n);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+// The floor of a run over `stars` stars in folder: the time of only moving its
+// bytes, in 1 MiB blocks: the star map read and both result files written (beside
+// them here, and removed), or, `read_only`, all three files read.
+double ByteFloorSeconds(const std::filesystem::path& folder, int64_t stars, bool read_only) {
+    std::vector<char> block(size_t(1) << 20, 0);
+    ::sync();
+    const Clock::time_point start = Clock::now();
+    bool ok = ReadThrough(folder / "STARMAP.BIN", block);
+    if (read_only) {
+        ok = ReadThrough(folder / "STARMAP2.BIN", block) && ReadThrough(folder / "STARMAP.TXT", block) && ok;
+    } else {
+        ok = WriteThrough(folder / "floor2.bin", stars * MAPPED_RECORD_SIZE, block) &&
+             WriteThrough(folder / "floor.txt", stars * MAP_LINE_SIZE, block) && ok;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::filesystem::remove(folder / "floor2.bin");
+    std::filesystem::remove(folder / "floor.txt");
+    ::sync();
+    return ok ? seconds : -1.0;
+}
+
 class LargeMapFolder {
 public:
     explicit LargeMapFolder(int64_t stars) {
@@ -154,7 +209,7 @@ void WholeRunLargeMap(benchmark::State& state) {
         return;
     }
     ChildRun last;
-    double seconds = 0.0, peak = 0.0;
+    double seconds = 0.0, peak = 0.0, floor = 0.0, read_floor = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         folder.RemoveResults();
@@ -162,6 +217,8 @@ void WholeRunLargeMap(benchmark::State& state) {
             state.SkipWithError("the first run failed");
             return;
         }
+        floor += ByteFloorSeconds(folder.dir(), stars, false);
+        if (second) read_floor += ByteFloorSeconds(folder.dir(), stars, true);
         state.ResumeTiming();
         last = RunProgram(folder.dir());
         state.SetIterationTime(last.seconds);
@@ -175,6 +232,9 @@ void WholeRunLargeMap(benchmark::State& state) {
     state.counters["seconds"] = seconds / double(state.iterations());
     state.counters["peak_rss_mb"] = peak;
     state.counters["bytes_per_star"] = peak * 1024.0 * 1024.0 / double(stars);
+    state.counters["floor_s"] = floor / double(state.iterations());
+    state.counters["x_floor"] = seconds / floor;
+    if (second) state.counters["read_floor_s"] = read_floor / double(state.iterations());
 }
 BENCHMARK(WholeRunLargeMap)
     ->ArgNames({"million_stars", "second_run"})
@@ -183,9 +243,59 @@ BENCHMARK(WholeRunLargeMap)
     ->Args({16, 0})
     ->Args({16, 1})
     ->Args({67, 0})
+    ->Args({67, 1})
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
     ->Iterations(1);
+
+// The host's files, counting the calls on the result files.
+class CountingFiles : public HostFileServices {
+public:
+    int64_t writes = 0, reads = 0;
+    int64_t WriteAt(Handle file, int64_t offset, const void* buffer, size_t size) override {
+        ++writes;
+        return HostFileServices::WriteAt(file, offset, buffer, size);
+    }
+    int64_t ReadAt(Handle file, int64_t offset, void* buffer, size_t size) override {
+        ++reads;
+        return HostFileServices::ReadAt(file, offset, buffer, size);
+    }
+};
+
+// Argument: 0 for the first run, 1 for the second.
+void FileCallsLargeMap(benchmark::State& state) {
+    const int64_t stars = MILLION;
+    const bool second = state.range(0) != 0;
+    const LargeMapFolder folder(stars);
+    if (!folder.ok()) {
+        state.SkipWithError("cannot write the star map");
+        return;
+    }
+    CountingFiles counted;
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder.RemoveResults();
+        HostFileServices plain;
+        std::ostringstream first_console;
+        ScannerIo first{plain, first_console, [] {}, {}};
+        if (second && RunScanner({}, folder.dir().string(), first) != 0) {
+            state.SkipWithError("the first run failed");
+            return;
+        }
+        counted.writes = counted.reads = 0;
+        state.ResumeTiming();
+        std::ostringstream console;
+        ScannerIo io{counted, console, [] {}, {}};
+        if (RunScanner({}, folder.dir().string(), io) != 0) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+    }
+    state.counters["writes"] = double(counted.writes);
+    state.counters["writes_per_star"] = double(counted.writes) / double(stars);
+    state.counters["reads_per_star"] = double(counted.reads) / double(stars);
+}
+BENCHMARK(FileCallsLargeMap)->ArgNames({"second_run"})->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

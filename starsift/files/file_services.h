@@ -14,9 +14,12 @@ public:
     // Why the last open or create failed.
     enum class OpenFailure {
         None,
-        Missing,     // no such file
-        Exists,      // create: the file is there already
-        NotRegular,  // a FIFO, a device or a folder: refused, never opened for use
+        Missing,       // no such file
+        Exists,        // create: the file is there already
+        NotRegular,    // a FIFO, a device or a folder: refused, never opened for use
+        LinkOutside,   // read-write: a link to a file outside the folder it lies in
+        LinkDangling,  // read-write: a link to nothing
+        ReadOnly,      // read-write: the file is there but may not be written
         Other,
     };
     enum class LockState { Held, Busy, Failed };
@@ -25,11 +28,16 @@ public:
     // Only regular files open: anything else is refused (NotRegular) without
     // waiting for it or reading from it.
     virtual Handle OpenReadOnly(const std::string& path) = 0;
-    // An existing file, for reading and writing, its contents kept.
+    // An existing file, for reading and writing, its contents kept. A symbolic
+    // link opens only when it leads to a file inside the folder it lies in (the
+    // data folder): one that leads outside it or to nothing is refused.
     virtual Handle OpenReadWrite(const std::string& path) = 0;
     // A new empty file with normal attributes; fails when the file exists.
     virtual Handle Create(const std::string& path) = 0;
     virtual OpenFailure LastOpenFailure() const = 0;
+    // Where the symbolic link at path leads, as the link says; empty when path is
+    // no link (or the services know no links).
+    virtual std::string LinkTarget(const std::string&) { return {}; }
     // Bytes read at offset (fewer at the end of the file), or -1 on error.
     virtual int64_t ReadAt(Handle file, int64_t offset, void* buffer, size_t size) = 0;
     // Bytes written at offset by one write, or -1 on error.

@@ -1,6 +1,6 @@
 #include "starsift/files/star_map_files.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 int32_t DecodeInt32(const uint8_t* bytes) {
@@ -66,29 +66,36 @@ bool SlotHoldsName(const SlotBytes& slot, const NameField& name_field) {
     return std::memcmp(slot.data() + MAPPED_NAME_OFFSET, name_field.data(), NAME_FIELD_SIZE) == 0;
 }
 
-namespace {
-
-// A line of blanks with the text at its start and CR LF at offsets 60 and 61.
-// The text never exceeds 60 characters (24 + 3 x 12); it is cut there all the same.
-LineBytes MakeLine(const std::string& text) {
+// "%s,%ld,%ld,%ld" put together by hand: the name text, then each number as %ld
+// writes it (std::to_chars gives the same digits and sign), without a format
+// string to read for every line of a large map.
+LineBytes FoundLine(const NameField& name_field, int32_t pos_x, int32_t pos_y, int32_t pos_z) {
     LineBytes line;
     line.fill(' ');
-    const size_t length = text.size() < size_t(MAP_TEXT_WIDTH) ? text.size() : size_t(MAP_TEXT_WIDTH);
-    std::memcpy(line.data(), text.data(), length);
+    size_t length = 0;
+    while (length < name_field.size() && name_field[length] != 0) ++length;
+    std::memcpy(line.data(), name_field.data(), length);
+    char* at = reinterpret_cast<char*>(line.data()) + length;
+    char* const end = reinterpret_cast<char*>(line.data()) + MAP_TEXT_WIDTH;
+    for (const int32_t value : {pos_x, pos_y, pos_z}) {
+        *at++ = ',';
+        at = std::to_chars(at, end, value).ptr;  // 24 + 3 x 12 characters always fit in 60
+    }
     line[MAP_TEXT_WIDTH] = '\r';
     line[MAP_TEXT_WIDTH + 1] = '\n';
     return line;
 }
 
-}  // namespace
-
-LineBytes FoundLine(const NameField& name_field, int32_t pos_x, int32_t pos_y, int32_t pos_z) {
-    char numbers[40];
-    std::snprintf(numbers, sizeof numbers, ",%ld,%ld,%ld", long(pos_x), long(pos_y), long(pos_z));
-    return MakeLine(NameText(name_field) + numbers);
+LineBytes PlaceholderLine(const NameField& name_field) {
+    LineBytes line;
+    line.fill(' ');
+    size_t length = 0;
+    while (length < name_field.size() && name_field[length] != 0) ++length;
+    std::memcpy(line.data(), name_field.data(), length);
+    line[MAP_TEXT_WIDTH] = '\r';
+    line[MAP_TEXT_WIDTH + 1] = '\n';
+    return line;
 }
-
-LineBytes PlaceholderLine(const NameField& name_field) { return MakeLine(NameText(name_field)); }
 
 bool IsSoundLine(const LineBytes& line) {
     if (line[MAP_TEXT_WIDTH] != '\r' || line[MAP_TEXT_WIDTH + 1] != '\n') return false;

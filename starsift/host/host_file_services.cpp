@@ -1,6 +1,8 @@
 #include "starsift/host/host_file_services.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +16,26 @@ FileServices::OpenFailure FailureOf(int error) {
         case EEXIST: return FileServices::OpenFailure::Exists;
         default: return FileServices::OpenFailure::Other;
     }
+}
+
+// The real path of path, or empty.
+std::string RealPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return {};
+    std::string result = real;
+    std::free(real);
+    return result;
+}
+
+// Whether the file path leads to lies in the folder path names it in, or below.
+bool LeadsIntoItsFolder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string real_folder = RealPath(folder), real_file = RealPath(path);
+    if (real_folder.empty() || real_file.empty()) return false;
+    if (real_folder == "/") return true;
+    return real_file.size() > real_folder.size() && real_file.compare(0, real_folder.size(), real_folder) == 0 &&
+           real_file[real_folder.size()] == '/';
 }
 
 }  // namespace
@@ -33,6 +55,7 @@ FileServices::Handle HostFileServices::Open(const std::string& path, int flags, 
         fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode_t(mode));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        last_errno_ = errno;
         last_failure_ = FailureOf(errno);
         return NO_FILE;
     }
@@ -53,7 +76,32 @@ FileServices::Handle HostFileServices::Open(const std::string& path, int flags, 
 
 FileServices::Handle HostFileServices::OpenReadOnly(const std::string& path) { return Open(path, O_RDONLY, 0); }
 
-FileServices::Handle HostFileServices::OpenReadWrite(const std::string& path) { return Open(path, O_RDWR, 0); }
+FileServices::Handle HostFileServices::OpenReadWrite(const std::string& path) {
+    // A result file that is a link is written only where it stays in the data
+    // folder: a link to a file elsewhere would have the run overwrite that file.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            last_failure_ = OpenFailure::LinkDangling;
+            return NO_FILE;
+        }
+        if (!LeadsIntoItsFolder(path)) {
+            last_failure_ = OpenFailure::LinkOutside;
+            return NO_FILE;
+        }
+    }
+    const Handle handle = Open(path, O_RDWR, 0);
+    if (handle == NO_FILE && last_failure_ == OpenFailure::Other &&
+        (last_errno_ == EACCES || last_errno_ == EPERM || last_errno_ == EROFS) && ::lstat(path.c_str(), &st) == 0)
+        last_failure_ = OpenFailure::ReadOnly;
+    return handle;
+}
+
+std::string HostFileServices::LinkTarget(const std::string& path) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, size_t(n)) : std::string();
+}
 
 FileServices::Handle HostFileServices::Create(const std::string& path) {
     // O_EXCL: a name that exists, a link included, is never followed or emptied.

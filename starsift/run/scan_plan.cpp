@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "files/terminal_text.h"
 #include "starsift/fast/batch_search.h"
 #include "starsift/run/scanner_run.h"
 #include "starsift/fast/search_box.h"
@@ -66,8 +67,8 @@ std::vector<std::string> ArgumentNotes(const std::vector<std::string>& args) {
         if (!plain) why = "no plain decimal number";
         else if (said < INT32_MIN || said > INT32_MAX) why = "beyond 32 bits, it wraps";
         else why = "a range runs from 10 to 32767";
-        notes.push_back(std::string(ARGUMENT_NAMES[i]) + " \"" + text + "\" is read as " + std::to_string(read) + " (" +
-                        why + ")");
+        notes.push_back(std::string(ARGUMENT_NAMES[i]) + " \"" + safetext::TerminalText(text) + "\" is read as " +
+                        std::to_string(read) + " (" + why + ")");
     }
     return notes;
 }
@@ -122,11 +123,13 @@ int PrintPlan(const std::vector<std::string>& args, FileServices& files, const s
     out << "sector count: " << SectorCount(sectors) << "\n";
     for (const std::string& note : ArgumentNotes(args)) out << "note: " << note << "\n";
     if (!settings.filter.empty())
-        out << "filter: names beginning with \"" << settings.filter << "\", letter case aside\n";
+        out << "filter: names beginning with \"" << safetext::TerminalText(settings.filter)
+            << "\", letter case aside\n";
 
     const StarTally tally = TallyStars(files, data_dir, settings);
     if (!tally.map_read) {
-        out << "star map: " << DataFilePath(data_dir, "STARMAP.BIN") << " cannot be opened; the run would say "
+        out << "star map: " << safetext::TerminalText(DataFilePath(data_dir, "STARMAP.BIN"))
+            << " cannot be opened; the run would say "
             << "STARMAP.BIN NOT AVAILABLE\n";
         out.flush();
         return 0;

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#include "files/terminal_text.h"
 #include "starsift/files/star_map_files.h"
 #include "starsift/run/batched_walk.h"
+#include "starsift/run/safe_text.h"
 #include "starsift/run/scanner_settings.h"
 #include "starsift/run/scanner_texts.h"
 #include "starsift/run/star_map_walk.h"
@@ -29,9 +31,28 @@ void Note(const ScannerIo& io, const std::string& text) {
     if (io.note) io.note(text);
 }
 
-void NoteIfNotRegular(const ScannerIo& io, const char* name) {
-    if (io.files.LastOpenFailure() == FileServices::OpenFailure::NotRegular)
-        Note(io, std::string(name) + " is not a regular file");
+// Failures of an open that no create can mend: the file is there, and is not one
+// the run may use or write.
+bool Refused(FileServices::OpenFailure failure) {
+    using F = FileServices::OpenFailure;
+    return failure == F::NotRegular || failure == F::LinkOutside || failure == F::LinkDangling ||
+           failure == F::ReadOnly;
+}
+
+// The line beside the specified failure text that says why the file named was
+// refused, when the services know.
+void NoteRefused(const ScannerIo& io, const char* name, const std::string& path) {
+    using F = FileServices::OpenFailure;
+    const F failure = io.files.LastOpenFailure();
+    const std::string file(name);
+    if (failure == F::NotRegular) Note(io, file + " is not a regular file");
+    if (failure == F::LinkOutside)
+        Note(io, file + " is a link to a file outside the data folder (" +
+                     safetext::TerminalText(io.files.LinkTarget(path)) + "); it is not written");
+    if (failure == F::LinkDangling)
+        Note(io, file + " is a link to a file that does not exist (" +
+                     safetext::TerminalText(io.files.LinkTarget(path)) + "); it is not written");
+    if (failure == F::ReadOnly) Note(io, file + " is read-only");
 }
 
 // Opens an existing file or creates a new one; `created` tells which. A file that
@@ -41,7 +62,7 @@ Handle OpenOrCreate(FileServices& files, const std::string& path, bool& created)
     for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
         Handle handle = files.OpenReadWrite(path);
         if (handle != FileServices::NO_FILE) return handle;
-        if (files.LastOpenFailure() == FileServices::OpenFailure::NotRegular) return FileServices::NO_FILE;
+        if (Refused(files.LastOpenFailure())) return FileServices::NO_FILE;
         handle = files.Create(path);
         if (handle != FileServices::NO_FILE) {
             created = true;
@@ -103,7 +124,7 @@ const char* WalkLiterally(WalkFiles& w, std::ostream& out, const StarSearch& sea
             return false;
         }
         StarDecision d = DecideStar(w, record, k, settings, counts);
-        if (d.kind != StarClass::Filtered) out << NameText(record.name_field);
+        if (d.kind != StarClass::Filtered) out << ConsoleName(NameText(record.name_field));
         if (d.kind == StarClass::AlreadyMapped) out << ALREADY_MAPPED_TEXT;
         if (d.kind == StarClass::Search) {
             if (d.reprise) out << REPRISE_TEXT;
@@ -146,9 +167,10 @@ int RunScanner(const std::vector<std::string>& args, const std::string& data_dir
     if (io.wait_key) io.wait_key();
     out << "\n";
 
-    const Handle map = files.OpenReadOnly(DataFilePath(data_dir, MAP_NAME));
+    const std::string map_path = DataFilePath(data_dir, MAP_NAME);
+    const Handle map = files.OpenReadOnly(map_path);
     if (map == FileServices::NO_FILE) {
-        NoteIfNotRegular(io, MAP_NAME);
+        NoteRefused(io, MAP_NAME, map_path);
         out << MAP_NOT_AVAILABLE << std::flush;
         return 1;
     }
@@ -159,15 +181,15 @@ int RunScanner(const std::vector<std::string>& args, const std::string& data_dir
     if (mapped.handle == FileServices::NO_FILE) {
         files.Close(map);
         if (waiting_stopped) return RUN_STOPPED;
-        NoteIfNotRegular(io, MAPPED_NAME);
+        NoteRefused(io, MAPPED_NAME, mapped_path);
         out << CANNOT_CREATE_MAPPED << std::flush;
         return 1;
     }
     bool text_created = false;
-    ResultFile text{OpenLockedResultFile(io, DataFilePath(data_dir, TEXT_NAME), text_created, noted, waiting_stopped),
-                    0, CANNOT_WRITE_TEXT};
+    const std::string text_path = DataFilePath(data_dir, TEXT_NAME);
+    ResultFile text{OpenLockedResultFile(io, text_path, text_created, noted, waiting_stopped), 0, CANNOT_WRITE_TEXT};
     if (text.handle == FileServices::NO_FILE) {
-        if (!waiting_stopped) NoteIfNotRegular(io, TEXT_NAME);
+        if (!waiting_stopped) NoteRefused(io, TEXT_NAME, text_path);
         // Removed before it is closed, so that no run waiting for its lock takes
         // it up; that run finds it gone and creates its own.
         if (mapped_created) files.Remove(mapped_path);
@@ -200,6 +222,8 @@ int RunScanner(const std::vector<std::string>& args, const std::string& data_dir
             failure = batched.failure;
             stopped = batched.stopped;
         }
+        // The files hold the star map's slots and lines and nothing after them.
+        if (failure == nullptr && !stopped) failure = CutAfterLastStar(walk);
     }
 
     files.Close(map);

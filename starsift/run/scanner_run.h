@@ -3,13 +3,18 @@
 // (star k at slot k), files closed, four counts printed. Console, key wait, file
 // services and search engine come in as parameters, so a test drives a run in
 // process. A failed write or close of a result file prints its CANNOT WRITE text
-// and ends the run instead of the counts.
+// and ends the run instead of the counts. Star names and every other text from a
+// file or an argument reach the console terminal-safe (safe_text.h and
+// files/terminal_text.h): control bytes as \xNN, ordinary names byte for byte; the files keep the names as the
+// star map has them. A finished run leaves both result files holding its stars'
+// slots and lines and nothing after them.
 //
 // By default every star that needs a search is searched in one pass of the fast
-// engine: before it, each such star's slot and line hold what a failed search
-// leaves; each star found is written in place as soon as it is final, and the
-// console lines come out in star-map order as the stars before them are settled,
-// the same texts as star by star. Set, `stop` ends the run early with every slot
+// engine: the slots and lines go out in large coalesced writes, each such star's
+// holding what a failed search leaves until it is found; a star found is written
+// within a few hundredths of a second of being final (with every write queued
+// before it), and the console lines come out in star-map order as the stars
+// before them are settled and written, the same texts as star by star. Set, `stop` ends the run early with every slot
 // and line whole and in step (RUN_STOPPED, no counts); a later run completes it.
 //
 // The run holds an exclusive lock on both result files from opening them to
@@ -19,6 +24,7 @@
 // file that cannot be opened or created.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -51,6 +57,10 @@ struct ScannerIo {
     // One line for standard error, where the run has something to say beyond its
     // specified texts (it waits for another run, a file is not a regular file).
     std::function<void(const std::string&)> note = {};
+    // The time, for how long console text and the writes of stars found may wait;
+    // empty: the steady clock. A test that stops it makes every write wait for
+    // the end of its pass.
+    std::function<std::chrono::steady_clock::time_point()> clock = {};
 };
 
 // RunScanner's status when `stop` ended the run before the counts.

@@ -6,15 +6,16 @@ namespace {
 
 // One slot or line, whole, by a single write.
 bool WriteWhole(FileServices& files, ResultFile& file, int64_t offset, const uint8_t* bytes, int64_t size) {
-    if (files.WriteAt(file.handle, offset, bytes, size_t(size)) == size) {
-        if (offset + size > file.length) file.length = offset + size;
-        return true;
-    }
-    if (offset + size > file.length) {
-        const int64_t start = std::min(offset, file.length);
-        if (files.Truncate(file.handle, start)) file.length = start;
-    }
-    return false;
+    RunWrite record;
+    int64_t whole = 0;
+    return WriteRun(files, file, offset, bytes, size, size, record, whole);
+}
+
+// Cuts the file to `length`, keeping what the run knows of its length in step.
+bool CutTo(FileServices& files, ResultFile& file, int64_t length) {
+    if (!files.Truncate(file.handle, length)) return false;
+    file.length = length;
+    return true;
 }
 
 // True when line k is whole and sound.
@@ -34,6 +35,58 @@ bool ReadSlot(WalkFiles& w, int64_t slot_offset, SlotBytes& slot) {
 }
 
 }  // namespace
+
+bool WriteRun(FileServices& files, ResultFile& file, int64_t offset, const uint8_t* bytes, int64_t size, int64_t piece,
+              RunWrite& record, int64_t& whole, std::vector<uint8_t>* known_old) {
+    record.offset = offset;
+    record.size = size;
+    record.piece = piece;
+    record.length_before = file.length;
+    whole = 0;
+    const int64_t in_file = std::clamp<int64_t>(file.length - offset, 0, size);
+    if (known_old != nullptr) {
+        record.old = std::move(*known_old);
+        record.old.resize(size_t(in_file));
+    } else {
+        record.old.resize(size_t(in_file));
+        if (in_file > 0 && files.ReadAt(file.handle, offset, record.old.data(), size_t(in_file)) != in_file)
+            return false;
+    }
+    const int64_t n = files.WriteAt(file.handle, offset, bytes, size_t(size));
+    if (n == size) {
+        file.length = std::max(file.length, offset + size);
+        return true;
+    }
+    // A write that failed outright may still have changed some of its bytes: all
+    // of them are taken back. One cut short changed only the bytes before the cut.
+    const int64_t written_end = n < 0 ? offset + size : offset + n;
+    whole = n < 0 ? 0 : n / piece;
+    const int64_t first_broken = offset + whole * piece;
+    const int64_t restore_end = std::min(written_end, record.length_before);
+    if (restore_end > first_broken)
+        files.WriteAt(file.handle, first_broken, record.old.data() + (first_broken - offset),
+                      size_t(restore_end - first_broken));
+    if (written_end > record.length_before) {
+        // The first piece not whole was at or past the end: cut back to its start.
+        // One that lay in the file already keeps the file's old length.
+        const int64_t cut = first_broken + piece > record.length_before ? first_broken : record.length_before;
+        CutTo(files, file, cut);
+    }
+    return false;
+}
+
+bool UndoRun(FileServices& files, ResultFile& file, const RunWrite& record, int64_t from) {
+    const int64_t start = record.offset + from * record.piece;
+    const int64_t end = record.offset + record.size;
+    if (start >= end) return true;
+    bool undone = true;
+    const int64_t restore_end = std::min(end, record.length_before);
+    if (restore_end > start)
+        undone = files.WriteAt(file.handle, start, record.old.data() + (start - record.offset),
+                               size_t(restore_end - start)) == restore_end - start;
+    if (end > record.length_before) undone = CutTo(files, file, std::max(start, record.length_before)) && undone;
+    return undone;
+}
 
 int64_t ReadAhead::Read(FileServices& files, int64_t offset, uint8_t* out, size_t size) {
     const int64_t end = offset + int64_t(size);
@@ -101,8 +154,13 @@ const char* WriteSlots(WalkFiles& w, int64_t k, StarOutcome outcome, const Mappe
     return nullptr;
 }
 
-const char* WriteFoundLine(WalkFiles& w, int64_t k, const MappedRecord& record) {
-    const LineBytes line = FoundLine(record.name_field, record.pos_x, record.pos_y, record.pos_z);
-    if (!WriteWhole(w.files, w.text, k * MAP_LINE_SIZE, line.data(), MAP_LINE_SIZE)) return w.text.cannot_write;
+const char* CutAfterLastStar(WalkFiles& w) {
+    if (!w.map_ended || w.stars == 0) return nullptr;
+    for (ResultFile* file : {&w.text, &w.mapped}) {
+        const int64_t wanted = w.stars * (file == &w.text ? MAP_LINE_SIZE : MAPPED_RECORD_SIZE);
+        const int64_t length = w.files.Length(file->handle);
+        if (length < 0) return file->cannot_write;
+        if (length > wanted && !CutTo(w.files, *file, wanted)) return file->cannot_write;
+    }
     return nullptr;
 }

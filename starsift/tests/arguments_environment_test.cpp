@@ -135,6 +135,7 @@ TEST(StarsiftEnvironment, FilesThatCannotBeHadGiveTheirTextAndChangeNothing) {
         std::vector<std::pair<std::string, mode_t>> modes;  // permissions set before the run
         std::string text;
         std::string err = "";  // on standard error: why, where the texts do not say
+        std::vector<std::pair<std::string, std::string>> links = {};  // link, where it leads
     };
     const Case cases[] = {
         {"no data folder", {}, {}, "STARMAP.BIN NOT AVAILABLE\n"},
@@ -162,13 +163,49 @@ TEST(StarsiftEnvironment, FilesThatCannotBeHadGiveTheirTextAndChangeNothing) {
          {},
          "CANNOT CREATE STARMAP.TXT\n",
          "starsift: STARMAP.TXT is not a regular file\n"},
-        {"a read-only STARMAP2.BIN", results, {{"data/STARMAP2.BIN", 0444}}, "CANNOT CREATE STARMAP2.BIN\n"},
-        {"a read-only STARMAP.TXT", results, {{"data/STARMAP.TXT", 0444}}, "CANNOT CREATE STARMAP.TXT\n"},
+        {"a read-only STARMAP2.BIN",
+         results,
+         {{"data/STARMAP2.BIN", 0444}},
+         "CANNOT CREATE STARMAP2.BIN\n",
+         "starsift: STARMAP2.BIN is read-only\n"},
+        {"a read-only STARMAP.TXT",
+         results,
+         {{"data/STARMAP.TXT", 0444}},
+         "CANNOT CREATE STARMAP.TXT\n",
+         "starsift: STARMAP.TXT is read-only\n"},
+        // A result file that is a link to a file outside the data folder would have
+        // the run overwrite that file; one that leads nowhere cannot be created.
+        {"STARMAP2.BIN a link to a file outside the data folder",
+         {{"data/STARMAP.BIN", MAP}, {"notes.txt", "my notes"}},
+         {},
+         "CANNOT CREATE STARMAP2.BIN\n",
+         "starsift: STARMAP2.BIN is a link to a file outside the data folder (../notes.txt); it is not written\n",
+         {{"data/STARMAP2.BIN", "../notes.txt"}}},
+        {"STARMAP.TXT a link to a file outside the data folder",
+         {{"data/STARMAP.BIN", MAP}, {"elsewhere/notes.txt", "my notes"}},
+         {},
+         "CANNOT CREATE STARMAP.TXT\n",
+         "starsift: STARMAP.TXT is a link to a file outside the data folder (../elsewhere/notes.txt); it is not "
+         "written\n",
+         {{"data/STARMAP.TXT", "../elsewhere/notes.txt"}}},
+        {"STARMAP2.BIN a link to nothing",
+         {{"data/STARMAP.BIN", MAP}},
+         {},
+         "CANNOT CREATE STARMAP2.BIN\n",
+         "starsift: STARMAP2.BIN is a link to a file that does not exist (gone.bin); it is not written\n",
+         {{"data/STARMAP2.BIN", "gone.bin"}}},
+        {"a link's name shown safe on a terminal",
+         {{"data/STARMAP.BIN", MAP}},
+         {},
+         "CANNOT CREATE STARMAP.TXT\n",
+         "starsift: STARMAP.TXT is a link to a file that does not exist (\\x1B[2Jgone\\x07); it is not written\n",
+         {{"data/STARMAP.TXT", "\x1b[2Jgone\a"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir work;
         filetree::WriteTree(work.path(), c.before);
+        for (const auto& [link, target] : c.links) std::filesystem::create_symlink(target, work.path() / link);
         const Tree before = ReadTree(work.path());
         for (const auto& [path, mode] : c.modes) ASSERT_EQ(::chmod((work.path() / path).c_str(), mode), 0);
         const childproc::Result r = childproc::Run(Starsift(With(BOX_A, {"--data-dir", "data"}), work.path()));

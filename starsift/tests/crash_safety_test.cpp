@@ -1,10 +1,11 @@
 // build/starsift killed with SIGKILL at random moments: STARMAP2.BIN and
-// STARMAP.TXT must hold slots and lines in step (at most the line of the star
-// being written ahead of its slot), each one as it was before the run, as the
-// uninterrupted run leaves it, or a placeholder (or torn between two of those where
-// it crosses a 4 KiB page, which a kill can do to a single write); and a following
-// run with the same arguments must complete them exactly as the uninterrupted run
-// would have.
+// STARMAP.TXT must hold whole slots and lines, the lines never fewer than the
+// slots (the run writes a group of stars' lines before their slots, so a kill
+// between the two writes leaves lines ahead), each one as it was before the run,
+// as the uninterrupted run leaves it, or a placeholder (or torn between two of
+// those where it crosses a 4 KiB page, which a kill can do to a single write); and
+// a following run with the same arguments must complete them exactly as the
+// uninterrupted run would have.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -126,14 +127,18 @@ bool WholeOrTornAtAPage(const Bytes& piece, size_t offset, size_t size, const st
     return false;
 }
 
-// What a killed run may leave: slots and lines in step (at most the line of the
-// star being written ahead of its slot), each one as before, as after or a
-// placeholder, or torn at a page boundary between two of those. A run whose write
-// came up short (a file-size limit) may leave any part of one at the end.
+// What a killed run may leave: no slot without its line (lines may run ahead of
+// the slots), each slot and line as before, as after or a placeholder, or torn at
+// a page boundary between two of those. A run whose write came up short (a
+// file-size limit) leaves them in step, and may leave any part of one at the end.
 void ExpectWholeAndInStep(const Results& now, const std::optional<Results>& before, const Results& after,
                           const std::vector<SynthStar>& stars, const std::string& trial, bool partial_end = false) {
     const size_t slots = now.mapped.size() / 44, lines = now.text.size() / 62;
-    EXPECT_TRUE(lines == slots || lines == slots + 1) << trial << ": " << slots << " slots, " << lines << " lines";
+    if (partial_end) {
+        EXPECT_TRUE(lines == slots || lines == slots + 1) << trial << ": " << slots << " slots, " << lines << " lines";
+    } else {
+        EXPECT_LE(slots, lines) << trial << ": " << slots << " slots, " << lines << " lines";
+    }
     for (size_t k = 0; k < stars.size(); ++k) {
         const Bytes slot = Piece(now.mapped, k, 44), line = Piece(now.text, k, 62);
         std::vector<Bytes> slot_wholes = {Piece(after.mapped, k, 44), ZeroSlot()};

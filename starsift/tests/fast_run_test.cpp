@@ -5,7 +5,9 @@
 // found at all.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <set>
 #include <limits>
 
 #include "starsift/fast/search_box.h"
@@ -185,51 +187,54 @@ struct Fixture {
     Bytes MapBytes() const { return Bytes(map.bytes.begin(), map.bytes.end()); }
 };
 
-// Before the first star found is written, every star's line and slot hold a
-// placeholder (fresh files); each star found is then written in place, line and
-// slot together (the line first), whole.
-TEST_F(FastRunTest, PlaceholdersFirstThenEachFoundStarInPlace) {
-    const Fixture f;
-    WriteFile(fast_ / "STARMAP.BIN", f.MapBytes());
+// A clock that stands still: every write waits for the end of its pass.
+std::chrono::steady_clock::time_point StoppedClock() { return std::chrono::steady_clock::time_point{}; }
+
+// Over fresh files, each star's line and slot are written once, with the result
+// they end with, in a few large writes that append: a group of stars' lines (at
+// most 1 MiB of them), then the same stars' slots, then the next group's. Many
+// stars, most of them found by a pass that ends at once.
+TEST_F(FastRunTest, FreshFilesAreWrittenInLargeWritesLinesBeforeSlots) {
+    const ScanBox box{1200000, -300000, 800000, 12, 10, 12};
+    const Args args = {"1200000", "300000", "800000", "12", "10", "12"};
+    const SynthMap map = MakeSyntheticStarMap({box, 1000, 40000, 100, 9});
+    WriteFile(fast_ / "STARMAP.BIN", Bytes(map.bytes.begin(), map.bytes.end()));
     RecordingFiles files;
     std::ostringstream console;
     ScannerIo io{files, console, [] {}, {}};
-    ASSERT_EQ(RunScanner(f.args, fast_.str(), io), 0);
-    const size_t n = f.map.stars.size();
-    ASSERT_EQ(files.writes.size(), 2 * n + 2 * 24);
-    for (size_t k = 0; k < n; ++k) {
-        const RecordingFiles::Write& line = files.writes[2 * k];
-        const RecordingFiles::Write& slot = files.writes[2 * k + 1];
-        EXPECT_FALSE(slot.text);
-        EXPECT_EQ(slot.offset, int64_t(44 * k));
-        EXPECT_EQ(slot.bytes, ZeroSlot());
-        EXPECT_TRUE(line.text);
-        EXPECT_EQ(line.offset, int64_t(62 * k));
-        EXPECT_EQ(line.bytes, Line(f.map.stars[k].name));
+    io.clock = StoppedClock;
+    ASSERT_EQ(RunScanner(args, fast_.str(), io), 0);
+    const int64_t n = int64_t(map.stars.size());
+    const Bytes final_mapped = ReadFile(fast_ / "STARMAP2.BIN"), final_text = ReadFile(fast_ / "STARMAP.TXT");
+    ASSERT_EQ(int64_t(final_text.size()), 62 * n);
+    int64_t stars_written = 0;  // the stars whose lines and slots the writes so far cover
+    size_t w = 0;
+    for (; w + 1 < files.writes.size(); w += 2) {
+        const RecordingFiles::Write& lines = files.writes[w];
+        const RecordingFiles::Write& slots = files.writes[w + 1];
+        ASSERT_TRUE(lines.text);
+        ASSERT_FALSE(slots.text);
+        EXPECT_LE(lines.bytes.size(), size_t(1) << 20);
+        ASSERT_EQ(lines.bytes.size() % 62, 0u);
+        const int64_t stars = int64_t(lines.bytes.size() / 62);
+        EXPECT_EQ(lines.offset, 62 * stars_written);
+        EXPECT_EQ(lines.length_before, lines.offset);
+        EXPECT_EQ(slots.offset, 44 * stars_written);
+        EXPECT_EQ(slots.length_before, slots.offset);
+        EXPECT_EQ(slots.bytes.size(), size_t(44 * stars));
+        EXPECT_EQ(lines.bytes, final_text.substr(size_t(lines.offset), lines.bytes.size()));
+        EXPECT_EQ(slots.bytes, final_mapped.substr(size_t(slots.offset), slots.bytes.size()));
+        stars_written += stars;
     }
-    std::vector<bool> written(n, false);
-    for (size_t w = 2 * n; w < files.writes.size(); w += 2) {
-        const RecordingFiles::Write& line = files.writes[w];
-        const RecordingFiles::Write& slot = files.writes[w + 1];
-        ASSERT_FALSE(slot.text);
-        ASSERT_TRUE(line.text);
-        const size_t k = size_t(slot.offset / 44);
-        EXPECT_EQ(line.offset, int64_t(62 * k));
-        EXPECT_EQ(slot.length_before, int64_t(44 * n));  // in place: nothing appended any more
-        EXPECT_EQ(line.length_before, int64_t(62 * n));
-        const SynthStar& s = f.map.stars[k];
-        EXPECT_TRUE(s.inside) << s.name;
-        EXPECT_FALSE(written[k]);
-        written[k] = true;
-        EXPECT_EQ(slot.bytes, Slot(s.position.px, s.position.py, s.position.pz, s.name));
-        EXPECT_EQ(line.bytes, Line(s.name + "," + std::to_string(s.position.px) + "," + std::to_string(s.position.py) +
-                                   "," + std::to_string(s.position.pz)));
-    }
+    EXPECT_EQ(w, files.writes.size());
+    EXPECT_EQ(stars_written, n);
+    EXPECT_LE(files.writes.size(), size_t(2 * (62 * n / (1 << 20) + 1)));
+    EXPECT_NE(console.str().find("1000 IN RANGE\n"), std::string::npos);
 }
 
 // In batches, the stars of a batch are searched and written before the next batch
-// is decided: a found star's slot is written in place while the file reaches no
-// further than its batch.
+// is decided: a found star's slot is written while the file reaches no further
+// than its batch.
 TEST_F(FastRunTest, EachBatchIsSearchedBeforeTheNextIsDecided) {
     const Fixture f;
     WriteFile(fast_ / "STARMAP.BIN", f.MapBytes());
@@ -239,21 +244,26 @@ TEST_F(FastRunTest, EachBatchIsSearchedBeforeTheNextIsDecided) {
     constexpr int64_t BATCH = 10;
     io.batch_stars = int32_t(BATCH);
     ASSERT_EQ(RunScanner(f.args, fast_.str(), io), 0);
-    int found = 0;
+    std::set<int64_t> found;
     for (const RecordingFiles::Write& w : files.writes) {
-        if (w.text || w.bytes == ZeroSlot()) continue;
-        const int64_t k = w.offset / 44;
-        EXPECT_LE(w.length_before, 44 * (k / BATCH + 1) * BATCH) << "star " << k << " written after later batches";
-        ++found;
+        if (w.text) continue;
+        for (size_t at = 0; at + 44 <= w.bytes.size(); at += 44) {
+            if (w.bytes.substr(at, 44) == ZeroSlot()) continue;
+            const int64_t k = (w.offset + int64_t(at)) / 44;
+            EXPECT_LE(w.length_before, 44 * (k / BATCH + 1) * BATCH) << "star " << k << " written after later batches";
+            found.insert(k);
+        }
     }
-    EXPECT_EQ(found, 24);
+    EXPECT_EQ(found.size(), 24u);
 }
 
-// Stopped after any write, the run ends without counts, both files hold whole
-// slots and lines in step, each either what the run started from or the star's
-// final result, and the console holds whole lines of the full run's, in order.
-// A later run completes the files to exactly those of a run never stopped. Star by
-// star, the run stops before the next star.
+// Stopped after any write, the run ends without counts (unless nothing was left
+// to do), both files hold whole slots and lines in step, each either what the run
+// started from or the star's final result, and the console holds whole lines of
+// the full run's, in order. A later run completes the files to exactly those of a
+// run never stopped. Star by star, the run stops before the next star; the fast
+// engine, in batches of six stars here, at its next look at the stop, never
+// between a group's lines and its slots.
 TEST_F(FastRunTest, StoppedAtAnyWriteLeavesWholeSlotsInStepAndALaterRunCompletes) {
     const Fixture f;
     WriteFile(literal_ / "STARMAP.BIN", f.MapBytes());
@@ -262,9 +272,22 @@ TEST_F(FastRunTest, StoppedAtAnyWriteLeavesWholeSlotsInStepAndALaterRunCompletes
     const size_t n = f.map.stars.size();
     const std::string counts = Counts(24, 24, 0, 0);
     ASSERT_EQ(whole.out.substr(whole.out.size() - counts.size()), counts);
+    size_t fast_writes = 0;  // the writes of the fast engine's whole run
+    {
+        WriteFile(fast_ / "STARMAP.BIN", f.MapBytes());
+        RecordingFiles files;
+        std::ostringstream console;
+        ScannerIo io{files, console, [] {}, {}};
+        io.threads = 2;
+        io.batch_stars = 6;
+        ASSERT_EQ(RunScanner(f.args, fast_.str(), io), 0);
+        fast_writes = files.writes.size();
+        ASSERT_GE(fast_writes, 2 * n / 6);
+    }
     for (const bool fast : {true, false})
-        for (size_t stop_after : {size_t(1), size_t(2), size_t(17), n, 2 * n - 1, 2 * n, 2 * n + 1, 2 * n + 6}) {
+        for (size_t stop_after : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(17), n, 2 * n - 1}) {
             SCOPED_TRACE("stopped after write " + std::to_string(stop_after) + (fast ? "" : ", star by star"));
+            if (fast && stop_after >= fast_writes) continue;
             if (!fast && stop_after >= 2 * n - 1) continue;  // star by star, 2n writes in all: nothing left to stop
             std::filesystem::remove(fast_ / "STARMAP2.BIN");
             std::filesystem::remove(fast_ / "STARMAP.TXT");
@@ -275,11 +298,14 @@ TEST_F(FastRunTest, StoppedAtAnyWriteLeavesWholeSlotsInStepAndALaterRunCompletes
             ScannerIo io{files, console, [] {}, fast ? StarSearch() : StarSearch(SearchSectors)};
             io.stop = &files.stop;
             io.threads = 2;
-            ASSERT_EQ(RunScanner(f.args, fast_.str(), io), RUN_STOPPED);
-            // Before the search the stop comes after the slot and line in hand.
-            if (fast && stop_after < 2 * n) {
-                EXPECT_EQ(files.writes.size(), (stop_after + 1) / 2 * 2);
+            io.batch_stars = 6;
+            const int status = RunScanner(f.args, fast_.str(), io);
+            // A stop raised by the last batch's writes finds nothing left to stop.
+            if (fast && status == 0) {
+                EXPECT_GE(stop_after, fast_writes - 2);
+                continue;
             }
+            ASSERT_EQ(status, RUN_STOPPED);
             const std::string out = console.str();
             EXPECT_EQ(whole.out.compare(0, out.size(), out), 0) << "not a start of the full run's console";
             EXPECT_TRUE(out.size() == Opening().size() || out.back() == '\n');

@@ -126,13 +126,20 @@ TEST_F(HostileFilesTest, ResultFilesThatAreNoRegularFilesAreRefused) {
             std::filesystem::remove(dir_ / c.file);
         }
     }
-    // A link to a regular file is that file: the run keeps its results there.
-    RemoveResults();
-    WriteFile(dir_ / "kept.bin", "");
-    std::filesystem::create_symlink("kept.bin", dir_ / "STARMAP2.BIN");
-    EXPECT_EQ(Run(BOX_A, 0, true), "ABC (IN RANGE)\n" + Counts(1, 0, 0, 0));
-    EXPECT_EQ(ReadFile(dir_ / "kept.bin"), ABC_SLOT);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "STARMAP2.BIN"));
+    // A link to a regular file in the data folder (or below it, however it is
+    // written) is that file: the run keeps its results there.
+    std::filesystem::create_directory(dir_ / "sub");
+    const std::string folder_name = dir_.path().filename().string();
+    for (const std::string& target : {std::string("kept.bin"), std::string("sub/kept.bin"),
+                                      "../" + folder_name + "/kept.bin", (dir_ / "kept.bin").string()}) {
+        SCOPED_TRACE(target);
+        RemoveResults();
+        WriteFile(dir_.path() / target, "");
+        std::filesystem::create_symlink(target, dir_ / "STARMAP2.BIN");
+        EXPECT_EQ(Run(BOX_A, 0, true), "ABC (IN RANGE)\n" + Counts(1, 0, 0, 0));
+        EXPECT_EQ(ReadFile(dir_.path() / target), ABC_SLOT);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "STARMAP2.BIN"));
+    }
 }
 
 TEST(HostileStarMap, AStarMapThatIsNoRegularFileIsRefusedAtOnce) {

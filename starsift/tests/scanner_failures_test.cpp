@@ -18,11 +18,14 @@ using Args = std::vector<std::string>;
 // The host's files with faults on request, keeping track of what is open.
 class FaultyFiles : public HostFileServices {
 public:
-    std::string refuse;      // opens and creates of this file fail
-    std::string write_file;  // its write number write_at (from 0) fails
-    int write_at = -1;
-    int64_t write_keeps = -1;  // -1: nothing is written; else only these bytes
-    std::string close_fails;   // closed, but reported as failed
+    std::string refuse;  // opens and creates of this file fail
+    // This file holds no byte from offset cut_at on, as a disk that is full there:
+    // a write reaching past it writes the bytes before it and comes up short, or
+    // fails when it begins there or later. However the run cuts its writes into
+    // calls, the first slot or line that crosses cut_at is the one that fails.
+    std::string write_file;
+    int64_t cut_at = -1;
+    std::string close_fails;  // closed, but reported as failed
 
     std::map<Handle, std::string> open;  // handles not closed yet
 
@@ -37,9 +40,9 @@ public:
     }
     int64_t WriteAt(Handle file, int64_t offset, const void* buffer, size_t size) override {
         const std::string& name = open.at(file);
-        if (name == write_file && writes_[name]++ == write_at) {
-            if (write_keeps < 0) return -1;
-            return HostFileServices::WriteAt(file, offset, buffer, size_t(write_keeps));
+        if (name == write_file && cut_at >= 0 && offset + int64_t(size) > cut_at) {
+            if (offset >= cut_at) return -1;
+            return HostFileServices::WriteAt(file, offset, buffer, size_t(cut_at - offset));
         }
         return HostFileServices::WriteAt(file, offset, buffer, size);
     }
@@ -56,7 +59,6 @@ private:
         if (handle != NO_FILE) open[handle] = Name(path);
         return handle;
     }
-    std::map<std::string, int> writes_;
 };
 
 class ScannerFailureTest : public DataFolderTest {
@@ -78,8 +80,7 @@ TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
     struct Case {
         const char* what;
         const char* file;
-        int write_at;
-        int64_t keeps;
+        int64_t cut_at;
         std::string console;
         Bytes mapped, text;
         std::string repair_console;
@@ -87,17 +88,16 @@ TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
     const Case cases[] = {
         // Each star's line is written before its slot; a write cut short at the end
         // of its file is cut back to its start.
-        {"first slot refused", "STARMAP2.BIN", 0, -1, "ABC (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n", "", ABC_LINE,
+        {"first slot refused", "STARMAP2.BIN", 0, "ABC (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n", "", ABC_LINE, fresh},
+        {"first slot cut short", "STARMAP2.BIN", 10, "ABC (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n", "", ABC_LINE,
          fresh},
-        {"first slot cut short", "STARMAP2.BIN", 0, 10, "ABC (IN RANGE)\nCANNOT WRITE STARMAP2.BIN\n", "", ABC_LINE,
-         fresh},
-        {"second line refused", "STARMAP.TXT", 1, -1,
-         "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nCANNOT WRITE STARMAP.TXT\n", ABC_SLOT, ABC_LINE,
+        {"second line refused", "STARMAP.TXT", 62, "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nCANNOT WRITE STARMAP.TXT\n",
+         ABC_SLOT, ABC_LINE,
          "ABC (ALREADY MAPPED)\nDeneb Far (IN RANGE)\nNowhere (OUT OF RANGE)\n" + Counts(1, 1, 1, 0)},
-        {"placeholder slot refused", "STARMAP2.BIN", 2, -1,
+        {"placeholder slot refused", "STARMAP2.BIN", 88,
          "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nNowhere (OUT OF RANGE)\nCANNOT WRITE STARMAP2.BIN\n",
          ABC_SLOT + DENEB_SLOT, ABC_LINE + DENEB_LINE + Line("Nowhere"), both_mapped},
-        {"placeholder line cut short", "STARMAP.TXT", 2, 61,
+        {"placeholder line cut short", "STARMAP.TXT", 2 * 62 + 61,
          "ABC (IN RANGE)\nDeneb Far (IN RANGE)\nNowhere (OUT OF RANGE)\nCANNOT WRITE STARMAP.TXT\n",
          ABC_SLOT + DENEB_SLOT, ABC_LINE + DENEB_LINE, both_mapped},
     };
@@ -109,8 +109,7 @@ TEST_F(ScannerFailureTest, FailedWriteEndsTheRunWithoutCounts) {
             SetMap(StarMap({ABC_RECORD, DENEB_RECORD, NOWHERE_RECORD}));
             FaultyFiles files;
             files.write_file = c.file;
-            files.write_at = c.write_at;
-            files.write_keeps = c.keeps;
+            files.cut_at = c.cut_at;
             EXPECT_EQ(RunWith(files, BOX_A, 1, engine), c.console);
             EXPECT_EQ(Mapped(), c.mapped);
             EXPECT_EQ(Text(), c.text);
@@ -205,9 +204,8 @@ TEST_F(ScannerFailureTest, PartialAndMissingSlotsAndLines) {
         {"more lines than slots: present lines stay", StarMap({NOWHERE_RECORD, ABC_RECORD}), "",
          Line("old one") + Line("old two"), "Nowhere (OUT OF RANGE)\nABC (IN RANGE)\n" + Counts(1, 1, 0, 0),
          ZeroSlot() + ABC_SLOT, Line("old one") + ABC_LINE},
-        {"slots beyond the star map stay", StarMap({ABC_RECORD}), ABC_SLOT + DENEB_SLOT + "xyz",
-         ABC_LINE + DENEB_LINE + "x", "ABC (ALREADY MAPPED)\n" + Counts(0, 0, 1, 0), ABC_SLOT + DENEB_SLOT + "xyz",
-         ABC_LINE + DENEB_LINE + "x"},
+        {"slots and bytes beyond the star map are cut off", StarMap({ABC_RECORD}), ABC_SLOT + DENEB_SLOT + "xyz",
+         ABC_LINE + DENEB_LINE + "x", "ABC (ALREADY MAPPED)\n" + Counts(0, 0, 1, 0), ABC_SLOT, ABC_LINE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,6 +215,62 @@ TEST_F(ScannerFailureTest, PartialAndMissingSlotsAndLines) {
         EXPECT_EQ(RunWith(files, BOX_A, 0), c.console);
         EXPECT_EQ(Mapped(), c.mapped);
         EXPECT_EQ(Text(), c.text);
+    }
+}
+
+// A finished run leaves both files holding the star map's slots and lines and
+// nothing after them, whatever another program appended; a map without star
+// records leaves them as they are, and so does a run that ends with a failure.
+TEST_F(ScannerFailureTest, BytesPastTheLastStarAreCutOff) {
+    const Bytes garbage = "appended by something else\n";
+    struct Case {
+        const char* what;
+        Bytes map, mapped_before, text_before;
+        Args args;
+        Bytes mapped, text;
+    };
+    const Case cases[] = {
+        {"garbage after whole files", StarMap({ABC_RECORD, NOWHERE_RECORD}), ABC_SLOT + ZeroSlot() + garbage,
+         ABC_LINE + Line("Nowhere") + garbage, BOX_A, ABC_SLOT + ZeroSlot(), ABC_LINE + Line("Nowhere")},
+        {"garbage in STARMAP.TXT only", StarMap({ABC_RECORD}), ABC_SLOT, ABC_LINE + Line("old line") + "x", BOX_A,
+         ABC_SLOT, ABC_LINE},
+        {"less than a slot after the last", StarMap({ABC_RECORD}), ABC_SLOT + "z", ABC_LINE + "z", BOX_A, ABC_SLOT,
+         ABC_LINE},
+        {"a run with a filter", StarMap({ABC_RECORD, NOWHERE_RECORD}), garbage, garbage, With(BOX_A, {"Q"}),
+         ZeroSlot() + ZeroSlot(), Line("ABC") + Line("Nowhere")},
+        {"a new star found after old garbage", StarMap({DENEB_RECORD}), "", Line("junk") + Line("more junk"), BOX_A,
+         DENEB_SLOT, DENEB_LINE},
+        {"no star records: nothing changes", StarMap({Record(ABC_ID, "Not a star", 'P')}), ABC_SLOT + garbage, garbage,
+         BOX_A, ABC_SLOT + garbage, garbage},
+    };
+    for (const bool fast : {false, true}) {
+        const StarSearch engine = fast ? StarSearch() : StarSearch(SearchSectors);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (fast ? ", fast engine" : ", star by star"));
+            SetMap(c.map);
+            SetResults(c.mapped_before, c.text_before);
+            FaultyFiles files;
+            const RunOutput r = RunIn(dir_, c.args, &files, engine);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(Mapped(), c.mapped);
+            EXPECT_EQ(Text(), c.text);
+            // A second run finds the files as it leaves them.
+            FaultyFiles again;
+            EXPECT_EQ(RunIn(dir_, c.args, &again, engine).status, 0);
+            EXPECT_EQ(Mapped(), c.mapped);
+            EXPECT_EQ(Text(), c.text);
+        }
+        // A run that cannot write its results cuts nothing past them (the line it
+        // failed to write, over the partial one there, is cut back to its start).
+        SCOPED_TRACE(fast ? "a failed run, fast engine" : "a failed run, star by star");
+        SetMap(StarMap({NOWHERE_RECORD, DENEB_RECORD}));
+        SetResults(ZeroSlot() + garbage, Line("Nowhere") + garbage);
+        FaultyFiles failing;
+        failing.write_file = "STARMAP.TXT";
+        failing.cut_at = 62;
+        EXPECT_EQ(RunIn(dir_, BOX_A, &failing, engine).status, 1);
+        EXPECT_EQ(Mapped(), ZeroSlot() + garbage);
+        EXPECT_EQ(Text(), Line("Nowhere"));
     }
 }
 

@@ -140,12 +140,13 @@ TEST_F(ScannerRunTest, SlotOfAnotherStarIsSearchedAgain) {
     EXPECT_EQ(Mapped(), DENEB_SLOT + ABC_SLOT + VEKEL_SLOT);
     EXPECT_EQ(Text(), DENEB_LINE + ABC_LINE + VEKEL_LINE);
 
-    // Not found, another star's slot and line stay as they are.
+    // Not found, another star's slot and line stay as they are; the slot and line
+    // past the shorter map's last star are cut off.
     SetMap(StarMap({NOWHERE_RECORD, VEKEL_RECORD}));
     EXPECT_EQ(RunOk(BOX_A),
               "Nowhere (REPRISE) (OUT OF RANGE)\nVekel Prime (REPRISE) (OUT OF RANGE)\n" + Counts(0, 2, 0, 0));
-    EXPECT_EQ(Mapped(), DENEB_SLOT + ABC_SLOT + VEKEL_SLOT);
-    EXPECT_EQ(Text(), DENEB_LINE + ABC_LINE + VEKEL_LINE);
+    EXPECT_EQ(Mapped(), DENEB_SLOT + ABC_SLOT);
+    EXPECT_EQ(Text(), DENEB_LINE + ABC_LINE);
 }
 
 TEST_F(ScannerRunTest, NamesWithoutNulAndWithPercent) {

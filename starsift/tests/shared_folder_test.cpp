@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "starsift/run/scanner_settings.h"
@@ -55,6 +57,23 @@ bool Running(pid_t pid) {
     return ::waitpid(pid, &status, WNOHANG) == 0;
 }
 
+// Reads the run's standard error until it holds `text`, the run's word that it
+// now waits, or the run ends or `limit` passes: what it read. Finish collects
+// the rest.
+std::string ReadErrUntil(const childproc::Started& run, const std::string& text, std::chrono::seconds limit) {
+    std::string got;
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+        pollfd fd{run.errFd, POLLIN, 0};
+        if (::poll(&fd, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = ::read(run.errFd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, size_t(n));
+    }
+    return got;
+}
+
 TEST(SharedFolder, ARunWaitsForTheRunThatHoldsTheResultFiles) {
     for (const char* locked : {"STARMAP2.BIN", "STARMAP.TXT"}) {
         SCOPED_TRACE(locked);
@@ -64,7 +83,9 @@ TEST(SharedFolder, ARunWaitsForTheRunThatHoldsTheResultFiles) {
         WriteFile(work / "STARMAP.TXT", Line("ABC"));
         HeldLock other(work / locked);
         childproc::Started run = childproc::Start(Starsift(BOX_A, work.path()));
-        std::this_thread::sleep_for(700ms);
+        // The run says when it begins to wait: from then on it must write nothing.
+        const std::string said = ReadErrUntil(run, WAIT_NOTE, 30s);
+        EXPECT_EQ(said, WAIT_NOTE);
         EXPECT_TRUE(Running(run.pid)) << "the run did not wait";
         EXPECT_EQ(ReadFile(work / "STARMAP2.BIN"), ZeroSlot());
         EXPECT_EQ(ReadFile(work / "STARMAP.TXT"), Line("ABC"));
@@ -72,7 +93,7 @@ TEST(SharedFolder, ARunWaitsForTheRunThatHoldsTheResultFiles) {
         const childproc::Result r = childproc::Finish(run, 30s);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, Opening() + "ABC (REPRISE) (IN RANGE)\nNowhere (OUT OF RANGE)\n" + Counts(1, 1, 0, 0));
-        EXPECT_EQ(r.err, WAIT_NOTE);
+        EXPECT_EQ(said + r.err, WAIT_NOTE);
         EXPECT_EQ(ReadFile(work / "STARMAP2.BIN"), ABC_SLOT + ZeroSlot());
         EXPECT_EQ(ReadFile(work / "STARMAP.TXT"), ABC_LINE + Line("Nowhere"));
     }
@@ -86,12 +107,14 @@ TEST(SharedFolder, AStopSignalEndsTheWait) {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         childproc::Started run = childproc::Start(Starsift(BOX_A, work.path()));
-        std::this_thread::sleep_for(500ms);
+        // The stop comes while the run waits, as it says it does.
+        const std::string said = ReadErrUntil(run, WAIT_NOTE, 30s);
+        EXPECT_EQ(said, WAIT_NOTE);
         childproc::Kill(run, signal);
         const childproc::Result r = childproc::Finish(run, 10s);
         EXPECT_FALSE(r.timedOut);
         EXPECT_EQ(r.signal, signal);
-        EXPECT_EQ(r.err, WAIT_NOTE);
+        EXPECT_EQ(said + r.err, WAIT_NOTE);
         EXPECT_EQ(ReadFile(work / "STARMAP2.BIN"), "");
         EXPECT_FALSE(std::filesystem::exists(work / "STARMAP.TXT"));
     }
@@ -192,8 +215,10 @@ TEST_F(DataFolderTest, AResultFileAnotherRunCreatedIsOpened) {
     }
 }
 
-// The host's files with one write failing: the one that begins at `offset` in
-// `file`, which writes `keeps` bytes (-1: none) and reports the failure.
+// The host's files with one write failing: the first that reaches the byte at
+// `offset` in `file` (a slot or line that begins there, alone or within a longer
+// run), which writes its bytes before that one and `keeps` more (-1: none), and
+// reports the failure.
 class FailingWrite : public HostFileServices {
 public:
     std::string file;
@@ -205,10 +230,11 @@ public:
     }
     Handle Create(const std::string& path) override { return Track(path, HostFileServices::Create(path)); }
     int64_t WriteAt(Handle handle, int64_t at, const void* buffer, size_t size) override {
-        if (handle == failing_ && at == offset && !failed_) {
+        if (handle == failing_ && at <= offset && offset < at + int64_t(size) && !failed_) {
             failed_ = true;
-            if (keeps > 0) HostFileServices::WriteAt(handle, at, buffer, size_t(keeps));
-            return keeps > 0 ? keeps : -1;
+            const int64_t written = offset - at + std::max<int64_t>(keeps, 0);
+            if (written > 0) HostFileServices::WriteAt(handle, at, buffer, size_t(written));
+            return written > 0 ? written : -1;
         }
         return HostFileServices::WriteAt(handle, at, buffer, size);
     }
