@@ -370,6 +370,52 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
     }
   });
 
+  // The same without holding frames: the key events of a burst sent to the browser
+  // back to back, as fast as the DevTools protocol takes them, so that the page's
+  // frames fall between them wherever they happen to.
+  it('keeps each key of bursts sent back to back, wherever the frames fall between them', async () => {
+    const cdp = await browser.context.newCDPSession(page);
+    const SHIFT = { key: 'Shift', code: 'ShiftLeft', windowsVirtualKeyCode: 16, location: 1 };
+    const ENTER = { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' };
+    const events = [
+      { type: 'keyDown', ...SHIFT, modifiers: 8 }, { type: 'keyDown', ...ENTER, modifiers: 8 },
+      { type: 'keyUp', ...ENTER, modifiers: 8, text: undefined }, { type: 'keyUp', ...SHIFT, modifiers: 0 },
+      { type: 'keyDown', ...ENTER, modifiers: 0 }, { type: 'keyUp', ...ENTER, modifiers: 0, text: undefined },
+    ];
+    const corners = type(['Space', 'ArrowRight*4', 'Space', 'ArrowDown*4', 'Space']);
+    const folder = path.join(work, 'back-to-back');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.copyFileSync(SAMPLE, path.join(folder, 'FACETINE.ZMD'));
+    runHeadless(folder, `${corners.lines}frame 20\nkey Shift+Enter\nkey Enter\nframe 2\nkey Shift+Enter\nframe\n`);
+    const expected = fs.readFileSync(path.join(folder, 'FACETINE.ZMD'));
+    for (let run = 0; run < 5; ++run) {
+      await page.locator('#open-file').setInputFiles({ name: 'SHIP.ZMD', mimeType: 'application/octet-stream',
+        buffer: fs.readFileSync(SAMPLE) });
+      await page.waitForFunction(() => document.getElementById('model-name').textContent === 'SHIP.ZMD');
+      await page.locator('#stage').focus();
+      await page.evaluate(() => window.facetine.takeKeyLog());
+      for (const key of corners.names) await page.keyboard.press(key, { delay: 10 });
+      await awaitInput(corners.lines);
+      const saves = [];
+      let counted = () => {};
+      const saved = (download) => { saves.push(download); counted(); };
+      page.on('download', saved);
+      await Promise.all(events.map((event) => cdp.send('Input.dispatchKeyEvent', event)));
+      await awaitInput('key 13\nkey 13\n');
+      await saveAndAwait(/^saved: FACETINE\.ZMD/);
+      // The downloads may be told after the status line.
+      await new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`run ${run}: ${saves.length} downloads`)), WAIT_MS);
+        counted = () => { if (saves.length >= 2) { clearTimeout(timer); resolve(); } };
+        counted();
+      });
+      page.off('download', saved);
+      assert.equal(saves.length, 2, `run ${run}: Shift+Enter, Enter and Shift+Enter saved twice`);
+      assert.deepEqual(fs.readFileSync(await saves[0].path()), fs.readFileSync(SAMPLE), `run ${run}: the first save`);
+      assert.deepEqual(fs.readFileSync(await saves[1].path()), expected, `run ${run}: the polygon, then the save`);
+    }
+  });
+
   // Files in the browser's origin-private file system, which Chromium lets the page
   // write without asking: the page's file pickers are given handles to them, so that
   // the page's own save path writes through a real FileSystemFileHandle.
