@@ -2,14 +2,18 @@
 // STARMAP.TXT contents: the report, the check, the three listings, the chart's
 // layout with names and the HTML page. The input is two 16-bit lengths (of the
 // star map and of STARMAP2.BIN), one byte of flags (bit 0: STARMAP2.BIN exists,
-// bit 1: STARMAP.TXT exists, bit 2: a box is outlined, bits 3-4: the plane), then
-// the bytes of the three files in turn. What must hold, besides the sanitizers:
-// every star record is reported once with its slot and line state; a problem
-// names a star of the map or none; the listings and the page are valid UTF-8;
-// names never overlap each other or a dot and stay inside the plot.
+// bit 1: STARMAP.TXT exists, bit 2: a box is outlined, bits 3-4: the plane, bits
+// 5-7: the batch size of a walk, 1 to 8 records), then the bytes of the three
+// files in turn. What must hold, besides the sanitizers: every star record is
+// reported once with its slot and line state; a walk in batches gives the whole
+// report; a problem names a star of the map or none; the listings and the page
+// are valid UTF-8, and problem lines and the text listing hold no control byte
+// but the line ends; names never overlap each other or a dot and stay inside the
+// plot; a density chart of the found stars counts each of them once.
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "starmap/chart_html.h"
@@ -34,6 +38,16 @@ bool ValidUtf8(const std::string& s) {
         i += n;
     }
     return true;
+}
+
+// A C0 control, DEL or a C1 control (as UTF-8) anywhere in s.
+bool HasControl(const std::string& s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const uint8_t c = uint8_t(s[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < s.size() && uint8_t(s[i + 1]) >= 0x80 && uint8_t(s[i + 1]) < 0xA0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -64,9 +78,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK((r.star >= 0) == IsStar(r.record), "every star record and only those numbered");
     }
     FUZZ_CHECK(stars == report.star_count, "star count");
+
+    std::ostringstream whole, walked;
+    WriteListJson(report, whole);
+    MapReport facts;
+    std::vector<ReportRecord> records;
+    const ByteSource* failed = nullptr;
+    const int64_t batch = 1 + (flags >> 5);
+    const WalkEnd end = WalkMap(
+        SourcesOf(files), facts,
+        [&](const std::vector<ReportRecord>& b) {
+            FUZZ_CHECK(!b.empty() && int64_t(b.size()) <= batch, "batches of at most the batch size");
+            records.insert(records.end(), b.begin(), b.end());
+            return true;
+        },
+        failed, batch);
+    FUZZ_CHECK(end == WalkEnd::Done, "a walk over bytes in memory ends");
+    facts.records = std::move(records);
+    WriteListJson(facts, walked);
+    FUZZ_CHECK(walked.str() == whole.str(), "a walk in batches gives the whole report");
+
     for (const CheckProblem& p : CheckMap(report)) {
         FUZZ_CHECK(p.star >= -1 && p.star < report.star_count, "a problem names a star of the map");
         FUZZ_CHECK(ValidUtf8(ProblemLine(p)), "problem lines are UTF-8");
+        FUZZ_CHECK(!HasControl(ProblemLine(p)), "problem lines are safe on a terminal");
     }
     for (int form = 0; form < 3; ++form) {
         std::ostringstream out;
@@ -74,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (form == 1) WriteListCsv(report, out);
         if (form == 2) WriteListJson(report, out);
         FUZZ_CHECK(ValidUtf8(out.str()), "listings are UTF-8");
+        if (form == 0) {
+            std::string text = out.str();
+            std::erase(text, '\n');
+            FUZZ_CHECK(!HasControl(text), "the text listing is safe on a terminal");
+        }
     }
     ChartRequest request;
     request.width = 400;
@@ -98,5 +138,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        "names off the dots");
     }
     FUZZ_CHECK(ValidUtf8(ChartHtml(layout)), "the page is UTF-8");
+
+    PlaneBounds bounds;
+    for (const ChartDot& d : layout.dots) bounds.Add(d.u, d.v);
+    ChartLayout density = LayoutDensityChart(bounds, int64_t(layout.dots.size()), report.star_count, request);
+    for (const ChartDot& d : layout.dots) AddToDensity(density, d);
+    uint64_t counted = 0;
+    for (const uint32_t n : density.density->counts) counted += n;
+    FUZZ_CHECK(counted == layout.dots.size(), "the density counts every found star once");
+    FUZZ_CHECK(density.density->cols <= DENSITY_MAX_CELLS && density.density->rows <= DENSITY_MAX_CELLS,
+               "the density's grid is bounded");
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "starmap/chart_html.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "starmap/text_escape.h"
@@ -199,7 +201,31 @@ constexpr const char* SCRIPT = R"JS(
 })();
 )JS";
 
+std::string Base64(const std::string& bytes) {
+    static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t v = 0;
+        for (size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? uint8_t(bytes[i + k]) : 0u);
+        for (size_t k = 0; k < 4; ++k) text += k <= n ? DIGITS[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+    return text;
+}
+
 }  // namespace
+
+std::string ChartPictureHtml(const ChartLayout& l, const std::string& png) {
+    std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Star chart: " +
+                       HtmlText(l.title) + "</title>\n<style>" + STYLE + "</style>\n</head>\n<body>\n";
+    page += "<img id=\"chart\" width=\"" + std::to_string(l.width) + "\" height=\"" + std::to_string(l.height) +
+            "\" alt=\"" + HtmlText(l.title) + "\" src=\"data:image/png;base64," + Base64(png) + "\">\n";
+    page += "<p id=\"help\">" + std::to_string(l.found) +
+            " found stars are more than the page shows one by one: the picture shows how many lie in each "
+            "part of the plane. Y is shown as the command line gives it; STARMAP.TXT holds it negated.</p>\n";
+    return page + "</body>\n</html>\n";
+}
 
 std::string ChartHtml(const ChartLayout& l) {
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Star chart: " +

@@ -131,35 +131,40 @@ void BoxRegion(const ScanBox& box, double lo[3], double hi[3]) {
     hi[1] = y_hi;
 }
 
-ChartLayout LayoutChart(const MapReport& report, const ChartRequest& request, const TextWidth& text_width) {
+void PlaneBounds::Add(double u, double v) {
+    u0 = std::min(u0, u), u1 = std::max(u1, u);
+    v0 = std::min(v0, v), v1 = std::max(v1, v);
+}
+
+std::optional<ChartDot> DotOf(const ReportRecord& r, ChartPlane plane) {
+    if (r.star < 0 || r.slot.state != SlotState::Found) return std::nullopt;
+    ChartDot d;
+    d.star = r.star;
+    d.name = NameText(r.record.name_field);
+    d.x = r.slot.mapped.pos_x;
+    d.y = -int64_t(r.slot.mapped.pos_y);
+    d.z = r.slot.mapped.pos_z;
+    ProjectOnPlane(plane, double(d.x), double(d.y), double(d.z), d.u, d.v);
+    return d;
+}
+
+namespace {
+
+// Everything but the stars: the plot, its scale and extent around the bounds and
+// the box, the box's outline and the ticks.
+ChartLayout Frame(PlaneBounds bounds, int64_t star_count, const ChartRequest& request) {
     ChartLayout l;
     l.width = request.width;
     l.height = request.height;
     l.plane = request.plane;
-    l.star_count = report.star_count;
+    l.star_count = star_count;
     int a = 0, b = 0;
     PlaneAxes(request.plane, a, b);
     l.u_axis = AxisCaption(a);
     l.v_axis = AxisCaption(b);
 
-    for (const ReportRecord& r : report.records) {
-        if (r.star < 0 || r.slot.state != SlotState::Found) continue;
-        ChartDot d;
-        d.star = r.star;
-        d.name = NameText(r.record.name_field);
-        d.x = r.slot.mapped.pos_x;
-        d.y = -int64_t(r.slot.mapped.pos_y);
-        d.z = r.slot.mapped.pos_z;
-        ProjectOnPlane(request.plane, double(d.x), double(d.y), double(d.z), d.u, d.v);
-        l.dots.push_back(d);
-    }
-
-    // The world rectangle to show: every dot and the box, padded.
-    double u0 = INFINITY, u1 = -INFINITY, v0 = INFINITY, v1 = -INFINITY;
-    for (const ChartDot& d : l.dots) {
-        u0 = std::min(u0, d.u), u1 = std::max(u1, d.u);
-        v0 = std::min(v0, d.v), v1 = std::max(v1, d.v);
-    }
+    // The world rectangle to show: every star and the box, padded.
+    double u0 = bounds.u0, u1 = bounds.u1, v0 = bounds.v0, v1 = bounds.v1;
     if (request.box) {
         double lo[3], hi[3];
         BoxRegion(*request.box, lo, hi);
@@ -183,19 +188,69 @@ ChartLayout LayoutChart(const MapReport& report, const ChartRequest& request, co
     l.u_min = cu - du / 2.0, l.u_max = cu + du / 2.0;
     l.v_min = cv - dv / 2.0, l.v_max = cv + dv / 2.0;
 
+    if (request.box) l.box = Rect{PixelX(l, l.box_u0), PixelY(l, l.box_v1), PixelX(l, l.box_u1), PixelY(l, l.box_v0)};
+    l.u_ticks = Ticks(l.u_min, l.u_max, pw, [&](double u) { return PixelX(l, u); });
+    l.v_ticks = Ticks(l.v_min, l.v_max, ph, [&](double v) { return PixelY(l, v); });
+    l.names = request.names;
+    return l;
+}
+
+std::string Title(int64_t found, int64_t star_count, ChartPlane plane, const char* how) {
+    int a = 0, b = 0;
+    PlaneAxes(plane, a, b);
+    char title[200];
+    std::snprintf(title, sizeof title, "%lld of %lld stars found, plane %s%s%s", static_cast<long long>(found),
+                  static_cast<long long>(star_count), AxisName(a), AxisName(b), how);
+    return title;
+}
+
+}  // namespace
+
+ChartLayout LayoutChartDots(std::vector<ChartDot> dots, int64_t star_count, const ChartRequest& request,
+                            const TextWidth& text_width) {
+    PlaneBounds bounds;
+    for (const ChartDot& d : dots) bounds.Add(d.u, d.v);
+    ChartLayout l = Frame(bounds, star_count, request);
+    l.dots = std::move(dots);
     for (ChartDot& d : l.dots) {
         d.px = PixelX(l, d.u);
         d.py = PixelY(l, d.v);
     }
-    if (request.box) l.box = Rect{PixelX(l, l.box_u0), PixelY(l, l.box_v1), PixelX(l, l.box_u1), PixelY(l, l.box_v0)};
-    l.u_ticks = Ticks(l.u_min, l.u_max, pw, [&](double u) { return PixelX(l, u); });
-    l.v_ticks = Ticks(l.v_min, l.v_max, ph, [&](double v) { return PixelY(l, v); });
-
-    char title[160];
-    std::snprintf(title, sizeof title, "%zu of %lld stars found, plane %s%s", l.dots.size(),
-                  static_cast<long long>(report.star_count), AxisName(a), AxisName(b));
-    l.title = title;
-    l.names = request.names;
+    l.found = int64_t(l.dots.size());
+    l.title = Title(l.found, star_count, request.plane, "");
     if (request.names) PlaceLabels(l, text_width);
     return l;
+}
+
+ChartLayout LayoutChart(const MapReport& report, const ChartRequest& request, const TextWidth& text_width) {
+    std::vector<ChartDot> dots;
+    for (const ReportRecord& r : report.records)
+        if (std::optional<ChartDot> d = DotOf(r, request.plane)) dots.push_back(std::move(*d));
+    return LayoutChartDots(std::move(dots), report.star_count, request, text_width);
+}
+
+ChartLayout LayoutDensityChart(const PlaneBounds& bounds, int64_t found, int64_t star_count,
+                               const ChartRequest& request) {
+    ChartLayout l = Frame(bounds, star_count, request);
+    l.found = found;
+    l.title = Title(found, star_count, request.plane, ", drawn as their density");
+    l.names = false;  // no names among so many stars
+    ChartDensity density;
+    const double pw = l.plot.x1 - l.plot.x0, ph = l.plot.y1 - l.plot.y0;
+    density.cell = std::max(1.0, std::ceil(std::max(pw, ph) / DENSITY_MAX_CELLS));
+    density.cols = int32_t(std::ceil(pw / density.cell));
+    density.rows = int32_t(std::ceil(ph / density.cell));
+    density.counts.assign(size_t(density.cols) * size_t(density.rows), 0);
+    l.density = std::move(density);
+    return l;
+}
+
+void AddToDensity(ChartLayout& l, const ChartDot& dot) {
+    ChartDensity& d = *l.density;
+    const double c = std::floor((PixelX(l, dot.u) - l.plot.x0) / d.cell);
+    const double r = std::floor((PixelY(l, dot.v) - l.plot.y0) / d.cell);
+    if (!(c >= 0 && c < d.cols && r >= 0 && r < d.rows)) return;
+    uint32_t& count = d.counts[size_t(r) * size_t(d.cols) + size_t(c)];
+    if (count < UINT32_MAX) ++count;
+    d.max = std::max(d.max, count);
 }

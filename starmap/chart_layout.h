@@ -6,6 +6,7 @@
 // name (a name that fits nowhere is left out). Pure: text widths come from the
 // caller, who draws with the font they are measured in.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,6 +45,22 @@ struct ChartTick {
     double pixel = 0;  // x for the first axis, y for the second
 };
 
+// A count of found stars per cell of a grid over the plot, for a chart of more
+// stars than it draws one by one: cell (c, r) covers the plot's pixels from
+// plot.x0 + c * cell, plot.y0 + r * cell, cell pixels wide and high.
+struct ChartDensity {
+    int32_t cols = 0, rows = 0;
+    double cell = 1;               // pixels per cell side
+    std::vector<uint32_t> counts;  // rows * cols, row by row from the top
+    uint32_t max = 0;
+};
+
+// Charts of at most this many found stars draw each as a dot (with its name when
+// asked); more are drawn as their density, in a grid of at most
+// DENSITY_MAX_CELLS cells a side, so a chart's memory is bounded whatever the map.
+constexpr int64_t CHART_DOT_LIMIT = 100000;
+constexpr int32_t DENSITY_MAX_CELLS = 1024;
+
 struct ChartLayout {
     int32_t width = 0, height = 0;
     ChartPlane plane = ChartPlane::XZ;
@@ -57,8 +74,16 @@ struct ChartLayout {
     std::vector<ChartLabel> labels;
     std::string u_axis, v_axis;  // axis captions
     std::string title;
-    int64_t star_count = 0;  // stars in the star map
-    bool names = false;      // names were asked for
+    int64_t star_count = 0;               // stars in the star map
+    bool names = false;                   // names were asked for
+    int64_t found = 0;                    // found stars charted, as dots or in the density
+    std::optional<ChartDensity> density;  // instead of dots and names
+};
+
+// The extent of the found stars on the plane, taken star by star.
+struct PlaneBounds {
+    double u0 = INFINITY, u1 = -INFINITY, v0 = INFINITY, v1 = -INFINITY;
+    void Add(double u, double v);
 };
 
 // Width in pixels of a text at LABEL_FONT_PX.
@@ -72,6 +97,19 @@ struct ChartRequest {
 };
 
 ChartLayout LayoutChart(const MapReport& report, const ChartRequest& request, const TextWidth& text_width);
+
+// The dot of a record that is a found star, or none.
+std::optional<ChartDot> DotOf(const ReportRecord& record, ChartPlane plane);
+
+// LayoutChart of the found stars' dots, in star order, of a map of star_count stars.
+ChartLayout LayoutChartDots(std::vector<ChartDot> dots, int64_t star_count, const ChartRequest& request,
+                            const TextWidth& text_width);
+
+// The frame of a density chart of found stars within bounds; AddToDensity then
+// counts each of them in its cell.
+ChartLayout LayoutDensityChart(const PlaneBounds& bounds, int64_t found, int64_t star_count,
+                               const ChartRequest& request);
+void AddToDensity(ChartLayout& layout, const ChartDot& dot);
 
 // Where a point of the plane lands in the layout's pixels.
 double PixelX(const ChartLayout& layout, double u);

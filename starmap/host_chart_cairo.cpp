@@ -4,6 +4,8 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -32,6 +34,40 @@ std::string TickText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", value);
     return text;
+}
+
+struct SurfaceFree {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextFree {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
+// One pixel per cell: empty cells clear, the others from a light to the dots'
+// colour as the logarithm of their count grows.
+std::unique_ptr<cairo_surface_t, SurfaceFree> DensityImage(const ChartDensity& d) {
+    std::unique_ptr<cairo_surface_t, SurfaceFree> image(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, d.cols), std::max(1, d.rows)));
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return image;
+    cairo_surface_flush(image.get());
+    unsigned char* pixels = cairo_image_surface_get_data(image.get());
+    const int stride = cairo_image_surface_get_stride(image.get());
+    const double top = std::log1p(double(std::max<uint32_t>(d.max, 1)));
+    for (int32_t r = 0; r < d.rows; ++r) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(r) * size_t(stride));
+        for (int32_t c = 0; c < d.cols; ++c) {
+            const uint32_t n = d.counts[size_t(r) * size_t(d.cols) + size_t(c)];
+            if (n == 0) {
+                row[c] = 0;
+                continue;
+            }
+            const double t = 0.25 + 0.75 * std::log1p(double(n)) / top;
+            const auto mix = [t](uint8_t dot) { return uint32_t(std::lround(255.0 + (dot - 255.0) * t)); };
+            row[c] = 0xFF000000u | mix(CHART_DOT_RGB.r) << 16 | mix(CHART_DOT_RGB.g) << 8 | mix(CHART_DOT_RGB.b);
+        }
+    }
+    cairo_surface_mark_dirty(image.get());
+    return image;
 }
 
 void Draw(cairo_t* cr, const ChartLayout& l) {
@@ -87,6 +123,16 @@ void Draw(cairo_t* cr, const ChartLayout& l) {
         cairo_rectangle(cr, l.box->x0, l.box->y0, l.box->x1 - l.box->x0, l.box->y1 - l.box->y0);
         cairo_stroke(cr);
     }
+    if (l.density) {
+        const std::unique_ptr<cairo_surface_t, SurfaceFree> image = DensityImage(*l.density);
+        cairo_save(cr);
+        cairo_translate(cr, p.x0, p.y0);
+        cairo_scale(cr, l.density->cell, l.density->cell);
+        cairo_set_source_surface(cr, image.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
     Colour(cr, CHART_DOT_RGB);
     for (const ChartDot& d : l.dots) {
         cairo_new_sub_path(cr);
@@ -105,13 +151,6 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned in
     return static_cast<OutputFile*>(closure)->Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-struct SurfaceFree {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextFree {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-
 }  // namespace
 
 void ReleaseChartFonts() {
@@ -124,6 +163,27 @@ TextWidth CairoTextWidth() {
     std::shared_ptr<cairo_t> cr(cairo_create(surface.get()), ContextFree{});
     SetFont(cr.get());
     return [surface, cr](const std::string& text) { return TextWidthIn(cr.get(), Utf8Text(text)); };
+}
+
+static cairo_status_t AppendTo(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool CairoChartPng(const ChartLayout& layout, std::string& png, std::string& error) {
+    png.clear();
+    std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height));
+    cairo_status_t status;
+    {
+        std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface.get()));
+        Draw(cr.get(), layout);
+        status = cairo_status(cr.get());
+    }
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface.get(), AppendTo, &png);
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    error = std::string("cannot draw the chart: ") + cairo_status_to_string(status);
+    return false;
 }
 
 bool WriteCairoChart(const ChartLayout& layout, ChartFormat format, const std::string& path, std::string& error) {

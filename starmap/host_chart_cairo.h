@@ -21,3 +21,7 @@ TextWidth CairoTextWidth();
 void ReleaseChartFonts();
 
 bool WriteCairoChart(const ChartLayout& layout, ChartFormat format, const std::string& path, std::string& error);
+
+// The chart as PNG bytes in memory, for a page that shows it as a picture; false
+// with `error` set.
+bool CairoChartPng(const ChartLayout& layout, std::string& png, std::string& error);

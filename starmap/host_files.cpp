@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
-ReadOutcome ReadWholeFile(const std::string& path, FileBytes& bytes, std::string& error) {
-    bytes.clear();
+SourceFile::~SourceFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ReadOutcome SourceFile::Open(const std::string& path, std::string& error) {
     // Without blocking: a FIFO in the file's place must not hold the program up.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -22,20 +25,26 @@ ReadOutcome ReadWholeFile(const std::string& path, FileBytes& bytes, std::string
         return ReadOutcome::Failed;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            ::close(fd);
-            return ReadOutcome::Failed;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    ::close(fd);
+    fd_ = fd;
+    length_ = int64_t(st.st_size);
     return ReadOutcome::Read;
+}
+
+ByteSource SourceFile::Source() {
+    ByteSource source;
+    if (fd_ < 0) return source;
+    source.exists = true;
+    source.length = length_;
+    source.read = [this](int64_t offset, uint8_t* out, int64_t size) -> int64_t {
+        for (;;) {
+            const ssize_t n = ::pread(fd_, out, size_t(size), off_t(offset));
+            if (n >= 0) return int64_t(n);
+            if (errno == EINTR) continue;
+            error_ = std::strerror(errno);
+            return -1;
+        }
+    };
+    return source;
 }
 
 OutputFile::~OutputFile() {

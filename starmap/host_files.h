@@ -1,5 +1,5 @@
 // The starmap program's files on the host. The star-map files are only ever
-// opened read-only; a chart replaces its file whole, as every output of these
+// opened read-only and read in pieces; a chart replaces its file whole, as every output of these
 // tools does (files/host_replace_file.h), so a failed write never leaves half a
 // picture.
 #pragma once
@@ -11,8 +11,28 @@
 
 enum class ReadOutcome { Read, Absent, Failed };
 
-// The whole file, opened read-only. `error` says why it failed.
-ReadOutcome ReadWholeFile(const std::string& path, FileBytes& bytes, std::string& error);
+// A file opened read-only and read in pieces (pread), for a walk in batches: the
+// program never holds more of it than a batch. Closed with the object.
+class SourceFile {
+public:
+    SourceFile() = default;
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+    ~SourceFile();
+
+    // Opens path; `error` says why it failed. Only a regular file is read.
+    ReadOutcome Open(const std::string& path, std::string& error);
+    // Reads through this object, which must outlive the source; a source that
+    // does not exist when Open did not read.
+    ByteSource Source();
+    // Why the last read failed.
+    const std::string& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    int64_t length_ = 0;
+    std::string error_;
+};
 
 // A file replaced whole: written under a temporary name beside the target,
 // renamed over it by Commit. Dropped uncommitted, the temporary is removed and the

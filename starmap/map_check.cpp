@@ -105,19 +105,32 @@ void CheckTail(const char* file, int64_t length, int32_t unit, int64_t stars, st
 
 }  // namespace
 
-std::vector<CheckProblem> CheckMap(const MapReport& report) {
+std::vector<CheckProblem> MissingFileProblems(const MapReport& facts) {
     std::vector<CheckProblem> problems;
-    if (!report.slots_exist) problems.push_back({-1, "", "STARMAP2.BIN does not exist"});
-    if (!report.lines_exist) problems.push_back({-1, "", "STARMAP.TXT does not exist"});
-    for (const ReportRecord& r : report.records) {
-        if (r.star < 0) continue;
-        std::vector<std::string> what;
-        CheckSlot(r, report.slots_exist, what);
-        CheckLine(r, report.lines_exist, what);
-        for (std::string& w : what) problems.push_back({r.star, NameText(r.record.name_field), std::move(w)});
-    }
-    CheckTail("STARMAP2.BIN", report.slots_length, MAPPED_RECORD_SIZE, report.star_count, problems);
-    CheckTail("STARMAP.TXT", report.lines_length, MAP_LINE_SIZE, report.star_count, problems);
+    if (!facts.slots_exist) problems.push_back({-1, "", "STARMAP2.BIN does not exist"});
+    if (!facts.lines_exist) problems.push_back({-1, "", "STARMAP.TXT does not exist"});
+    return problems;
+}
+
+void RecordProblems(const ReportRecord& r, const MapReport& facts, std::vector<CheckProblem>& problems) {
+    if (r.star < 0) return;
+    std::vector<std::string> what;
+    CheckSlot(r, facts.slots_exist, what);
+    CheckLine(r, facts.lines_exist, what);
+    for (std::string& w : what) problems.push_back({r.star, NameText(r.record.name_field), std::move(w)});
+}
+
+std::vector<CheckProblem> TailProblems(const MapReport& facts) {
+    std::vector<CheckProblem> problems;
+    CheckTail("STARMAP2.BIN", facts.slots_length, MAPPED_RECORD_SIZE, facts.star_count, problems);
+    CheckTail("STARMAP.TXT", facts.lines_length, MAP_LINE_SIZE, facts.star_count, problems);
+    return problems;
+}
+
+std::vector<CheckProblem> CheckMap(const MapReport& report) {
+    std::vector<CheckProblem> problems = MissingFileProblems(report);
+    for (const ReportRecord& r : report.records) RecordProblems(r, report, problems);
+    for (CheckProblem& p : TailProblems(report)) problems.push_back(std::move(p));
     return problems;
 }
 

@@ -19,5 +19,12 @@ struct CheckProblem {
 
 std::vector<CheckProblem> CheckMap(const MapReport& report);
 
+// The same in the order CheckMap gives them, for a walk in batches: the result
+// files' own problems (before any record), the problems of one record, and
+// what the result files hold after the last star's (once star_count is known).
+std::vector<CheckProblem> MissingFileProblems(const MapReport& facts);
+void RecordProblems(const ReportRecord& record, const MapReport& facts, std::vector<CheckProblem>& out);
+std::vector<CheckProblem> TailProblems(const MapReport& facts);
+
 // One line: `star K "NAME": WHAT`, or `WHAT` for a whole file; no line break.
 std::string ProblemLine(const CheckProblem& problem);

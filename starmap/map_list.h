@@ -7,6 +7,7 @@
 #pragma once
 #include <ostream>
 
+#include "starmap/command_line.h"
 #include "starmap/map_report.h"
 
 // The CSV columns, in order.
@@ -17,3 +18,18 @@ constexpr const char* LIST_CSV_COLUMNS[] = {"record",     "offset",   "kind",   
 void WriteListText(const MapReport& report, std::ostream& out);
 void WriteListCsv(const MapReport& report, std::ostream& out);
 void WriteListJson(const MapReport& report, std::ostream& out);
+
+// The same in pieces, for a walk in batches: the head, each record in file order,
+// the tail. The JSON head needs the facts with star_count already counted.
+class ListWriter {
+public:
+    ListWriter(ListFormat format, std::ostream& out) : format_(format), out_(out) {}
+    void Head(const MapReport& facts);
+    void Record(const ReportRecord& record);
+    void Tail();
+
+private:
+    ListFormat format_;
+    std::ostream& out_;
+    bool first_ = true;
+};

@@ -9,18 +9,11 @@
 
 namespace {
 
-// Up to `size` bytes of `bytes` from `offset`; how many were there.
-int32_t CopyFrom(const FileBytes& bytes, int64_t offset, uint8_t* out, int32_t size) {
-    if (offset >= int64_t(bytes.size())) return 0;
-    const int64_t n = std::min<int64_t>(size, int64_t(bytes.size()) - offset);
-    std::memcpy(out, bytes.data() + offset, size_t(n));
-    return int32_t(n);
-}
-
-SlotView ViewSlot(const std::optional<FileBytes>& file, int64_t k, const NameField& name) {
+SlotView ViewSlot(bool exists, const uint8_t* bytes, int64_t present, const NameField& name) {
     SlotView view;
-    if (!file) return view;
-    view.bytes_present = CopyFrom(*file, k * MAPPED_RECORD_SIZE, view.bytes.data(), MAPPED_RECORD_SIZE);
+    if (!exists) return view;
+    view.bytes_present = int32_t(std::clamp<int64_t>(present, 0, MAPPED_RECORD_SIZE));
+    if (view.bytes_present > 0) std::memcpy(view.bytes.data(), bytes, size_t(view.bytes_present));
     view.mapped = DecodeMappedRecord(view.bytes);
     if (view.bytes_present == 0) view.state = SlotState::Missing;
     else if (view.bytes_present < MAPPED_RECORD_SIZE) view.state = SlotState::Partial;
@@ -65,11 +58,12 @@ std::optional<StarPosition> FoundLinePosition(const LineBytes& line, const NameF
     return p;
 }
 
-LineView ViewLine(const std::optional<FileBytes>& file, int64_t k, const NameField& name) {
+LineView ViewLine(bool exists, const uint8_t* bytes, int64_t present, const NameField& name) {
     LineView view;
     view.bytes.fill(' ');
-    if (!file) return view;
-    view.bytes_present = CopyFrom(*file, k * MAP_LINE_SIZE, view.bytes.data(), MAP_LINE_SIZE);
+    if (!exists) return view;
+    view.bytes_present = int32_t(std::clamp<int64_t>(present, 0, MAP_LINE_SIZE));
+    if (view.bytes_present > 0) std::memcpy(view.bytes.data(), bytes, size_t(view.bytes_present));
     if (view.bytes_present == 0) {
         view.state = LineState::Missing;
     } else if (view.bytes_present < MAP_LINE_SIZE) {
@@ -85,33 +79,130 @@ LineView ViewLine(const std::optional<FileBytes>& file, int64_t k, const NameFie
     return view;
 }
 
+// Reads exactly the bytes [offset, offset + size) that the source has, into out
+// (resized to what was read). False when a read fails.
+bool ReadSpan(const ByteSource& source, int64_t offset, int64_t size, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!source.exists || offset >= source.length || size <= 0) return true;
+    size = std::min(size, source.length - offset);
+    out.resize(size_t(size));
+    int64_t got = 0;
+    while (got < size) {
+        const int64_t n = source.read(offset + got, out.data() + got, size - got);
+        if (n < 0) return false;
+        if (n == 0) break;  // the file is shorter than when it was opened
+        got += n;
+    }
+    out.resize(size_t(got));
+    return true;
+}
+
+ByteSource BytesSource(const FileBytes* bytes) {
+    ByteSource source;
+    if (bytes == nullptr) return source;
+    source.exists = true;
+    source.length = int64_t(bytes->size());
+    source.read = [bytes](int64_t offset, uint8_t* out, int64_t size) -> int64_t {
+        if (offset >= int64_t(bytes->size())) return 0;
+        const int64_t n = std::min<int64_t>(size, int64_t(bytes->size()) - offset);
+        std::memcpy(out, bytes->data() + offset, size_t(n));
+        return n;
+    };
+    return source;
+}
+
 }  // namespace
 
-MapReport ReadMapReport(const MapFiles& files) {
-    MapReport report;
-    report.slots_exist = files.slots.has_value();
-    report.lines_exist = files.lines.has_value();
-    report.slots_length = files.slots ? int64_t(files.slots->size()) : 0;
-    report.lines_length = files.lines ? int64_t(files.lines->size()) : 0;
-    const FileBytes& map = files.map;
-    if (map.size() < size_t(DATA_END_SIZE)) return report;
-    report.data_end = DecodeInt32(map.data());
+MapSources SourcesOf(const MapFiles& files) {
+    MapSources sources;
+    sources.map = BytesSource(&files.map);
+    sources.slots = BytesSource(files.slots ? &*files.slots : nullptr);
+    sources.lines = BytesSource(files.lines ? &*files.lines : nullptr);
+    return sources;
+}
+
+WalkEnd WalkMap(const MapSources& s, MapReport& facts,
+                const std::function<bool(const std::vector<ReportRecord>& batch)>& each, const ByteSource*& failed,
+                int64_t batch_records) {
+    facts = MapReport{};
+    facts.slots_exist = s.slots.exists;
+    facts.lines_exist = s.lines.exists;
+    facts.slots_length = s.slots.exists ? s.slots.length : 0;
+    facts.lines_length = s.lines.exists ? s.lines.length : 0;
+    std::vector<uint8_t> map_bytes, slot_bytes, line_bytes;
+    const auto fail = [&](const ByteSource& source) {
+        failed = &source;
+        return WalkEnd::ReadFailed;
+    };
+    if (!ReadSpan(s.map, 0, DATA_END_SIZE, map_bytes)) return fail(s.map);
+    if (map_bytes.size() < size_t(DATA_END_SIZE)) return WalkEnd::Done;
+    facts.data_end = DecodeInt32(map_bytes.data());
+    std::vector<ReportRecord> batch;
+    batch.reserve(size_t(batch_records));
     // The end is tested at record starts only: a data_end inside a record does not cut it.
-    for (int64_t at = DATA_END_SIZE; at < report.data_end && at + STAR_RECORD_SIZE <= int64_t(map.size());
-         at += STAR_RECORD_SIZE) {
-        StarRecordBytes bytes;
-        std::memcpy(bytes.data(), map.data() + at, bytes.size());
-        ReportRecord r;
-        r.offset = at;
-        r.record = DecodeStarRecord(bytes);
-        if (IsStar(r.record)) {
-            r.star = report.star_count++;
-            r.slot = ViewSlot(files.slots, r.star, r.record.name_field);
-            r.line = ViewLine(files.lines, r.star, r.record.name_field);
+    int64_t at = DATA_END_SIZE;
+    while (at < facts.data_end && at + STAR_RECORD_SIZE <= s.map.length) {
+        const int64_t below_end = (int64_t(facts.data_end) - at + STAR_RECORD_SIZE - 1) / STAR_RECORD_SIZE;
+        const int64_t whole = (s.map.length - at) / STAR_RECORD_SIZE;
+        const int64_t count = std::min({batch_records, below_end, whole});
+        if (!ReadSpan(s.map, at, count * STAR_RECORD_SIZE, map_bytes)) return fail(s.map);
+        const int64_t got = int64_t(map_bytes.size()) / STAR_RECORD_SIZE;
+        if (got == 0) break;  // the file is shorter than when it was opened
+
+        batch.clear();
+        const int64_t first_star = facts.star_count;
+        for (int64_t i = 0; i < got; ++i) {
+            StarRecordBytes bytes;
+            std::memcpy(bytes.data(), map_bytes.data() + i * STAR_RECORD_SIZE, bytes.size());
+            ReportRecord r;
+            r.offset = at + i * STAR_RECORD_SIZE;
+            r.record = DecodeStarRecord(bytes);
+            if (IsStar(r.record)) r.star = facts.star_count++;
+            batch.push_back(r);
         }
-        report.records.push_back(r);
+        const int64_t stars = facts.star_count - first_star;
+        if (!ReadSpan(s.slots, first_star * MAPPED_RECORD_SIZE, stars * MAPPED_RECORD_SIZE, slot_bytes))
+            return fail(s.slots);
+        if (!ReadSpan(s.lines, first_star * MAP_LINE_SIZE, stars * MAP_LINE_SIZE, line_bytes)) return fail(s.lines);
+        for (ReportRecord& r : batch) {
+            if (r.star < 0) continue;
+            const int64_t slot_at = (r.star - first_star) * MAPPED_RECORD_SIZE;
+            const int64_t line_at = (r.star - first_star) * MAP_LINE_SIZE;
+            r.slot =
+                ViewSlot(s.slots.exists, slot_bytes.data() + std::min<int64_t>(slot_at, int64_t(slot_bytes.size())),
+                         int64_t(slot_bytes.size()) - slot_at, r.record.name_field);
+            r.line =
+                ViewLine(s.lines.exists, line_bytes.data() + std::min<int64_t>(line_at, int64_t(line_bytes.size())),
+                         int64_t(line_bytes.size()) - line_at, r.record.name_field);
+        }
+        if (!each(batch)) return WalkEnd::Stopped;
+        at += got * STAR_RECORD_SIZE;
+        if (got < count) break;
     }
-    return report;
+    return WalkEnd::Done;
+}
+
+std::optional<int64_t> CutRecordOffset(int64_t length, int32_t data_end) {
+    if (length < DATA_END_SIZE) return std::nullopt;
+    const int64_t rest = (length - DATA_END_SIZE) % STAR_RECORD_SIZE;
+    const int64_t at = length - rest;
+    if (rest == 0 || at >= data_end) return std::nullopt;
+    return at;
+}
+
+MapReport ReadMapReport(const MapFiles& files) {
+    MapReport facts;
+    std::vector<ReportRecord> records;
+    const ByteSource* failed = nullptr;
+    WalkMap(
+        SourcesOf(files), facts,
+        [&](const std::vector<ReportRecord>& batch) {
+            records.insert(records.end(), batch.begin(), batch.end());
+            return true;
+        },
+        failed);
+    facts.records = std::move(records);
+    return facts;
 }
 
 std::optional<SectorCoords> SectorOf(const StarPosition& p) {

@@ -3,8 +3,14 @@
 // below data_end and has all 32 bytes), and for each star record k the state of
 // slot k of STARMAP2.BIN and of line k of STARMAP.TXT. Pure: the bytes come in,
 // nothing is written anywhere.
+//
+// The walk reads the files in batches of records through ByteSource reads, so
+// that its memory stays the same whatever the files' sizes: only the bytes up to
+// data_end are read of STARMAP.BIN, and only the slots and lines of the batch's
+// stars of the result files.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +78,45 @@ struct MapReport {
     int64_t slots_length = 0, lines_length = 0;
 };
 
+// A file read in pieces: whether it exists, its length when it was opened, and a
+// read of up to size bytes at offset giving the count read (short only at the
+// file's end) or -1 when the read fails.
+struct ByteSource {
+    bool exists = false;
+    int64_t length = 0;
+    std::function<int64_t(int64_t offset, uint8_t* out, int64_t size)> read;
+};
+
+struct MapSources {
+    ByteSource map, slots, lines;
+};
+
+// Sources over bytes in memory; they read from files, which must outlive them.
+MapSources SourcesOf(const MapFiles& files);
+
+// Records per batch of WalkMap: some 6 MiB of records and their slots and lines.
+constexpr int64_t WALK_BATCH_RECORDS = 16384;
+
+enum class WalkEnd : uint8_t {
+    Done,        // every record was given to each
+    Stopped,     // each returned false
+    ReadFailed,  // a read of the source `failed` names failed
+};
+
+// Walks the records in file order, batch by batch: each gets the records of one
+// batch (with their slots and lines) and returns whether to go on. facts gets
+// the files' facts with no records; its star_count counts the stars walked.
+// On ReadFailed, failed points at the source whose read failed.
+WalkEnd WalkMap(const MapSources& sources, MapReport& facts,
+                const std::function<bool(const std::vector<ReportRecord>& batch)>& each, const ByteSource*& failed,
+                int64_t batch_records = WALK_BATCH_RECORDS);
+
+// A map cut short: the offset of the record that starts below data_end but has
+// fewer than its 32 bytes before the file's end (length), or none. The walk stops
+// before such a record, as the scanner's does; the program refuses the map.
+std::optional<int64_t> CutRecordOffset(int64_t length, int32_t data_end);
+
+// The whole report at once: every record in memory.
 MapReport ReadMapReport(const MapFiles& files);
 
 // The 100000-grid sector whose PlaceStar gives exactly this position, if any.

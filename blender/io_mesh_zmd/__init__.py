@@ -33,6 +33,8 @@ def _has_model_extension(path):
     return path.lower().endswith(".zmd")
 
 
+# Blender's properties are class annotations. They are defined outside the
+# classes, so that pyflakes does not read the texts in them as names.
 _PREFERENCE_ZMDTOOL_PATH = StringProperty(
     name="zmdtool",
     description="The zmdtool program the export runs; empty: the one installed with the add-on, else "
@@ -97,9 +99,7 @@ class ImportZmd(bpy.types.Operator, ImportHelper):
         return {'FINISHED'}
 
 
-# The export panel's settings. Blender's properties are class annotations; they
-# are defined here, outside the classes, so that pyflakes does not read their
-# texts as names.
+# The export panel's settings.
 _EXPORT_USE_SELECTION = BoolProperty(
     name="Selected only",
     description="Export the selected meshes; off: every visible mesh",

@@ -48,9 +48,13 @@ def colour_material(colour):
     material.use_nodes = True
     shader = material.node_tree.nodes.get("Principled BSDF")
     if shader is not None:
-        shader.inputs["Base Color"].default_value = (*rgb, 1.0)
-        shader.inputs["Roughness"].default_value = 1.0
-        shader.inputs["Specular"].default_value = 0.0
+        # Flat colour, no highlight. "Specular" is "Specular IOR Level" from
+        # Blender 4.0 on.
+        for name, value in (("Base Color", (*rgb, 1.0)), ("Roughness", 1.0), ("Specular", 0.0),
+                            ("Specular IOR Level", 0.0)):
+            socket = shader.inputs.get(name)
+            if socket is not None:
+                socket.default_value = value
     return material
 
 

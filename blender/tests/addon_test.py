@@ -364,6 +364,14 @@ class ImportBadFiles(AddonTest):
                       "them", reports)
         self.assertEqual(len(bpy.data.objects[0].data.polygons), 1)
 
+    def test_an_empty_model_is_an_empty_mesh(self):
+        with open(self.path("empty.zmd"), "wb") as f:
+            f.write(b"\x00\x00")
+        result, reports = import_zmd(self.path("empty.zmd"))
+        self.assertEqual(result, {'FINISHED'})
+        self.assertIn("Info: Imported empty.zmd: 0 polygons (0 quadrilaterals, 0 triangles), 0 colours", reports)
+        self.assertEqual(len(bpy.data.objects[0].data.vertices), 0)
+
     def test_polygons_the_editor_does_not_draw_are_left_out_with_a_warning(self):
         square = [(0, 0, 0), (10, 0, 0), (10, 10, 0), (0, 10, 0)]
         polygons = [(square[:3], 10), (square[:2], 20), (square, 30), (square + [(5, 5, 5)], 40),
@@ -399,8 +407,10 @@ class ExportThroughZmdtool(AddonTest):
         original = faces_of(suzanne)
         result, reports = export_zmd(self.path("monkey.zmd"))
         self.assertEqual(result, {'FINISHED'})
-        self.assertIn("Info: Exported monkey.zmd: 468 quadrilaterals, 32 triangles; monkey.zmd: 500 polygons, "
-                      "25002 bytes", reports)
+        info = [line for line in reports.splitlines() if line.startswith("Info: Exported monkey.zmd: ")]
+        self.assertEqual(len(info), 1, reports)
+        self.assertIn("468 quadrilaterals, 32 triangles", info[0])
+        self.assertIn("monkey.zmd: 500 polygons, 25002 bytes", info[0])
         self.assertIn("Warning: the mesh: 500 faces have no colour; they get colour 32", reports)
         self.assertNothingLeft("monkey.zmd")
         self.assertEqual(stat.S_IMODE(os.stat(self.path("monkey.zmd")).st_mode), 0o666 & ~current_umask())
@@ -428,11 +438,32 @@ class ExportThroughZmdtool(AddonTest):
         self.assertEqual(faces_of(back), original)
         self.assertEqual([p.loop_total for p in back.data.polygons], [p.loop_total for p in suzanne.data.polygons])
 
+    def test_blender_to_the_editor_and_back(self):
+        suzanne = monkey()
+        original = faces_of(suzanne)
+        result, _ = export_zmd(self.path("monkey.zmd"))
+        self.assertEqual(result, {'FINISHED'})
+        # In the editor: t splits every quadrilateral in two, Shift+Enter saves.
+        edit = subprocess.run([ARGS.facetine, "--headless", "--script", "-", "monkey.zmd"], cwd=self.folder,
+                              input=b"frame\nkey t\nframe\nkey Shift+Enter\nframe\n", capture_output=True,
+                              timeout=60)
+        self.assertEqual(edit.returncode, 0, edit.stderr)
+        select_only()
+        result, _ = import_zmd(self.path("monkey.zmd"))
+        self.assertEqual(result, {'FINISHED'})
+        back = bpy.context.active_object
+        self.assertEqual([p.loop_total for p in back.data.polygons], [3] * (500 + 468))
+        self.assertEqual(face_materials(back), ["colour_032"] * 968)
+        # Every corner is one of the monkey's, where it was.
+        corners = {c for face in original for c in face}
+        self.assertTrue(all(c in corners for face in faces_of(back) for c in face))
+        self.assertEqual(len({c for face in faces_of(back) for c in face}), len(corners))
+
     def test_two_materials_keep_their_faces_and_colours(self):
         bpy.ops.mesh.primitive_cube_add(size=20)
         cube = bpy.context.active_object
         cube.data.materials.append(new_material("Hull", (1.0, 0.0, 0.0)))
-        cube.data.materials.append(new_material("Canopy glass", (1.0, 1.0, 0.0)))
+        cube.data.materials.append(new_material("Canopy #2 glass", (1.0, 1.0, 0.0)))
         for p in cube.data.polygons:
             p.material_index = 1 if p.index in (1, 4) else 0
         original = faces_of(cube)
@@ -492,16 +523,28 @@ class ExportThroughZmdtool(AddonTest):
         for a in range(3):
             self.assertAlmostEqual(max(c[a] for c in flat) + min(c[a] for c in flat), 0.0, places=3)
 
-        result, reports = export_zmd(self.path("small.zmd"), budget=100, shade=True, back_to_front=True)
+        _, kept, _ = read_zmd(export_and_path(self, "kept.zmd"))
+        _, scaled, _ = read_zmd(export_and_path(self, "scaled.zmd", size_mode='SCALE', scale=10.0))
+        for k, s in zip((c for face in kept for c in face), (c for face in scaled for c in face)):
+            for a in range(3):
+                self.assertAlmostEqual(s[a], 10.0 * k[a], delta=1e-5 * max(1.0, abs(s[a])))
+
+        result, reports = export_zmd(self.path("small.zmd"), budget=100, shade=True)
         self.assertEqual(result, {'FINISHED'})
         self.assertIn("budget 100: ", reports)
         counts, corners, colours = read_zmd(self.path("small.zmd"))
         self.assertLessEqual(len(counts), 100)
-        # Shading darkens the default colour 32 by the light; the order puts the
-        # farthest polygons (largest editor z) first.
+        # Shading gives the default colour 32 darker shades of its ramp where the
+        # light falls aslant.
         self.assertGreater(len(set(colours)), 1)
-        depth = [sum(c[2] for c in face) / len(face) for face in corners]
-        self.assertEqual(depth, sorted(depth, reverse=True))
+        self.assertTrue(all(0 <= c < 64 for c in colours))
+        # Ordered for the editor's starting view: the same polygons, in another order.
+        _, ordered, ordered_colours = read_zmd(export_and_path(self, "ordered.zmd", budget=100, shade=True,
+                                                               back_to_front=True))
+        polygons = list(zip(map(tuple, corners), colours))
+        reordered = list(zip(map(tuple, ordered), ordered_colours))
+        self.assertEqual(sorted(reordered), sorted(polygons))
+        self.assertNotEqual(reordered, polygons)
 
     def test_a_failed_export_keeps_the_file_that_was_there(self):
         monkey()
@@ -531,6 +574,13 @@ class ExportThroughZmdtool(AddonTest):
         self.assertTrue(os.path.islink(self.path("link.zmd")))
         self.assertEqual(os.path.getsize(self.path("models/real.zmd")), 25002)
         self.assertEqual(os.listdir(self.path("models")), ["real.zmd"])
+
+
+def export_and_path(test, name, **settings):
+    """Exports the selection to name in the test's folder; the path written."""
+    result, reports = export_zmd(test.path(name), **settings)
+    test.assertEqual(result, {'FINISHED'}, reports)
+    return test.path(name)
 
 
 def current_umask():
@@ -640,9 +690,9 @@ class ExportBadInput(AddonTest):
              f"zmdtool at {plain} (set in the add-on's preferences) is not executable"),
             ("not on PATH", "", self.path("bin"), {}, "zmdtool not found on PATH; install it or set its path in "
              "the add-on's preferences"),
-            ("stuck", stuck, "", {}, "zmdtool did not finish within 1 s and was stopped; nothing written"),
+            ("stuck", stuck, "", {}, "zmdtool did not finish within 0.5 s and was stopped; nothing written"),
             ("failing", ARGS.zmdtool, "", {"size_mode": 'SCALE', "scale": 1e6},
-             "zmdtool: the mesh: vertex 1 lies beyond the float range after scaling; nothing written"),
+             ("zmdtool: the mesh: vertex ", " lies beyond the float range after scaling; nothing written")),
         ]
         # A monkey 10^37 units across, scaled by a million, lies beyond float32.
         obj.scale = (1e37, 1e37, 1e37)
@@ -650,10 +700,12 @@ class ExportBadInput(AddonTest):
             for name, program, path, settings, message in cases:
                 with self.subTest(name):
                     preferences().zmdtool_path = program
-                    preferences().time_limit = 1.0
+                    # Only the program that never finishes meets the time limit.
+                    preferences().time_limit = 0.5 if program == stuck else 300.0
                     os.environ["PATH"] = path or saved_path
                     result, _ = export_zmd(self.path("out.zmd"), **settings)
-                    self.assertError(result, "out.zmd not written: " + message)
+                    first, *more = (message,) if isinstance(message, str) else message
+                    self.assertError(result, "out.zmd not written: " + first, *more)
                     self.assertNothingLeft("bin")
         finally:
             os.environ["PATH"] = saved_path

@@ -196,6 +196,42 @@ TEST(StarmapProgram, CommandLinesItCannotReadAndMissingFiles) {
     fs::remove_all(folder.root / "STARMAP2.BIN");
     fs::remove(folder.root / "STARMAP.BIN");
 
+    // A map cut inside a record its data end counts is refused by every command;
+    // bytes after the data end are no records and are left alone.
+    const map_fixture::Bytes two = map_fixture::Record(1.0, "Alpha") + map_fixture::Record(2.0, "Beta");
+    struct Cut {
+        map_fixture::Bytes map;
+        bool refused;
+    };
+    const std::string refusal =
+        "starmap: STARMAP.BIN is cut short: it ends 10 bytes into record 2, which its data end 100 counts among its "
+        "records; a map holds whole 32-byte records\n";
+    const Cut cuts[] = {
+        {map_fixture::Le32(4 + 3 * 32) + two + map_fixture::Bytes(10, 'x'), true},
+        {map_fixture::Le32(4 + 2 * 32) + two + map_fixture::Bytes(10, 'x'), false},  // after the data end
+        {map_fixture::Le32(4 + 3 * 32) + two, false},                                // ends between records
+    };
+    for (const Cut& c : cuts) {
+        filetree::WriteFile(folder.root / "STARMAP.BIN", c.map);
+        // Without result files check finds problems (status 1); list and chart work.
+        struct Command {
+            std::vector<std::string> args;
+            int status;
+            std::string shows;  // on standard output
+        };
+        for (const Command& command : {Command{{"list"}, 0, "Beta"}, Command{{"check"}, 1, "problems in 2 stars\n"},
+                                       Command{{"chart", "cut.svg"}, 0, ""}}) {
+            SCOPED_TRACE(command.args[0] + " of " + std::to_string(c.map.size()) + " bytes");
+            const childproc::Result r = Starmap(command.args, folder.root);
+            EXPECT_EQ(r.status, c.refused ? 1 : command.status);
+            EXPECT_EQ(r.err, c.refused ? refusal : "");
+            if (c.refused) EXPECT_EQ(r.out, "");
+            else EXPECT_NE(r.out.find(command.shows), std::string::npos) << r.out;
+        }
+        fs::remove(folder.root / "cut.svg");
+    }
+    fs::remove(folder.root / "STARMAP.BIN");
+
     const childproc::Result help = Starmap({"check", "--help"}, folder.root);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: starmap [--data-dir DIR] list [--format text|csv|json]\n", 0), 0u);

@@ -10,6 +10,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -54,7 +55,7 @@ class FolderEvents {
 public:
     explicit FolderEvents(const fs::path& folder) {
         fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_TO) < 0)
+        if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_OPEN | IN_MODIFY | IN_MOVED_TO) < 0)
             ADD_FAILURE() << "cannot watch " << folder;
     }
     ~FolderEvents() { ::close(fd_); }
@@ -98,6 +99,7 @@ struct Start {
     const char* label;
     Tree before;  // besides run/ and data/
     Tree after;   // the whole new state
+    int events;   // about as many file events as a run makes in the data folder
 };
 
 std::vector<Start> Starts(const std::string& message) {
@@ -107,9 +109,13 @@ std::vector<Start> Starts(const std::string& message) {
     return {
         {"a buffer with entries",
          {{"data/ZEB.TXT", "EARLIER"}, {"data/ZEBBUFF.TXT", entries}},
-         {{"data/ZEB.TXT", "EARLIER"}, {"data/ZEBBUFF.TXT", entries + entry}}},
-        {"no buffer yet", {{"data/ZEB.TXT", "EARLIER"}}, {{"data/ZEB.TXT", "EARLIER"}, {"data/ZEBBUFF.TXT", entry}}},
-        {"no message file yet", {}, {{"data/ZEB.TXT", message}}},
+         {{"data/ZEB.TXT", "EARLIER"}, {"data/ZEBBUFF.TXT", entries + entry}},
+         60},
+        {"no buffer yet",
+         {{"data/ZEB.TXT", "EARLIER"}},
+         {{"data/ZEB.TXT", "EARLIER"}, {"data/ZEBBUFF.TXT", entry}},
+         24},
+        {"no message file yet", {}, {{"data/ZEB.TXT", message}}, 24},
     };
 }
 
@@ -133,9 +139,13 @@ TEST(ZebInterrupted, KilledAnywhereTheFilesAreTheOldOnesOrTheNewOnesWhole) {
             filetree::WriteTree(box.root, InFolders(s.before));
             FolderEvents events(box.root / "data");
             childproc::Started child = childproc::Start(InGame(box.root, words));
-            // A point among the create, the writes (one event per chunk) and the rename.
-            const int point = std::uniform_int_distribution<int>(1, 60)(random);
+            // A point among the opens, the writes (one event per chunk) and the
+            // rename, and then a random stretch of work of the test's own, so that
+            // kills land inside single writes too.
+            const int point = std::uniform_int_distribution<int>(1, s.events)(random);
             events.WaitFor(point, "", child);
+            for (volatile uint32_t spin = std::uniform_int_distribution<uint32_t>(0, 400000)(random); spin > 0;)
+                spin = spin - 1;
             childproc::Kill(child);
             const childproc::Result run = childproc::Finish(child);
             killed += run.signal == SIGKILL;

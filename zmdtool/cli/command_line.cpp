@@ -15,6 +15,7 @@ const char USAGE_TEXT[] =
     "  zmdtool import IN OUT.ZMD [--scale S | --fit SIZE] [--centre] [--flip-y]\n"
     "                 [--colour N | --ramp N] [--budget N] [--shade [--light X,Y,Z]]\n"
     "                 [--order back-to-front [--view YAW,PITCH]]\n"
+    "                 [--timeout SECONDS] [--memory SIZE]\n"
     "  zmdtool render MODEL.ZMD OUT.png [--yaw A] [--pitch A] [--distance D]\n"
     "                 [--origin X,Y,Z] [--background N] [--scale N] [--turntable N]\n"
     "  zmdtool --help | --version\n"
@@ -23,7 +24,9 @@ const char USAGE_TEXT[] =
     "spin-%03d.png, and N frames are written, the yaw advancing by 360/N each.\n"
     "import reads OBJ and every format the Open Asset Import Library reads (PLY, STL,\n"
     "OFF, glTF, FBX, 3DS, Collada, ...); a model of more polygons than the budget\n"
-    "(at most 1000) is simplified to fit. render without --distance shows the whole model.\n";
+    "(at most 1000) is simplified to fit. render without --distance shows the whole model.\n"
+    "Every format but OBJ and the model file is read in a separate process that may\n"
+    "run --timeout SECONDS (default 30) and take --memory SIZE (default 2G; K, M, G).\n";
 
 namespace {
 
@@ -172,6 +175,26 @@ bool ApplyImportOption(const OptionText& option, ImportSettings* settings, std::
     return false;
 }
 
+// --timeout and --memory of import: the caged reader's limits.
+bool ApplyReaderOption(const OptionText& option, zmdtool::ReaderLimits* limits, std::string* error) {
+    if (option.name == "timeout") {
+        double value = 0.0;
+        if (!ParseDecimal(option.value, &value) || !(value > 0.0) || !(value <= zmdtool::LONGEST_READER_SECONDS)) {
+            *error = "--timeout needs a number of seconds above 0 and at most 86400, not '" + option.value + "'";
+            return false;
+        }
+        limits->seconds = value;
+        return true;
+    }
+    uint64_t bytes = 0;
+    if (!zmdtool::ParseByteSize(option.value, bytes)) {
+        *error = "--memory needs a size above 0 and at most 1T, such as 512M or 2G, not '" + option.value + "'";
+        return false;
+    }
+    limits->bytes = bytes;
+    return true;
+}
+
 bool ApplyRenderOption(const OptionText& option, RenderSettings* settings, std::string* error) {
     int64_t whole = 0;
     if (option.name == "yaw") return ReadFloat(option, &settings->yaw, error);
@@ -220,7 +243,8 @@ constexpr OptionEntry OPTIONS[] = {
     {ToolVerb::Import, "fit", false},        {ToolVerb::Import, "budget", false},
     {ToolVerb::Import, "shade", true},       {ToolVerb::Import, "light", false},
     {ToolVerb::Import, "ramp", false},       {ToolVerb::Import, "order", false},
-    {ToolVerb::Import, "view", false},       {ToolVerb::Export, "flip-y", true},
+    {ToolVerb::Import, "view", false},       {ToolVerb::Import, "timeout", false},
+    {ToolVerb::Import, "memory", false},     {ToolVerb::Export, "flip-y", true},
     {ToolVerb::Render, "yaw", false},        {ToolVerb::Render, "pitch", false},
     {ToolVerb::Render, "distance", false},   {ToolVerb::Render, "origin", false},
     {ToolVerb::Render, "background", false}, {ToolVerb::Render, "scale", false},
@@ -326,8 +350,10 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, s
             option.value = argv[++i];
             option.hasValue = true;
         }
-        const bool applied = command->verb == ToolVerb::Import ? ApplyImportOption(option, &command->import, error)
-                                                               : ApplyRenderOption(option, &command->render, error);
+        const bool reader = option.name == "timeout" || option.name == "memory";
+        const bool applied = command->verb != ToolVerb::Import ? ApplyRenderOption(option, &command->render, error)
+                             : reader                          ? ApplyReaderOption(option, &command->reader, error)
+                                                               : ApplyImportOption(option, &command->import, error);
         if (!applied) return false;
     }
 

@@ -10,6 +10,7 @@
 
 #include "zmdtool/formats/decimal_text.h"
 #include "zmdtool/formats/export_settings.h"
+#include "zmdtool/formats/reader_limits.h"
 #include "zmdtool/mesh/import_settings.h"
 #include "zmdtool/render/render_settings.h"
 
@@ -20,6 +21,7 @@ struct ToolCommand {
     std::string input;
     std::string output;  // for a turntable, the frame-name pattern
     ImportSettings import;
+    zmdtool::ReaderLimits reader;  // import: the caged reader of other formats
     ExportSettings exporting;
     RenderSettings render;
 };

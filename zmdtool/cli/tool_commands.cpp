@@ -17,6 +17,7 @@
 #include "zmdtool/render/frame_pattern.h"
 #include "zmdtool/formats/glb_export.h"
 #include "zmdtool/formats/host_files.h"
+#include "zmdtool/formats/host_reader_cage.h"
 #include "zmdtool/mesh/model_import.h"
 #include "zmdtool/formats/model_report.h"
 #include "zmdtool/formats/obj_export.h"
@@ -153,8 +154,9 @@ int RunExport(const ToolCommand& command) {
 }
 
 // The model file at path as read: OBJ through tinyobjloader (every number read back
-// exactly as written), everything else through the Open Asset Import Library.
-bool ReadSourceModel(const std::string& path, SourceMesh* mesh) {
+// exactly as written), everything else through the Open Asset Import Library in its
+// cage (host_reader_cage.h).
+bool ReadSourceModel(const std::string& path, const zmdtool::ReaderLimits& limits, SourceMesh* mesh) {
     std::string error;
     if (HasExtension(path, ".obj")) {
         std::string text;
@@ -168,7 +170,7 @@ bool ReadSourceModel(const std::string& path, SourceMesh* mesh) {
         }
         return true;
     }
-    switch (ReadAssetFile(path, mesh, &error)) {
+    switch (zmdtool::ReadAssetFileCaged(path, limits, *mesh, error)) {
         case AssetRead::Read: return true;
         case AssetRead::NotAModel: Complain("not a model file zmdtool reads: " + path); return false;
         case AssetRead::Failed:
@@ -186,7 +188,7 @@ std::string Percent(double fraction) {
 
 int RunImport(const ToolCommand& command) {
     SourceMesh mesh;
-    if (!ReadSourceModel(command.input, &mesh)) return 1;
+    if (!ReadSourceModel(command.input, command.reader, &mesh)) return 1;
     LoadColourRamps();
     ModelImport result;
     std::string error;

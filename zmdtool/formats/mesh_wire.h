@@ -1,0 +1,36 @@
+// A SourceMesh as bytes, for the caged reader to hand its mesh back to zmdtool
+// over a pipe, with the outcome of the read.
+//
+// The bytes are the reader's own machine's (little-endian on every host zmdtool
+// runs on), counts first, each array in full. DecodeReaderOutcome trusts nothing:
+// every count is checked against the bytes that remain, every face against the
+// corners and every corner against the vertices, so a reader that wrote a broken
+// or short message yields false, never a mesh that reaches outside its arrays.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "zmdtool/mesh/source_mesh.h"
+
+namespace zmdtool {
+
+enum class ReaderEnd : uint8_t {
+    Read = 0,        // the mesh is in the message
+    NotAModel = 1,   // no reader of the library takes the file
+    Failed = 2,      // the reader gave a message
+    OutOfMemory = 3  // an allocation failed: the address-space limit was reached
+};
+
+struct ReaderOutcome {
+    ReaderEnd end = ReaderEnd::Failed;
+    std::string message;  // for Failed
+    SourceMesh mesh;      // for Read
+};
+
+// The mesh travels only with ReaderEnd::Read.
+std::string EncodeReaderOutcome(const ReaderOutcome& outcome);
+
+// False when bytes are not one whole message.
+bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome);
+
+}  // namespace zmdtool
