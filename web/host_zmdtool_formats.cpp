@@ -10,10 +10,7 @@
 
 #include "display/host_png.h"
 #include "zmdtool/formats/asset_import.h"
-#if __has_include("zmdtool/formats/host_reader_cage.h")
 #include "zmdtool/formats/host_reader_cage.h"
-#define WEB_READER_CAGE 1
-#endif
 
 namespace {
 
@@ -28,12 +25,10 @@ AssetRead ReadAssetFile(const std::string& path, SourceMesh*, std::string* error
     return AssetRead::Failed;
 }
 
-#if defined(WEB_READER_CAGE)
 AssetRead zmdtool::ReadAssetFileCaged(const std::string& path, const ReaderLimits&, SourceMesh&, std::string& reason) {
     reason = CommandLineOnly(path);
     return AssetRead::Failed;
 }
-#endif
 
 bool EncodeRgbPng(const uint8_t*, int, int, std::vector<uint8_t>&, std::string& reason) {
     reason = "pictures are written by build/zmdtool on the command line, not on the page";
