@@ -123,13 +123,14 @@
     show();
   }
 
-  // The file kinds the page imports with zmdtool's own import code, and those that
-  // zmdtool imports on the command line only (through the Open Asset Import Library,
-  // which glTF still needs there).
-  const IMPORTED_HERE = ['obj'];
+  // The file kinds the page imports with zmdtool's own import code (as the build
+  // found them: OBJ, and glTF where zmdtool reads it in process), and those that
+  // zmdtool imports on the command line only (through the Open Asset Import Library).
+  const IMPORTED_HERE = (document.body.dataset.importFormats || 'obj').split(' ').filter((kind) => kind !== '');
+  const IMPORTED_NAMES = IMPORTED_HERE.map((kind) => `.${kind}`).join(', ');
   const IMPORTED_BY_COMMAND_LINE = ['glb', 'gltf', '3ds', '3mf', 'ac', 'ase', 'b3d', 'blend', 'bvh', 'cob', 'dae', 'dxf', 'fbx',
     'ifc', 'irr', 'irrmesh', 'lwo', 'lws', 'md2', 'md3', 'md5mesh', 'mdl', 'ms3d', 'nff', 'off', 'ogex', 'ply', 'q3o',
-    'raw', 'smd', 'stl', 'x', 'x3d', 'xgl', 'zgl'];
+    'raw', 'smd', 'stl', 'x', 'x3d', 'xgl', 'zgl'].filter((kind) => !IMPORTED_HERE.includes(kind));
   const MODEL_ENDINGS = ['.zmd', '.zmd.unsaved'];
 
   function extensionOf(name) {
@@ -158,7 +159,7 @@
     }
     if (IMPORTED_BY_COMMAND_LINE.includes(extension)) {
       say(`${name} not opened: ${extension.toUpperCase()} files are imported by zmdtool on the command line ` +
-        `(build/zmdtool import ${name} MODEL.ZMD); the page imports .obj files. ` +
+        `(build/zmdtool import ${name} MODEL.ZMD); the page imports ${IMPORTED_NAMES} files. ` +
         `${current.name} stays as it was.`, true);
       return;
     }
@@ -172,8 +173,8 @@
     const departure = departureOf(bytes, file.size);
     const namedAsModel = MODEL_ENDINGS.some((ending) => name.toLowerCase().endsWith(ending));
     if (departure && !namedAsModel) {
-      say(`${name} not opened: it is not a model file (${departure}). Open a .ZMD model, or import an .obj ` +
-        `file. ${current.name} stays as it was.`, true);
+      say(`${name} not opened: it is not a model file (${departure}). Open a .ZMD model, or import a ` +
+        `${IMPORTED_NAMES} file. ${current.name} stays as it was.`, true);
       return;
     }
     open(bytes, name, handle, false, handle ? { lastModified: file.lastModified, size: file.size } : null);

@@ -615,8 +615,28 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
       args: ['--fit', '90', '--flip-y', '--shade', '--order', 'back-to-front', '--budget', '60'] },
   ];
 
+  // glTF where the web build has zmdtool's glTF reader (it reads glTF in process),
+  // from a .glb that zmdtool exports of the sample.
+  const READS_GLTF = fs.existsSync(path.join(ROOT, 'zmdtool', 'formats', 'gltf_import.h'));
+  function exportedGlb() {
+    const folder = path.join(work, 'import', 'glb-source');
+    fs.mkdirSync(folder, { recursive: true });
+    const exported = runZmdtool(folder, ['export', SAMPLE, 'ship.glb']);
+    assert.equal(exported.status, 0, `zmdtool export: ${exported.err}`);
+    return { name: 'ship.glb', bytes: fs.readFileSync(path.join(folder, 'ship.glb')) };
+  }
+  if (READS_GLTF) {
+    IMPORTS.push(
+      { name: 'glb', files: () => [exportedGlb()],
+        fields: { fit: '0', flipY: false, shade: false, backToFront: false, budget: '1000', more: '' }, args: [] },
+      { name: 'glb-fitted', files: () => [exportedGlb()],
+        fields: { fit: '100', flipY: true, shade: true, backToFront: true, budget: '300', more: '' },
+        args: ['--fit', '100', '--flip-y', '--shade', '--order', 'back-to-front', '--budget', '300'] });
+  }
+
   for (const job of IMPORTS) {
-    it(`imports a dropped ${job.files[0].name} as zmdtool import does (${job.args.join(' ')})`, async () => {
+    it(`imports a dropped ${job.name} file as zmdtool import does (${job.args.join(' ')})`, async () => {
+      if (typeof job.files === 'function') job.files = job.files();
       const folder = path.join(work, 'import', job.name);
       fs.mkdirSync(folder, { recursive: true });
       for (const { name, bytes } of job.files) fs.writeFileSync(path.join(folder, name), bytes);
@@ -660,6 +680,27 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
     });
   }
 
+  it('says why a broken file is not imported and keeps the model', { skip: !READS_GLTF && 'no glTF reader' }, async () => {
+    await page.locator('#open-sample').click();
+    const folder = path.join(work, 'broken-import');
+    fs.mkdirSync(folder, { recursive: true });
+    const broken = Buffer.concat([Buffer.from('glTF'), Buffer.from([2, 0, 0, 0, 20, 0, 0, 0]), Buffer.alloc(8)]);
+    fs.writeFileSync(path.join(folder, 'twomat.glb'), broken);
+    const native = runZmdtool(folder, ['import', 'twomat.glb', 'FACETINE.ZMD']);
+    assert.equal(native.status, 1, 'zmdtool refuses it too');
+    fs.copyFileSync(SAMPLE, path.join(folder, 'FACETINE.ZMD'));
+    runHeadless(folder, `frame\n${phaseDumps('kept')}`);
+    await dropFiles([{ name: 'twomat.glb', bytes: broken }]);
+    await page.waitForFunction(() => !document.getElementById('import-offer').hidden, null, { timeout: WAIT_MS });
+    await page.locator('#import-go').click();
+    await messageMatches(/^twomat\.glb not imported: /);
+    const message = await page.locator('#message').textContent();
+    assert.ok(message.includes(native.err.trim().split('\n').pop()), `zmdtool's own reason: ${message}`);
+    assert.match(message, /VOIDSKIFF\.ZMD \(sample\) stays as it was/);
+    const { fewest } = await awaitCanvas(page, readPhases(folder, 'kept'), WAIT_MS);
+    assert.equal(fewest, 0, 'the sample is still shown');
+  });
+
   it('sends a format that needs the asset library to the command line and keeps the model', async () => {
     await page.locator('#open-sample').click();
     const folder = path.join(work, 'refused');
@@ -669,8 +710,9 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
     // A binary glTF file begins "glTF", which as a model file would be a count far
     // out of range; it is not loaded as one.
     const glb = Buffer.concat([Buffer.from('glTF'), Buffer.from([2, 0, 0, 0, 20, 0, 0, 0]), Buffer.alloc(8)]);
-    for (const [name, bytes, kind] of [['boar.ply', Buffer.from('ply\nformat ascii 1.0\nend_header\n'), 'PLY'],
-      ['twomat.glb', glb, 'GLB']]) {
+    const refused = [['boar.ply', Buffer.from('ply\nformat ascii 1.0\nend_header\n'), 'PLY']];
+    if (!READS_GLTF) refused.push(['twomat.glb', glb, 'GLB']);
+    for (const [name, bytes, kind] of refused) {
       await dropFiles([{ name, bytes }]);
       await messageMatches(new RegExp(`^${name.replace('.', '\\.')} not opened: ${kind} files are imported by zmdtool ` +
         'on the command line'));
