@@ -11,7 +11,9 @@
 // The model file is "FACETINE.ZMD" in the module's in-memory file system; the page
 // puts the model to open there before WebOpen, and WebFrame reports each completed
 // save so that the page can hand the file to the user and keep it in the browser;
-// the page shows whether the model has unsaved changes.
+// the page shows whether the model has unsaved changes. The page also asks here
+// what a file departs in from the model format (model/model_check.h) before it
+// opens one, and runs the save command between frames for Save as….
 #include <emscripten/emscripten.h>
 
 #include <cctype>

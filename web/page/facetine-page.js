@@ -1,7 +1,11 @@
 // The page around the web editor: loads the module, keeps the canvas at 4:3 in
 // whole multiples of 320 x 240, sends the keyboard, the pointer and focus to the
 // host, runs one frame of the frame loop per animation frame and puts the frame
-// on the canvas; opens, saves and keeps models; takes pictures of the frame.
+// on the canvas; opens, saves and keeps models (through the browser's file
+// pickers where it has them, else by download), names the file it edits, tells
+// what a departing file departs in and refuses what is not a model, offers other
+// formats to zmdtool's import (facetine-import.js); takes pictures of the frame;
+// registers the service worker that keeps the page for use offline.
 'use strict';
 
 (() => {
