@@ -1,30 +1,58 @@
-// zmdtool's import of a large model on one core: a sphere of 100000 triangles,
-// read from a binary STL (the Open Asset Import Library) and from an OBJ file
-// (tinyobjloader), fitted with --fit 100 to the budget of 1000 polygons, shaded
-// and sorted; and the fitting alone. The goal is well under one second for the
-// whole import. The process is bound to one processor before anything runs.
+// zmdtool's import of large models against what it cannot do without, in one run:
+// a sphere of 1 000 000 triangles as binary STL (the Open Asset Import Library)
+// and as OBJ (tinyobjloader), and 2CylinderEngine.glb of assimp-testmodels
+// (121 496 triangles), each imported with --fit 100 --flip-y --shade --order
+// back-to-front into the budget of 1000 polygons.
+//
+// For each model:
+//   command  the built zmdtool import as a process: wall time and peak memory
+//   bare     the file read by the same library, welded and simplified once by
+//            meshoptimizer to 1000 triangles, in a process of its own
+//   stage    the mesh stage alone (a SourceMesh in, the polygons out), in process;
+//            its peak memory above the SourceMesh read, in a process of its own
+//   simplify the bare weld and simplification of the same SourceMesh, in process
+// and at the end a table of the ratios command / bare (time and peak memory) and
+// stage / simplify. The process is pinned to two processors (the first two it may
+// use) before anything runs; the children inherit that.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <meshoptimizer.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <tiny_obj_loader.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "display/palette.h"
 #include "zmdtool/formats/asset_import.h"
 #include "zmdtool/formats/host_files.h"
-#include "zmdtool/mesh/model_import.h"
 #include "zmdtool/formats/obj_import.h"
+#include "zmdtool/mesh/model_import.h"
 
 namespace {
 
-constexpr int RINGS = 201;
-constexpr int SEGMENTS = 250;  // 2 x 250 x 200 = 100000 triangles
+namespace fs = std::filesystem;
+
+constexpr int RINGS = 501;
+constexpr int SEGMENTS = 1000;  // 2 x 1000 x 500 = 1 000 000 triangles
+constexpr size_t BUDGET = 1000;
+
+const fs::path ENGINE = "/usr/share/assimp/models/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb";
 
 struct Sphere {
     std::vector<float> points;        // x, y, z
@@ -56,15 +84,17 @@ Sphere MakeSphere() {
             s.triangles.insert(s.triangles.end(), {at(r, k + 1), at(r + 1, k + 1), at(r + 1, k)});
         }
     }
-    for (int k = 0; k < SEGMENTS; ++k)
+    for (int k = 0; k < SEGMENTS; ++k) {
         s.triangles.insert(s.triangles.end(), {bottom, at(RINGS - 1, k), at(RINGS - 1, k + 1)});
+    }
     return s;
 }
 
-const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path f = std::filesystem::temp_directory_path() / "zmdtool_import_bench";
-        std::filesystem::create_directories(f);
+const fs::path& Folder() {
+    static const fs::path folder = [] {
+        const fs::path f = fs::temp_directory_path() / "zmdtool_import_bench";
+        fs::create_directories(f);
+        if (fs::exists(f / "sphere.stl") && fs::exists(f / "sphere.obj")) return f;
         const Sphere s = MakeSphere();
         std::ofstream stl(f / "sphere.stl", std::ios::binary);
         const std::string header(80, ' ');
@@ -74,8 +104,9 @@ const std::filesystem::path& Folder() {
         for (uint32_t t = 0; t < count; ++t) {
             const float normal[3] = {0, 0, 0};
             stl.write(reinterpret_cast<const char*>(normal), 12);
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 stl.write(reinterpret_cast<const char*>(&s.points[3 * s.triangles[3 * t + k]]), 12);
+            }
             const uint16_t attribute = 0;
             stl.write(reinterpret_cast<const char*>(&attribute), 2);
         }
@@ -93,6 +124,11 @@ const std::filesystem::path& Folder() {
     return folder;
 }
 
+std::string ModelPath(const std::string& model) {
+    if (model == "engine") return ENGINE.string();
+    return (Folder() / ("sphere." + model)).string();
+}
+
 ImportSettings Settings() {
     ImportSettings settings;
     settings.fit = 100.0;
@@ -102,66 +138,320 @@ ImportSettings Settings() {
     return settings;
 }
 
-void Fit(benchmark::State& state, const SourceMesh& mesh) {
+// Welds positions (x, y, z floats) bit for bit and simplifies the triangles once to
+// the budget; gives the triangles left.
+size_t WeldAndSimplify(const float* positions, size_t vertexCount, std::vector<uint32_t>& indices) {
+    std::vector<uint32_t> remap(vertexCount);
+    const size_t unique = meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(), positions,
+                                                      vertexCount, 3 * sizeof(float));
+    std::vector<float> welded(3 * unique);
+    meshopt_remapVertexBuffer(welded.data(), positions, vertexCount, 3 * sizeof(float), remap.data());
+    meshopt_remapIndexBuffer(indices.data(), indices.data(), indices.size(), remap.data());
+    const size_t n = meshopt_simplify(indices.data(), indices.data(), indices.size(), welded.data(), unique,
+                                      3 * sizeof(float), std::min(indices.size(), 3 * BUDGET), 1.0f, 0, nullptr);
+    return n / 3;
+}
+
+// The bare read and one simplification: the file through the library the import
+// uses, nothing kept but positions and corners.
+size_t BareReadAndSimplify(const std::string& model) {
+    const std::string path = ModelPath(model);
+    if (model == "obj") {
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warning, error;
+        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, path.c_str(), nullptr, false)) return 0;
+        std::vector<float> positions(attrib.vertices.begin(), attrib.vertices.end());
+        std::vector<uint32_t> indices;
+        for (const tinyobj::shape_t& shape : shapes) {
+            for (const tinyobj::index_t& index : shape.mesh.indices) indices.push_back(uint32_t(index.vertex_index));
+        }
+        attrib = tinyobj::attrib_t();
+        shapes.clear();
+        return WeldAndSimplify(positions.data(), positions.size() / 3, indices);
+    }
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, aiProcess_PreTransformVertices);
+    if (scene == nullptr) return 0;
+    // All meshes in one buffer, as the import takes them.
+    std::vector<float> positions;
+    std::vector<uint32_t> indices;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+        const aiMesh* mesh = scene->mMeshes[m];
+        const uint32_t first = static_cast<uint32_t>(positions.size() / 3);
+        positions.insert(positions.end(), &mesh->mVertices[0].x,
+                         &mesh->mVertices[0].x + 3 * size_t(mesh->mNumVertices));
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            if (mesh->mFaces[f].mNumIndices != 3) continue;
+            for (int k = 0; k < 3; ++k) indices.push_back(first + mesh->mFaces[f].mIndices[k]);
+        }
+    }
+    return WeldAndSimplify(positions.data(), positions.size() / 3, indices);
+}
+
+bool ReadSource(const std::string& model, SourceMesh& mesh) {
+    const std::string path = ModelPath(model);
+    std::string error;
+    if (model == "obj") {
+        std::string text;
+        return ReadInputFile(path, &text, &error) && ReadObjText(text, path, &mesh, &error);
+    }
+    return ReadAssetFile(path, &mesh, &error) == AssetRead::Read;
+}
+
+size_t MeshStage(const SourceMesh& mesh) {
     ModelImport result;
     std::string error;
-    if (!BuildModelImport(mesh, "sphere", Settings(), PaletteShadow, &result, &error))
-        state.SkipWithError(error.c_str());
-    state.counters["polygons"] = static_cast<double>(result.polygons.size());
-    state.counters["triangles_in"] = result.trianglesIn;
+    if (!BuildModelImport(mesh, "bench", Settings(), PaletteShadow, &result, &error)) return 0;
+    return result.polygons.size();
 }
 
-void BM_ImportBinaryStl(benchmark::State& state) {
-    LoadColourRamps();
-    const std::string path = (Folder() / "sphere.stl").string();
-    for (auto _ : state) {
-        SourceMesh mesh;
-        std::string error;
-        if (ReadAssetFile(path, &mesh, &error) != AssetRead::Read) state.SkipWithError(error.c_str());
-        Fit(state, mesh);
+// The bare weld and simplification of a SourceMesh, its corners as triangles.
+size_t BareSimplify(const SourceMesh& mesh) {
+    std::vector<float> positions(mesh.positions.begin(), mesh.positions.end());
+    std::vector<uint32_t> indices;
+    indices.reserve(3 * mesh.FaceCount());
+    for (size_t f = 0; f < mesh.FaceCount(); ++f) {
+        const uint32_t* c = mesh.FaceCorners(f);
+        for (uint32_t k = 1; k + 1 < mesh.CornerCount(f); ++k) indices.insert(indices.end(), {c[0], c[k], c[k + 1]});
     }
+    return WeldAndSimplify(positions.data(), mesh.VertexCount(), indices);
 }
-BENCHMARK(BM_ImportBinaryStl)->Unit(benchmark::kMillisecond);
 
-void BM_ImportObj(benchmark::State& state) {
-    LoadColourRamps();
-    const std::string path = (Folder() / "sphere.obj").string();
-    for (auto _ : state) {
-        std::string text, error;
-        SourceMesh mesh;
-        if (!ReadInputFile(path, &text, &error) || !ReadObjText(text, path, &mesh, &error)) {
-            state.SkipWithError(error.c_str());
+// Peak resident memory of this process so far, and its reset (Linux).
+int64_t PeakKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
+    }
+    return -1;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct Run {
+    double seconds = 0.0;
+    double peakMiB = 0.0;
+    bool ok = false;
+};
+
+// A small process forked before anything is read or made: it starts every measured
+// process, so that none of them inherits the memory of this one (a forked child's
+// peak counts its parent's pages, and exec keeps that peak).
+int launcherRequests = -1;
+int launcherReplies = -1;
+
+void StartLauncher() {
+    int requests[2], replies[2];
+    if (pipe(requests) != 0 || pipe(replies) != 0) return;
+    if (fork() != 0) {
+        close(requests[0]);
+        close(replies[1]);
+        launcherRequests = requests[1];
+        launcherReplies = replies[0];
+        return;
+    }
+    close(requests[1]);
+    close(replies[0]);
+    for (;;) {
+        uint32_t length = 0;
+        if (read(requests[0], &length, sizeof length) != sizeof length) _exit(0);
+        std::string words(length, '\0');
+        size_t got = 0;
+        while (got < length) {
+            const ssize_t n = read(requests[0], &words[got], length - got);
+            if (n <= 0) _exit(0);
+            got += static_cast<size_t>(n);
         }
-        Fit(state, mesh);
+        std::vector<std::string> args;
+        for (size_t start = 0; start < words.size();) {
+            const size_t end = words.find('\0', start);
+            args.push_back(words.substr(start, end - start));
+            start = end + 1;
+        }
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        Run run;
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.peakMiB = usage.ru_maxrss / 1024.0;
+        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (write(replies[1], &run, sizeof run) != sizeof run) _exit(1);
     }
 }
-BENCHMARK(BM_ImportObj)->Unit(benchmark::kMillisecond);
 
-void BM_FitOnly(benchmark::State& state) {
+// Runs the program with args through the launcher: its wall time, its peak memory
+// and whether it exited 0.
+Run Launch(const std::vector<std::string>& args) {
+    std::string words;
+    for (const std::string& a : args) words += a + '\0';
+    const uint32_t length = static_cast<uint32_t>(words.size());
+    Run run;
+    if (write(launcherRequests, &length, sizeof length) != sizeof length ||
+        write(launcherRequests, words.data(), words.size()) != static_cast<ssize_t>(words.size()) ||
+        read(launcherReplies, &run, sizeof run) != sizeof run) {
+        run.ok = false;
+    }
+    return run;
+}
+
+std::string selfPath;
+
+// The best (least) time and peak of each measurement, by name.
+std::map<std::string, Run> best;
+
+void Record(const std::string& name, const Run& run) {
+    Run& b = best[name];
+    if (!b.ok || run.seconds < b.seconds) b.seconds = run.seconds;
+    b.peakMiB = b.ok ? std::min(b.peakMiB, run.peakMiB) : run.peakMiB;
+    b.ok = true;
+}
+
+void BM_Command(benchmark::State& state, const std::string& model) {
+    const std::string out = (Folder() / "OUT.ZMD").string();
+    for (auto _ : state) {
+        const Run run = Launch({ZMDTOOL_PROGRAM, "import", ModelPath(model), out, "--fit", "100", "--flip-y", "--shade",
+                                "--order", "back-to-front"});
+        if (!run.ok) state.SkipWithError("zmdtool import failed");
+        state.SetIterationTime(run.seconds);
+        state.counters["peak_MiB"] = run.peakMiB;
+        Record("command " + model, run);
+    }
+}
+
+void BM_Bare(benchmark::State& state, const std::string& model) {
+    for (auto _ : state) {
+        const Run run = Launch({selfPath, "--bare", model});
+        if (!run.ok) state.SkipWithError("the bare read failed");
+        state.SetIterationTime(run.seconds);
+        state.counters["peak_MiB"] = run.peakMiB;
+        Record("bare " + model, run);
+    }
+}
+
+void BM_Stage(benchmark::State& state, const std::string& model) {
     LoadColourRamps();
     SourceMesh mesh;
-    std::string error;
-    ReadAssetFile((Folder() / "sphere.stl").string(), &mesh, &error);
-    for (auto _ : state) Fit(state, mesh);
+    if (!ReadSource(model, mesh)) state.SkipWithError("cannot read the model");
+    size_t polygons = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        polygons = MeshStage(mesh);
+        Run run;
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(run.seconds);
+        run.ok = true;
+        Record("stage " + model, run);
+    }
+    state.counters["polygons"] = static_cast<double>(polygons);
+    // The stage's peak above the SourceMesh it starts from, in a process of its own.
+    const std::string report = (Folder() / ("stage-" + model + ".txt")).string();
+    int64_t extra = -1024;
+    if (Launch({selfPath, "--stage", model, report}).ok) std::ifstream(report) >> extra;
+    state.counters["peak_above_source_MiB"] = extra / 1024.0;
+    best["stage " + model].peakMiB = extra / 1024.0;
 }
-BENCHMARK(BM_FitOnly)->Unit(benchmark::kMillisecond);
+
+void BM_Simplify(benchmark::State& state, const std::string& model) {
+    SourceMesh mesh;
+    if (!ReadSource(model, mesh)) state.SkipWithError("cannot read the model");
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(BareSimplify(mesh));
+        Run run;
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(run.seconds);
+        run.ok = true;
+        Record("simplify " + model, run);
+    }
+}
+
+const char* const MODELS[] = {"stl", "obj", "engine"};
+
+void PrintRatios() {
+    std::printf("\n%-8s %12s %12s %8s %12s %12s %8s %12s %14s %8s\n", "model", "command s", "bare s", "ratio",
+                "command MiB", "bare MiB", "ratio", "stage s", "simplify s", "ratio");
+    for (const char* model : MODELS) {
+        const Run c = best["command " + std::string(model)], b = best["bare " + std::string(model)];
+        const Run s = best["stage " + std::string(model)], m = best["simplify " + std::string(model)];
+        std::printf("%-8s %12.3f %12.3f %8.2f %12.1f %12.1f %8.2f %12.3f %14.3f %8.2f\n", model, c.seconds, b.seconds,
+                    c.seconds / b.seconds, c.peakMiB, b.peakMiB, c.peakMiB / b.peakMiB, s.seconds, m.seconds,
+                    s.seconds / m.seconds);
+        std::printf("%-8s the mesh stage's peak above the SourceMesh: %.1f MiB\n", model, s.peakMiB);
+    }
+}
 
 }  // namespace
 
+// The measured processes the launcher starts: this program again with --bare MODEL
+// or --stage MODEL REPORT.
+int RunChild(int argc, char** argv) {
+    const std::string mode = argv[1];
+    if (mode == "--bare" && argc == 3) return BareReadAndSimplify(argv[2]) > 0 ? 0 : 1;
+    if (mode == "--stage" && argc == 4) {
+        LoadColourRamps();
+        SourceMesh mesh;
+        if (!ReadSource(argv[2], mesh)) return 1;
+        ResetPeak();
+        const int64_t before = PeakKiB();
+        if (MeshStage(mesh) == 0) return 1;
+        std::ofstream(argv[3]) << PeakKiB() - before;
+        return 0;
+    }
+    return 2;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && (std::string(argv[1]) == "--bare" || std::string(argv[1]) == "--stage"))
+        return RunChild(argc, argv);
+    selfPath = fs::read_symlink("/proc/self/exe").string();
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (!CPU_ISSET(cpu, &allowed)) continue;
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            sched_setaffinity(0, sizeof one, &one);
-            break;
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &two), ++taken;
         }
+        sched_setaffinity(0, sizeof two, &two);
+    }
+    StartLauncher();
+    Folder();
+    for (const char* model : MODELS) {
+        const std::string m = model;
+        benchmark::RegisterBenchmark(("command/" + m).c_str(), [m](benchmark::State& s) { BM_Command(s, m); })
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("bare/" + m).c_str(), [m](benchmark::State& s) { BM_Bare(s, m); })
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("stage/" + m).c_str(), [m](benchmark::State& s) { BM_Stage(s, m); })
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("simplify/" + m).c_str(), [m](benchmark::State& s) { BM_Simplify(s, m); })
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatios();
     return 0;
 }

@@ -208,8 +208,7 @@ bool display::PresentAndPoll() {
         }
     }
     UpdateButtons();
-    // 18.2 ticks per second: 182 ticks every 10 seconds.
-    HostSetTicks(static_cast<uint32_t>((SDL_GetTicks64() - host.startMs) * 182 / 10000));
+    HostSetTicks(TicksAfterMilliseconds(static_cast<double>(SDL_GetTicks64() - host.startMs)));
     return open;
 }
 

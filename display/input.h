@@ -4,16 +4,14 @@
 #pragma once
 #include <cstdint>
 
+#include "display/key_codes.h"
+
 extern int16_t MouseDeltaX;     // motion since the previous poll, right positive
 extern int16_t MouseDeltaY;     // down positive
 extern int16_t MouseButtons;    // bit 0 left, bit 1 right, bit 2 middle; written only when non-zero
 extern uint8_t* KeyboardFlags;  // the keyboard status byte (bit 0/1 Shift, 6 Caps Lock)
 
-constexpr uint8_t KB_RIGHT_SHIFT = 0x01;
-constexpr uint8_t KB_LEFT_SHIFT = 0x02;
-constexpr uint8_t KB_CTRL = 0x04;
-constexpr uint8_t KB_ALT = 0x08;
-constexpr uint8_t KB_CAPS_LOCK = 0x40;
+// The status byte's bits, and the keys' codes by name: display/key_codes.h.
 
 int16_t KeyWaiting();  // 1 when a character can be read, else 0; consumes nothing
 int16_t ReadKey();     // next character code 0..255; 0 announces an extended key

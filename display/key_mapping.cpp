@@ -1,5 +1,7 @@
 #include "display/key_mapping.h"
 
+#include "display/key_codes.h"
+
 namespace {
 
 struct ExtendedKey {
@@ -9,8 +11,11 @@ struct ExtendedKey {
 };
 
 constexpr ExtendedKey NAVIGATION[] = {
-    {"Home", 71, 119}, {"ArrowUp", 72, 141},   {"PageUp", 73, 132},   {"ArrowLeft", 75, 115}, {"ArrowRight", 77, 116},
-    {"End", 79, 117},  {"ArrowDown", 80, 145}, {"PageDown", 81, 118}, {"Insert", 82, 146},    {"Delete", 83, 147},
+    {"Home", SCAN_HOME, SCAN_CTRL_HOME},         {"ArrowUp", SCAN_UP, SCAN_CTRL_UP},
+    {"PageUp", SCAN_PAGE_UP, SCAN_CTRL_PAGE_UP}, {"ArrowLeft", SCAN_LEFT, SCAN_CTRL_LEFT},
+    {"ArrowRight", SCAN_RIGHT, SCAN_CTRL_RIGHT}, {"End", SCAN_END, SCAN_CTRL_END},
+    {"ArrowDown", SCAN_DOWN, SCAN_CTRL_DOWN},    {"PageDown", SCAN_PAGE_DOWN, SCAN_CTRL_PAGE_DOWN},
+    {"Insert", SCAN_INSERT, SCAN_CTRL_INSERT},   {"Delete", SCAN_DELETE, SCAN_CTRL_DELETE},
 };
 
 struct CharacterKey {
@@ -18,7 +23,8 @@ struct CharacterKey {
     uint8_t code;
 };
 
-constexpr CharacterKey CONTROL_KEYS[] = {{"Enter", 13}, {"Backspace", 8}, {"Tab", 9}, {"Escape", 27}};
+constexpr CharacterKey CONTROL_KEYS[] = {
+    {"Enter", KEY_ENTER}, {"Backspace", KEY_BACKSPACE}, {"Tab", KEY_TAB}, {"Escape", KEY_ESCAPE}};
 
 DosKey Extended(uint8_t scan) { return {DosKey::EXTENDED, scan}; }
 DosKey Character(uint8_t code) { return {DosKey::CHARACTER, code}; }
@@ -39,10 +45,10 @@ int FunctionKeyNumber(std::string_view name) {
 DosKey MapNamedKey(std::string_view name, KeyModifiers modifiers) {
     if (const int f = FunctionKeyNumber(name)) {
         const uint8_t index = static_cast<uint8_t>(f - 1);
-        if (modifiers.alt) return Extended(static_cast<uint8_t>(104 + index));
-        if (modifiers.ctrl) return Extended(static_cast<uint8_t>(94 + index));
-        if (modifiers.shift) return Extended(static_cast<uint8_t>(84 + index));
-        return Extended(static_cast<uint8_t>(59 + index));
+        if (modifiers.alt) return Extended(static_cast<uint8_t>(SCAN_ALT_F1 + index));
+        if (modifiers.ctrl) return Extended(static_cast<uint8_t>(SCAN_CTRL_F1 + index));
+        if (modifiers.shift) return Extended(static_cast<uint8_t>(SCAN_SHIFT_F1 + index));
+        return Extended(static_cast<uint8_t>(SCAN_F1 + index));
     }
     for (const ExtendedKey& key : NAVIGATION)
         if (name == key.name) return Extended(modifiers.ctrl ? key.withCtrl : key.plain);
@@ -64,13 +70,13 @@ std::vector<uint8_t> MapTextInput(std::string_view utf8) {
 
 uint8_t StatusByteOf(const ModifierState& state) {
     uint8_t flags = 0;
-    if (state.rightShift) flags |= 0x01;
-    if (state.leftShift) flags |= 0x02;
-    if (state.ctrl) flags |= 0x04;
-    if (state.alt) flags |= 0x08;
-    if (state.scrollLock) flags |= 0x10;
-    if (state.numLock) flags |= 0x20;
-    if (state.capsLock) flags |= 0x40;
-    if (state.insert) flags |= 0x80;
+    if (state.rightShift) flags |= KB_RIGHT_SHIFT;
+    if (state.leftShift) flags |= KB_LEFT_SHIFT;
+    if (state.ctrl) flags |= KB_CTRL;
+    if (state.alt) flags |= KB_ALT;
+    if (state.scrollLock) flags |= KB_SCROLL_LOCK;
+    if (state.numLock) flags |= KB_NUM_LOCK;
+    if (state.capsLock) flags |= KB_CAPS_LOCK;
+    if (state.insert) flags |= KB_INSERT;
     return flags;
 }

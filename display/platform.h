@@ -100,6 +100,11 @@ int16_t HostMouseButtons();
 extern void (*HostKeyEntered)(uint8_t code, uint8_t scanCode);
 
 void HostSetTicks(uint32_t ticks);
+// The timer's count after elapsedMs milliseconds of wall time (whole or not): 18.2
+// ticks per second, 182 every 10 seconds, as every host with a clock counts them.
+inline uint32_t TicksAfterMilliseconds(double elapsedMs) {
+    return elapsedMs > 0.0 ? static_cast<uint32_t>(elapsedMs * 182.0 / 10000.0) : 0u;
+}
 void HostAddTicks(uint32_t ticks);
 uint32_t HostTicks();
 

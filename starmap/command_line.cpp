@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "options/option_table.h"
+
 #include "starsift/run/scanner_settings.h"
 
 const char* const STARMAP_USAGE =
@@ -34,81 +36,98 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// A whole decimal number from CHART_MIN_SIZE to CHART_MAX_SIZE, or 0.
+// A whole decimal number from CHART_MIN_SIZE to CHART_MAX_SIZE (at most five
+// digits), or 0.
 int32_t ReadSize(const std::string& text) {
-    if (text.empty() || text.size() > 5) return 0;
-    int32_t v = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return 0;
-        v = v * 10 + (c - '0');
-    }
-    return v >= CHART_MIN_SIZE && v <= CHART_MAX_SIZE ? v : 0;
+    int64_t v = 0;
+    if (text.size() > 5 || !options::ReadWholeNumber(text, CHART_MIN_SIZE, CHART_MAX_SIZE, v)) return 0;
+    return static_cast<int32_t>(v);
 }
 
 }  // namespace
 
+namespace {
+
+enum OptionId : int32_t { HELP, VERSION, DATA_DIR, FORMAT, PLANE, BOX, NAMES, SIZE, END };
+
+// clang-format off
+const options::Option TABLE[] = {
+    {"--data-dir", DATA_DIR, 1, "DIR", "the folder of the star-map files", "", false},
+    {"--format", FORMAT, 1, "text|csv|json", "list: the form of the list", "", false},
+    {"--plane", PLANE, 1, "xz|xy|yz", "chart: the plane the stars are projected on", "", false},
+    {"--box", BOX, 6, "X Y Z RX RY RZ", "chart: outline a scanned box", "--box needs six values: X Y Z RX RY RZ", false},
+    {"--names", NAMES, 0, "", "chart: write the names where they fit", "", false},
+    {"--size", SIZE, 2, "W H", "chart: the picture's size", "--size needs a width and a height", false},
+    {"--help", HELP, 0, "", "show the usage", "", true},
+    {"--version", VERSION, 0, "", "show the version", "", true},
+    {"--", END, 0, "", "every argument after it is a command or a file", "", false},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const options::Option> StarmapOptionTable() { return TABLE; }
+
 StarmapOptions ReadStarmapOptions(const std::vector<std::string>& args, const char* env_data_dir) {
     StarmapOptions o;
-    bool have_data_dir = false, options_ended = false, have_format = false;
-    std::string chart_option;  // the first option that belongs to chart
-    std::vector<std::string> positional;
+    bool have_data_dir = false, have_format = false;
+    std::string chart_option;  // the latest option that belongs to chart
     const auto fail = [&](const std::string& error) {
         o.error = error;
         return o;
     };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const size_t left = args.size() - i - 1;
-        if (options_ended || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            positional.push_back(arg);
-        } else if (arg == "--") {
-            options_ended = true;
-        } else if (arg == "--help") {
-            o.command = StarmapCommand::Help;
-            return o;
-        } else if (arg == "--version") {
-            o.command = StarmapCommand::Version;
-            return o;
-        } else if (arg == "--data-dir" || arg == "--format" || arg == "--plane") {
-            if (left < 1) return fail(arg + " needs a value");
-            const std::string value = args[++i];
-            if (arg == "--data-dir") {
-                o.data_dir = value;
+    options::Arguments read;
+    // In order: an option the line cannot use before --help is told as such.
+    if (!options::ReadArguments(TABLE, args, options::Rules{false, false}, read, o.error)) return o;
+    if (read.answer != nullptr) {
+        o.command = read.answer->id == HELP ? StarmapCommand::Help : StarmapCommand::Version;
+        return o;
+    }
+    for (const options::Found& found : read.options) {
+        const std::string arg(found.name);
+        switch (found.id) {
+            case DATA_DIR:
+                o.data_dir = found.values[0];
                 have_data_dir = true;
-            } else if (arg == "--format") {
+                break;
+            case FORMAT: {
+                const std::string& value = found.values[0];
                 have_format = true;
                 if (value == "text") o.format = ListFormat::Text;
                 else if (value == "csv") o.format = ListFormat::Csv;
                 else if (value == "json") o.format = ListFormat::Json;
                 else return fail("--format takes text, csv or json, not " + value);
-            } else {
+                break;
+            }
+            case PLANE: {
+                const std::string& value = found.values[0];
                 chart_option = arg;
                 if (value == "xz") o.plane = ChartPlane::XZ;
                 else if (value == "xy") o.plane = ChartPlane::XY;
                 else if (value == "yz") o.plane = ChartPlane::YZ;
                 else return fail("--plane takes xz, xy or yz, not " + value);
+                break;
             }
-        } else if (arg == "--box") {
-            if (left < 6) return fail("--box needs six values: X Y Z RX RY RZ");
-            chart_option = arg;
-            o.box = ReadSettings(std::vector<std::string>(args.begin() + long(i) + 1, args.begin() + long(i) + 7)).box;
-            i += 6;
-        } else if (arg == "--names") {
-            o.names = true;
-            chart_option = arg;
-        } else if (arg == "--size") {
-            if (left < 2) return fail("--size needs a width and a height");
-            chart_option = arg;
-            o.width = ReadSize(args[i + 1]);
-            o.height = ReadSize(args[i + 2]);
-            i += 2;
-            if (o.width == 0 || o.height == 0)
-                return fail("--size takes two whole numbers from " + std::to_string(CHART_MIN_SIZE) + " to " +
-                            std::to_string(CHART_MAX_SIZE));
-        } else {
-            return fail("unknown option " + arg);
+            case BOX:
+                chart_option = arg;
+                o.box = ReadSettings(found.values).box;
+                break;
+            case NAMES:
+                o.names = true;
+                chart_option = arg;
+                break;
+            case SIZE:
+                chart_option = arg;
+                o.width = ReadSize(found.values[0]);
+                o.height = ReadSize(found.values[1]);
+                if (o.width == 0 || o.height == 0)
+                    return fail("--size takes two whole numbers from " + std::to_string(CHART_MIN_SIZE) + " to " +
+                                std::to_string(CHART_MAX_SIZE));
+                break;
+            default: break;
         }
     }
+    const std::vector<std::string>& positional = read.words;
     if (!have_data_dir && env_data_dir) o.data_dir = env_data_dir;
     if (positional.empty()) return fail("a command is needed: list, check or chart");
     const std::string& command = positional[0];

@@ -8,9 +8,11 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "options/option_table.h"
 #include "starsift/search/sector_search.h"
 
 enum class StarmapCommand : uint8_t { None, Help, Version, List, Check, Chart };
@@ -36,6 +38,10 @@ struct StarmapOptions {
 
 // args excludes the program name; env_data_dir is QUORIN_DATA_DIR or nullptr.
 StarmapOptions ReadStarmapOptions(const std::vector<std::string>& args, const char* env_data_dir);
+
+// The options above as a table: the manual page and the completion are checked
+// against it.
+std::span<const options::Option> StarmapOptionTable();
 
 // The usage text that --help prints.
 extern const char* const STARMAP_USAGE;

@@ -212,9 +212,7 @@ EMSCRIPTEN_KEEPALIVE void WebOpen(double nowMs) {
 EMSCRIPTEN_KEEPALIVE int WebFrame(double nowMs) {
     if (!host.running) return FRAME_ENDED;
     TakeEvents();
-    // 18.2 ticks per second: 182 ticks every 10 seconds.
-    const double elapsed = nowMs > host.startMs ? nowMs - host.startMs : 0.0;
-    HostSetTicks(static_cast<uint32_t>(elapsed * 182.0 / 10000.0));
+    HostSetTicks(TicksAfterMilliseconds(nowMs - host.startMs));
     host.saved = false;
     const bool goesOn = RunFrame();
     int result = host.saved ? FRAME_SAVED : 0;

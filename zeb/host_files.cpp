@@ -15,7 +15,9 @@
 // limit, SIGKILL) the buffer is the old one or the new one, whole. A missing
 // buffer is created holding its first entry, linked in as the message file is.
 // As the rename puts a new file under the name, a run that waited for the lock
-// on the file it opened takes the lock again on the file now there.
+// on the file it opened takes the lock again on the file now there; and a buffer
+// taken away while its copy was written is not brought back: the entry goes into
+// a new buffer instead.
 //
 // Either file that is there but not a regular file (a folder, device, FIFO,
 // socket, or a link to one) is refused before it is opened for writing: a
@@ -139,24 +141,40 @@ CreateOutcome CreateNew(std::string_view name, std::string_view bytes, std::stri
     return PlaceWhole(path, bytes);
 }
 
-// The locked buffer's bytes, then the entry, into a copy renamed over it.
-bool ReplaceWithEntry(int locked, const std::string& path, std::string_view entry) {
+// Whether path still names the file held open as fd.
+bool StillAt(int fd, const std::string& path) {
+    struct stat held, now;
+    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+           now.st_ino == held.st_ino;
+}
+
+enum class CopyOutcome : uint8_t { PLACED, FAILED, GONE };
+
+// The locked buffer's bytes, then the entry, into a copy renamed over it. GONE:
+// the buffer was taken away (by the game) while the copy was written, so the copy
+// is dropped rather than bring back what was taken.
+CopyOutcome ReplaceWithEntry(int locked, const std::string& path, std::string_view entry) {
     Replacement file;
     std::string reason;
-    if (!BeginReplacement(path, file, reason)) return false;
+    if (!BeginReplacement(path, file, reason)) return CopyOutcome::FAILED;
     char chunk[65536];
     for (;;) {
         const ssize_t got = ::read(locked, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             AbandonReplacement(file);
-            return false;
+            return CopyOutcome::FAILED;
         }
         if (got == 0) break;
-        if (!WriteReplacement(file, chunk, size_t(got), reason)) return false;
+        if (!WriteReplacement(file, chunk, size_t(got), reason)) return CopyOutcome::FAILED;
     }
-    return WriteReplacement(file, entry.data(), entry.size(), reason) && FinishReplacement(file, reason) &&
-           CommitReplacement(file, reason);
+    if (!WriteReplacement(file, entry.data(), entry.size(), reason) || !FinishReplacement(file, reason))
+        return CopyOutcome::FAILED;
+    if (!StillAt(locked, path)) {
+        AbandonReplacement(file);
+        return CopyOutcome::GONE;
+    }
+    return CommitReplacement(file, reason) ? CopyOutcome::PLACED : CopyOutcome::FAILED;
 }
 
 bool AppendOnce(std::string_view name, std::string_view bytes, std::string& reason) {
@@ -182,20 +200,21 @@ bool AppendOnce(std::string_view name, std::string_view bytes, std::string& reas
         int locked;
         do locked = ::flock(fd, LOCK_EX);
         while (locked != 0 && errno == EINTR);
-        struct stat held, now;
+        struct stat held;
         if (locked != 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
             ::close(fd);
             return false;
         }
         // The file locked must still be the buffer: a run before this one may have
         // renamed its copy over it while this one waited.
-        if (::stat(path.c_str(), &now) != 0 || now.st_dev != held.st_dev || now.st_ino != held.st_ino) {
+        if (!StillAt(fd, path)) {
             ::close(fd);
             continue;
         }
-        const bool appended = ReplaceWithEntry(fd, path, bytes);
+        const CopyOutcome outcome = ReplaceWithEntry(fd, path, bytes);
         ::close(fd);  // the lock goes with it, after the new buffer is in place
-        return appended;
+        if (outcome == CopyOutcome::GONE) continue;
+        return outcome == CopyOutcome::PLACED;
     }
     return false;
 }

@@ -133,9 +133,9 @@ _EXPORT_SCALE = FloatProperty(
 )
 _EXPORT_FIT = FloatProperty(
     name="Fit size",
-    description="Largest extent of the model in the editor's units (its starting view shows about 250 "
-    "across)",
-    default=120.0,
+    description="Largest extent of the model in the editor's units; 220 fills the editor's starting view "
+    "about as the sample ship does",
+    default=220.0,
     min=1e-3,
     max=1e6,
     soft_max=1000.0,

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.request == OptionsRequest::Help) {
-        std::fputs(HELP, stdout);
+        std::fputs(HelpText().c_str(), stdout);
         return 0;
     }
     if (options.request == OptionsRequest::Version) {

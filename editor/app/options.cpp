@@ -1,115 +1,145 @@
 #include "editor/app/options.h"
 
-#include <cstring>
+#include <cstdint>
+#include <vector>
+
+#include "options/option_table.h"
 
 const char* const USAGE =
-    "usage: facetine [--headless --script FILE|-] [--record FILE] [--scale N] [--no-aspect] "
-    "[--fullscreen] [--no-vsync] [--sample] [MODEL]";
+    "usage: facetine [--headless --script FILE|-] [--record FILE] [--scale N] [--no-aspect|--aspect] "
+    "[--fullscreen|--windowed] [--no-vsync|--vsync] [--sample] [MODEL]";
 
-const char* const HELP =
+// What --help shows around the option list, which comes from the table below.
+const char* const HELP_HEAD =
     "usage: facetine [options] [MODEL]\n"
     "       facetine --headless --script FILE|- [MODEL]\n"
     "\n"
     "Edits the polygon model MODEL (default: FACETINE.ZMD in the current folder; a file\n"
     "that is not there yet starts as an empty model). Shift+Enter saves it, q quits.\n"
     "Ending a window with unsaved changes keeps them in MODEL.unsaved beside it.\n"
-    "\n"
-    "  --scale N          window scale, a whole number from 1 to 16 (default 3)\n"
-    "  --no-aspect        square pixels instead of the 4:3 correction (--aspect: with it)\n"
-    "  --fullscreen       start in full screen (Alt+Enter toggles it; --windowed: not)\n"
-    "  --no-vsync         do not wait for the display's refresh (--vsync: wait)\n"
-    "  --sample           a MODEL that is not there yet starts as a copy of the sample ship\n"
-    "  --sample-path      show where the sample model is\n"
-    "  --record FILE      write the window session to FILE as a headless script\n"
-    "  --headless         run without a window, driven by a script\n"
-    "  --script FILE|-    the script for --headless (- reads standard input)\n"
-    "  --help             show this text\n"
-    "  --version          show the version\n"
-    "  --                 every argument after it is a file name\n"
+    "\n";
+const char* const HELP_TAIL =
     "\n"
     "The window options are also read from $XDG_CONFIG_HOME/facetine/settings.ini\n"
     "(~/.config/facetine/settings.ini), written with the defaults on the first start;\n"
     "the command line wins over it.\n";
 
 namespace {
-bool ParseScale(const char* text, int& scale) {
-    int value = 0;
-    if (!*text) return false;
-    for (const char* p = text; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        value = value * 10 + (*p - '0');
-        if (value > 16) return false;
-    }
-    if (value < 1) return false;
-    scale = value;
-    return true;
-}
+
+enum OptionId : int32_t {
+    HELP_OPTION,
+    VERSION,
+    SAMPLE_PATH,
+    SCALE,
+    NO_ASPECT,
+    ASPECT,
+    FULLSCREEN,
+    WINDOWED,
+    NO_VSYNC,
+    VSYNC,
+    SAMPLE,
+    RECORD,
+    HEADLESS,
+    SCRIPT,
+    END,
+};
+
+// clang-format off
+const options::Option TABLE[] = {
+    {"--scale", SCALE, 1, "N", "window scale, a whole number from 1 to 16 (default 3)",
+     "--scale needs a whole number from 1 to 16", false},
+    {"--no-aspect", NO_ASPECT, 0, "", "square pixels instead of the 4:3 correction (--aspect: with it)", "", false},
+    {"--aspect", ASPECT, 0, "", "", "", false},
+    {"--fullscreen", FULLSCREEN, 0, "", "start in full screen (Alt+Enter toggles it; --windowed: not)", "", false},
+    {"--windowed", WINDOWED, 0, "", "", "", false},
+    {"--no-vsync", NO_VSYNC, 0, "", "do not wait for the display's refresh (--vsync: wait)", "", false},
+    {"--vsync", VSYNC, 0, "", "", "", false},
+    {"--sample", SAMPLE, 0, "", "a MODEL that is not there yet starts as a copy of the sample ship", "", false},
+    {"--sample-path", SAMPLE_PATH, 0, "", "show where the sample model is", "", true},
+    {"--record", RECORD, 1, "FILE", "write the window session to FILE as a headless script",
+     "--record needs a file name", false},
+    {"--headless", HEADLESS, 0, "", "run without a window, driven by a script", "", false},
+    {"--script", SCRIPT, 1, "FILE|-", "the script for --headless (- reads standard input)",
+     "--script needs a file name or -", false},
+    {"--help", HELP_OPTION, 0, "", "show this text", "", true},
+    {"-h", HELP_OPTION, 0, "", "", "", true},
+    {"--version", VERSION, 0, "", "show the version", "", true},
+    {"--", END, 0, "", "every argument after it is a file name", "", false},
+};
+// clang-format on
+
+constexpr size_t HELP_COLUMN = 21;
+
 bool Fail(std::string& reason, const std::string& text) {
     reason = text;
     return false;
 }
+
 }  // namespace
+
+std::span<const options::Option> FacetineOptionTable() { return TABLE; }
+
+std::string HelpText() { return HELP_HEAD + options::OptionList(TABLE, HELP_COLUMN) + HELP_TAIL; }
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& reason) {
     options = Options{};
-    // --help and --version answer whatever else the line holds.
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            options.request = OptionsRequest::Help;
-            return true;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            options.request = OptionsRequest::Version;
-            return true;
-        }
-        if (std::strcmp(argv[i], "--sample-path") == 0) {
-            options.request = OptionsRequest::SamplePath;
-            return true;
-        }
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    options::Rules rules;
+    rules.singleDash = true;  // "-x" is an unknown option, "-" a model file
+    options::Arguments read;
+    if (!options::ReadArguments(TABLE, args, rules, read, reason)) return false;
+    if (read.answer != nullptr) {
+        options.request = read.answer->id == VERSION       ? OptionsRequest::Version
+                          : read.answer->id == SAMPLE_PATH ? OptionsRequest::SamplePath
+                                                           : OptionsRequest::Help;
+        return true;
     }
     bool scriptGiven = false;
-    bool modelGiven = false;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (optionsEnded || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
-            if (modelGiven)
-                return Fail(reason, std::string("one model file only, got ") + options.model + " and " + arg);
-            if (!*arg) return Fail(reason, "the model file name is empty");
-            options.model = arg;
-            modelGiven = true;
-        } else if (std::strcmp(arg, "--") == 0) {
-            optionsEnded = true;
-        } else if (std::strcmp(arg, "--headless") == 0) {
-            options.headless = true;
-        } else if (std::strcmp(arg, "--sample") == 0) {
-            options.sample = true;
-        } else if (std::strcmp(arg, "--script") == 0) {
-            if (!hasValue) return Fail(reason, "--script needs a file name or -");
-            options.script = argv[++i];
-            scriptGiven = true;
-        } else if (std::strcmp(arg, "--record") == 0) {
-            if (!hasValue) return Fail(reason, "--record needs a file name");
-            options.record = argv[++i];
-            if (options.record.empty()) return Fail(reason, "--record needs a file name");
-        } else if (std::strcmp(arg, "--scale") == 0) {
-            if (!hasValue || !ParseScale(argv[i + 1], options.scale))
-                return Fail(reason, "--scale needs a whole number from 1 to 16");
-            ++i;
-            options.scaleGiven = true;
-        } else if (std::strcmp(arg, "--no-aspect") == 0 || std::strcmp(arg, "--aspect") == 0) {
-            options.aspect = arg[2] != 'n';
-            options.aspectGiven = true;
-        } else if (std::strcmp(arg, "--fullscreen") == 0 || std::strcmp(arg, "--windowed") == 0) {
-            options.fullscreen = arg[2] == 'f';
-            options.fullscreenGiven = true;
-        } else if (std::strcmp(arg, "--no-vsync") == 0 || std::strcmp(arg, "--vsync") == 0) {
-            options.vsync = arg[2] != 'n';
-            options.vsyncGiven = true;
-        } else {
-            return Fail(reason, std::string("unknown option ") + arg);
+    for (const options::Found& found : read.options) {
+        const std::string value = found.values.empty() ? std::string() : found.values[0];
+        switch (found.id) {
+            case HEADLESS: options.headless = true; break;
+            case SAMPLE: options.sample = true; break;
+            case SCRIPT:
+                options.script = value;
+                scriptGiven = true;
+                break;
+            case RECORD:
+                options.record = value;
+                if (options.record.empty()) return Fail(reason, "--record needs a file name");
+                break;
+            case SCALE: {
+                int64_t scale = 0;
+                if (!options::ReadWholeNumber(value, 1, 16, scale))
+                    return Fail(reason, "--scale needs a whole number from 1 to 16");
+                options.scale = static_cast<int>(scale);
+                options.scaleGiven = true;
+                break;
+            }
+            case NO_ASPECT:
+            case ASPECT:
+                options.aspect = found.id == ASPECT;
+                options.aspectGiven = true;
+                break;
+            case FULLSCREEN:
+            case WINDOWED:
+                options.fullscreen = found.id == FULLSCREEN;
+                options.fullscreenGiven = true;
+                break;
+            case NO_VSYNC:
+            case VSYNC:
+                options.vsync = found.id == VSYNC;
+                options.vsyncGiven = true;
+                break;
+            default: break;
         }
+    }
+    bool modelGiven = false;
+    for (const std::string& word : read.words) {
+        if (modelGiven) return Fail(reason, "one model file only, got " + options.model + " and " + word);
+        if (word.empty()) return Fail(reason, "the model file name is empty");
+        options.model = word;
+        modelGiven = true;
     }
     if (options.headless && !scriptGiven) return Fail(reason, "--headless needs --script FILE or --script -");
     if (scriptGiven && !options.headless) return Fail(reason, "--script works only with --headless");

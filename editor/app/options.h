@@ -10,7 +10,10 @@
 // window options are accepted and have no effect in headless mode. --help or
 // --version anywhere before "--" asks for that text and nothing else.
 #pragma once
+#include <span>
 #include <string>
+
+#include "options/option_table.h"
 
 enum class OptionsRequest { Run, Help, Version, SamplePath };
 
@@ -33,4 +36,9 @@ struct Options {
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& reason);
 
 extern const char* const USAGE;  // one line, shown after a command line that cannot be used
-extern const char* const HELP;   // the usage with what every option does, for --help
+// The usage with what every option does, for --help.
+std::string HelpText();
+
+// The options as a table: the help's option list, the manual page and the
+// completion are made from it or checked against it.
+std::span<const options::Option> FacetineOptionTable();

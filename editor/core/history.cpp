@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/corners.h"
+#include "display/key_codes.h"
 #include "editor/core/editor_state.h"
 #include "model/unsaved.h"
 
@@ -237,12 +238,12 @@ bool ModelAsLastSeen() {
 bool IsCursorMove(int16_t code, int16_t scanCode) {
     if (code != 0) return false;
     switch (scanCode) {
-        case 72:
-        case 73:
-        case 75:
-        case 77:
-        case 80:
-        case 81: return true;
+        case SCAN_UP:
+        case SCAN_PAGE_UP:
+        case SCAN_LEFT:
+        case SCAN_RIGHT:
+        case SCAN_DOWN:
+        case SCAN_PAGE_DOWN: return true;
         default: return false;
     }
 }
@@ -253,15 +254,15 @@ bool IsCursorMove(int16_t code, int16_t scanCode) {
 HistoryStep ShapeFor(int16_t code) {
     HistoryStep shape;
     const int s = editor.selectedPolygon;
-    if (code == 112 && s >= 0 && s < polygonCount - 1) {  // p
+    if (code == 'p' && s >= 0 && s < polygonCount - 1) {
         shape.shape = StepShape::ROTATE_DOWN;
         shape.a = static_cast<int16_t>(s);
         shape.b = static_cast<int16_t>(polygonCount - 1);
-    } else if (code == 98 && s >= 1 && s < polygonCount) {  // b
+    } else if (code == 'b' && s >= 1 && s < polygonCount) {
         shape.shape = StepShape::ROTATE_UP;
         shape.a = 0;
         shape.b = static_cast<int16_t>(s);
-    } else if (code == 104 && polygonCount > 0) {  // h
+    } else if (code == 'h' && polygonCount > 0) {
         shape.shape = StepShape::WARP;
         shape.a = polygonCount;
         shape.warpBy[0] = editor.cursorPos.x;

@@ -50,8 +50,9 @@ void WriteBigMap(const fs::path& data, int64_t& stars) {
             continue;
         }
         const std::string name = "Star" + std::to_string(i);
-        const int32_t x = 3700000 + (i * 7919) % 200000, y = -4300000 - (i * 104729) % 100000,
-                      z = -900000 + (i * 15485863) % 300000;
+        const int32_t x = 3700000 + int32_t(int64_t(i) * 7919 % 200000),
+                      y = -4300000 - int32_t(int64_t(i) * 104729 % 100000),
+                      z = -900000 + int32_t(int64_t(i) * 15485863 % 300000);
         records += Record(Id(x, y, z), name);
         slots += Slot(x, y, z, NameBytes(name));
         lines += Line(name + "," + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
@@ -73,12 +74,13 @@ childproc::Result Limited(const fs::path& data, const std::string& command, cons
     o.argv = {"/bin/sh",       "-c",          "exec \"$0\" --data-dir \"$1\" " + command + " > \"$2\"",
               STARMAP_PROGRAM, data.string(), out};
     o.folder = data.parent_path();
-    o.addressSpaceLimit = ADDRESS_LIMIT;
+    // A sanitizer's shadow memory needs far more address space than the limit:
+    // there the same runs go without it.
+    o.addressSpaceLimit = SANITIZED ? -1 : ADDRESS_LIMIT;
     return childproc::Run(o, std::chrono::seconds(600));
 }
 
 TEST(StarmapBoundedMemory, ATenGibibyteMapIsListedCheckedAndChartedIn256MiB) {
-    if (SANITIZED) GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than the limit";
     filetree::ScratchFolder box("starmap-memory");
     const fs::path data = box.root / "data";
     int64_t stars = 0;

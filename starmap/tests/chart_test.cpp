@@ -337,3 +337,52 @@ TEST_F(ChartFiles, ReadmePictureIsWhatTheReadmeCommandsDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// A density chart counts each found star in the cell under its dot, and its PNG
+// shows the counted cells in the dots' colour (the most crowded darkest) and
+// nothing in the others.
+TEST(ChartDensity, EachStarIsCountedInTheCellUnderItsDotAndDrawnThere) {
+    const ChartLayout dots = LayoutChart(TryOutReport(), Request(ChartPlane::XZ, false), MonospaceWidth);
+    ASSERT_EQ(dots.dots.size(), 100u);
+    PlaneBounds bounds;
+    for (const ChartDot& d : dots.dots) bounds.Add(d.u, d.v);
+    ChartLayout density = LayoutDensityChart(bounds, 100, 200, Request(ChartPlane::XZ, false));
+    EXPECT_EQ(density.title, "100 of 200 stars found, plane XZ, drawn as their density");
+    EXPECT_EQ(density.plot.x0, dots.plot.x0);
+    EXPECT_EQ(density.scale, dots.scale);
+    ASSERT_TRUE(density.density);
+    std::vector<uint32_t> expected(density.density->counts.size(), 0);
+    for (const ChartDot& d : dots.dots) {
+        AddToDensity(density, d);
+        const size_t c = size_t((d.px - dots.plot.x0) / density.density->cell);
+        const size_t r = size_t((d.py - dots.plot.y0) / density.density->cell);
+        ++expected.at(r * size_t(density.density->cols) + c);
+    }
+    AddToDensity(density, dots.dots[0]);  // one star twice: the most crowded cell
+    const ChartDot& twice = dots.dots[0];
+    ++expected[size_t((twice.py - dots.plot.y0) / density.density->cell) * size_t(density.density->cols) +
+               size_t((twice.px - dots.plot.x0) / density.density->cell)];
+    EXPECT_EQ(density.density->counts, expected);
+
+    std::string png, error;
+    ASSERT_TRUE(CairoChartPng(density, png, error)) << error;
+    filetree::ScratchFolder box("starmap-density");
+    filetree::WriteFile(box.root / "density.png", png);
+    rgb_png::Picture picture;
+    ASSERT_TRUE(rgb_png::Read((box.root / "density.png").string(), picture));
+    const auto at = [&](const ChartDot& d) {
+        return picture.rgb.data() + (size_t(d.py) * picture.width + size_t(d.px)) * 3;
+    };
+    for (const ChartDot& d : dots.dots) {
+        EXPECT_GE(at(d)[0], 200) << "a cell with stars is in the dots' red, lighter where fewer";
+        EXPECT_LT(at(d)[1], 200);
+        EXPECT_EQ(at(d)[1], at(d)[2]);
+    }
+    EXPECT_EQ(at(twice)[0], 200) << "the most crowded cell is the dots' own colour";
+    EXPECT_EQ(at(twice)[1], 0);
+    EXPECT_EQ(at(twice)[2], 0);
+}
+
+}  // namespace

@@ -102,21 +102,24 @@ bool IsSoundLine(const LineBytes& line) {
     return std::memchr(line.data(), 0, size_t(MAP_TEXT_WIDTH)) == nullptr;
 }
 
-SlotWrites ApplySlotRules(StarOutcome outcome, const MappedRecord& record, bool slot_present, bool line_present) {
-    SlotWrites writes;
+SlotWriteKinds SlotRuleKinds(StarOutcome outcome, bool slot_present, bool line_present) {
     switch (outcome) {
-        case StarOutcome::AlreadyMapped:
-            if (!line_present) writes.line = FoundLine(record.name_field, record.pos_x, record.pos_y, record.pos_z);
-            break;
-        case StarOutcome::Found:
-            writes.slot = EncodeMappedRecord(record);
-            writes.line = FoundLine(record.name_field, record.pos_x, record.pos_y, record.pos_z);
-            break;
+        case StarOutcome::AlreadyMapped: return {false, !line_present};
+        case StarOutcome::Found: return {true, true};
         case StarOutcome::NotFound:
-        case StarOutcome::Filtered:
-            if (!slot_present) writes.slot = PlaceholderSlot();
-            if (!line_present) writes.line = PlaceholderLine(record.name_field);
-            break;
+        case StarOutcome::Filtered: return {!slot_present, !line_present};
     }
+    return {};
+}
+
+SlotWrites ApplySlotRules(StarOutcome outcome, const MappedRecord& record, bool slot_present, bool line_present) {
+    const SlotWriteKinds kinds = SlotRuleKinds(outcome, slot_present, line_present);
+    const bool found = outcome == StarOutcome::Found;
+    SlotWrites writes;
+    if (kinds.line)
+        writes.line = found || outcome == StarOutcome::AlreadyMapped
+                          ? FoundLine(record.name_field, record.pos_x, record.pos_y, record.pos_z)
+                          : PlaceholderLine(record.name_field);
+    if (kinds.slot) writes.slot = found ? EncodeMappedRecord(record) : PlaceholderSlot();
     return writes;
 }

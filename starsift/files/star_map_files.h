@@ -82,6 +82,12 @@ struct SlotWrites {
     std::optional<LineBytes> line;
 };
 
+// Which of slot and line the slot rules write for an outcome, without their bytes.
+struct SlotWriteKinds {
+    bool slot = false, line = false;
+};
+SlotWriteKinds SlotRuleKinds(StarOutcome outcome, bool slot_present, bool line_present);
+
 // The slot rules. `record` is the slot read back (AlreadyMapped) or the star's
 // new record (Found); its name_field is the star's. A slot or a line is present
 // only when all its bytes are in the file; a missing one is written whole,

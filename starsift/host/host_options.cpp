@@ -1,55 +1,66 @@
 #include "starsift/host/host_options.h"
 
+#include <cstdint>
+
+#include "options/option_table.h"
+
 namespace {
 
 constexpr int MAX_THREADS = 4096;
 
-// A whole decimal number from 1 to MAX_THREADS, or 0.
+enum OptionId : int32_t { HELP, VERSION, DATA_DIR, THREADS, PLAN, END };
+
+// clang-format off
+const options::Option TABLE[] = {
+    {"--data-dir", DATA_DIR, 1, "DIR", "the folder of the star-map files (default: $QUORIN_DATA_DIR, else the\n"
+                                       "current folder)", "", false},
+    {"--threads", THREADS, 1, "N", "search on at most N threads (default: one per processor this process\n"
+                                   "may run on: its affinity mask and CPU quota)", "", false},
+    {"--plan", PLAN, 0, "", "print the box and its sector count, and end without a key or a file", "", false},
+    {"--help", HELP, 0, "", "show this text", "", true},
+    {"--version", VERSION, 0, "", "show the version", "", true},
+    {"--", END, 0, "", "every argument after it is positional", "", false},
+};
+// clang-format on
+
+// A whole decimal number from 1 to MAX_THREADS (at most four digits), or 0.
 int ReadThreadCount(const std::string& text) {
-    if (text.empty() || text.size() > 4) return 0;
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + (c - '0');
-    }
-    return value <= MAX_THREADS ? value : 0;
+    int64_t value = 0;
+    if (text.size() > 4 || !options::ReadWholeNumber(text, 1, MAX_THREADS, value)) return 0;
+    return static_cast<int>(value);
 }
 
 }  // namespace
 
+std::span<const options::Option> StarsiftOptionTable() { return TABLE; }
+
 HostOptions ReadHostOptions(const std::vector<std::string>& args, const char* env_data_dir) {
-    HostOptions options;
+    HostOptions result;
+    options::Arguments read;
+    // In order: an option the line cannot use before --help is told as such.
+    if (!options::ReadArguments(TABLE, args, options::Rules{false, false}, read, result.error)) return result;
+    if (read.answer != nullptr) {
+        (read.answer->id == HELP ? result.help : result.version) = true;
+        return result;
+    }
     bool have_data_dir = false;
-    bool options_ended = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (options_ended || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            options.positional.push_back(arg);
-        } else if (arg == "--") {
-            options_ended = true;
-        } else if (arg == "--help" || arg == "--version") {
-            (arg == "--help" ? options.help : options.version) = true;
-            return options;
-        } else if (arg == "--plan") {
-            options.plan = true;
-        } else if (arg == "--data-dir" || arg == "--threads") {
-            if (i + 1 >= args.size()) {
-                options.error = arg + " needs a value";
-                return options;
-            }
-            const std::string& value = args[++i];
-            if (arg == "--data-dir") {
-                options.data_dir = value;
+    for (const options::Found& found : read.options) {
+        switch (found.id) {
+            case DATA_DIR:
+                result.data_dir = found.values[0];
                 have_data_dir = true;
-            } else if ((options.threads = ReadThreadCount(value)) == 0) {
-                options.error = "--threads needs a whole number from 1 to " + std::to_string(MAX_THREADS);
-                return options;
-            }
-        } else {
-            options.error = "unknown option " + arg;
-            return options;
+                break;
+            case THREADS:
+                if ((result.threads = ReadThreadCount(found.values[0])) == 0) {
+                    result.error = "--threads needs a whole number from 1 to " + std::to_string(MAX_THREADS);
+                    return result;
+                }
+                break;
+            case PLAN: result.plan = true; break;
+            default: break;
         }
     }
-    if (!have_data_dir && env_data_dir) options.data_dir = env_data_dir;
-    return options;
+    result.positional = std::move(read.words);
+    if (!have_data_dir && env_data_dir) result.data_dir = env_data_dir;
+    return result;
 }

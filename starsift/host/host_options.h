@@ -4,8 +4,11 @@
 // positional as the run reads it. The data folder is --data-dir, else the
 // environment's QUORIN_DATA_DIR, else the current directory.
 #pragma once
+#include <span>
 #include <string>
 #include <vector>
+
+#include "options/option_table.h"
 
 struct HostOptions {
     bool help = false;     // --help: the usage on standard output, nothing else
@@ -19,3 +22,7 @@ struct HostOptions {
 
 // args excludes the program name; env_data_dir is QUORIN_DATA_DIR or nullptr.
 HostOptions ReadHostOptions(const std::vector<std::string>& args, const char* env_data_dir);
+
+// The options above as a table: the usage's option list, the manual page and the
+// completion are made from it or checked against it.
+std::span<const options::Option> StarsiftOptionTable();

@@ -21,31 +21,26 @@ const char* const USAGE =
     "usage: starsift [--data-dir DIR] [--threads N] [--plan] "
     "[x_origin y_origin z_origin x_range y_range z_range filter...]\n";
 
-const char* const HELP =
+// What --help adds to the usage line: the program in a few lines, then the
+// options from their table.
+const char* const HELP_INTRO =
     "\n"
     "Recovers star positions from their identifiers by searching a box of sectors, and keeps\n"
     "STARMAP2.BIN and STARMAP.TXT in step with STARMAP.BIN. It shows its usage text, waits for\n"
     "a key, then scans.\n"
-    "\n"
-    "  --data-dir DIR   the folder of the star-map files (default: $QUORIN_DATA_DIR, else the\n"
-    "                   current folder)\n"
-    "  --threads N      search on at most N threads (default: one per processor this process\n"
-    "                   may run on: its affinity mask and CPU quota)\n"
-    "  --plan           print the box and its sector count, and end without a key or a file\n"
-    "  --help           show this text\n"
-    "  --version        show the version\n"
-    "  --               every argument after it is positional\n";
+    "\n";
+constexpr size_t HELP_COLUMN = 19;
 
 }  // namespace
 
-int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& search) {
+int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& search, const ProgramSeams& seams) {
     const HostOptions options = ReadHostOptions(args, std::getenv("QUORIN_DATA_DIR"));
     if (!options.error.empty()) {
         std::cerr << "starsift: " << options.error << "\n" << USAGE;
         return 2;
     }
     if (options.help) {
-        std::cout << USAGE << HELP;
+        std::cout << USAGE << HELP_INTRO << options::OptionList(StarsiftOptionTable(), HELP_COLUMN);
         return 0;
     }
     if (options.version) {
@@ -71,6 +66,7 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
                  },
                  search};
     io.threads = options.threads;
+    io.search_batch = seams.search_batch;
     io.stop = &StopFlag();
     const ScanBox box = ReadSettings(options.positional).box;
     io.progress = TerminalProgress(STDERR_FILENO, "searching the box " + BoxText(box) + " (" +
@@ -79,6 +75,8 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
     const int status = RunScanner(options.positional, options.data_dir, io);
     if (status == RUN_STOPPED) {
         std::cout.flush();
+        if (seams.stopped)
+            if (const int instead = seams.stopped(); instead >= 0) return instead;
         EndByStopSignal();
     }
     return status;

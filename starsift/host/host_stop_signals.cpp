@@ -29,6 +29,8 @@ void InstallStopSignals() {
     for (int s : STOP_SIGNALS) sigaction(s, &action, nullptr);
 }
 
+int StopSignalNumber() { return int(g_signal); }
+
 void EndByStopSignal() {
     const int s = g_signal != 0 ? int(g_signal) : SIGINT;
     std::signal(s, SIG_DFL);

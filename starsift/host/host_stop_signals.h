@@ -9,5 +9,8 @@ const std::atomic<bool>& StopFlag();
 
 void InstallStopSignals();
 
+// The signal that raised the flag, 0 while none has.
+int StopSignalNumber();
+
 // The default action of the signal that raised the flag (SIGINT if none did).
 [[noreturn]] void EndByStopSignal();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "starsift/fast/search_box.h"
 #include "starsift/run/safe_text.h"
 #include "starsift/run/scanner_texts.h"
 
@@ -109,7 +110,7 @@ public:
           io_(io),
           settings_(settings),
           counts_(counts),
-          batch_stars_(io.batch_stars > 0 ? size_t(io.batch_stars) : size_t(WALK_BATCH_STARS)) {}
+          batch_stars_(io.batch_stars > 0 ? size_t(io.batch_stars) : size_t(BatchStarsFor(settings.box))) {}
 
     BatchedWalk Run() {
         StartBatch();
@@ -178,8 +179,8 @@ private:
             ids_.push_back(record.star_id);
         }
         stars_.push_back(star);
-        const SlotWrites writes = ApplySlotRules(d.outcome, d.record, d.slot_present, d.line_present);
-        Queue(stars_.size() - 1, writes.line.has_value(), writes.slot.has_value());
+        const SlotWriteKinds writes = SlotRuleKinds(d.outcome, d.slot_present, d.line_present);
+        Queue(stars_.size() - 1, writes.line, writes.slot);
         PrintSettled();
     }
 
@@ -211,7 +212,7 @@ private:
     void Flush() {
         found_waiting_ = false;
         if (queue_.empty()) return;
-        std::sort(queue_.begin(), queue_.end());
+        if (!std::is_sorted(queue_.begin(), queue_.end())) std::sort(queue_.begin(), queue_.end());
         for (size_t start = 0; start < queue_.size(); start += GROUP_STARS)
             FlushGroup(start, std::min(queue_.size(), start + GROUP_STARS));
         for (const uint32_t index : queue_) {
@@ -332,7 +333,10 @@ private:
         if (!found_waiting_) return;
         const Clock::duration gap = std::min<Clock::duration>(
             FOUND_WRITES_HOLD, FIRST_WRITES_GAP * (int64_t(1) << std::min(pass_flushes_, 10)));
-        if (pass_flushes_ > 0 && now - pass_last_flush_ < gap) return;
+        // Held back only while the next part of the pass, at the pace so far, is
+        // due before the gap has passed: a star found never waits a long part.
+        const Clock::duration pace = pass_calls_ > 1 ? (now - pass_first_) / (pass_calls_ - 1) : Clock::duration::max();
+        if (pass_flushes_ > 0 && pace < gap && now - pass_last_flush_ + pace < gap) return;
         if (queue_.size() < BIG_QUEUE_STARS || !ending || now - found_since_ >= FOUND_WRITES_HOLD) {
             Flush();
             PrintSettled();
@@ -344,6 +348,7 @@ private:
     // Whether the pass, at the pace of its parts so far, ends within `time`; after
     // its first part, whose pace is not known yet, it is taken to.
     bool PassEndsWithin(const SearchProgress& progress, Clock::time_point now, Clock::duration time) {
+        ++pass_calls_;
         if (!pass_started_) {
             pass_started_ = true;
             pass_first_ = now;
@@ -372,6 +377,7 @@ private:
             hooks.stop = [this] { return Stopping(); };
             pass_started_ = false;
             pass_flushes_ = 0;
+            pass_calls_ = 0;
             hooks.progress = [this](const SearchProgress& progress) {
                 FlushWhenDue(progress);
                 PrintSettled();
@@ -470,11 +476,17 @@ private:
     bool pass_started_ = false;
     Clock::time_point pass_first_{};
     uint64_t pass_first_done_ = 0;
-    int pass_flushes_ = 0;  // writes of stars found in this pass, the last at pass_last_flush_
+    int pass_flushes_ = 0;    // writes of stars found in this pass, the last at pass_last_flush_
+    int64_t pass_calls_ = 0;  // parts of this pass done
     Clock::time_point pass_last_flush_{};
 };
 
 }  // namespace
+
+int32_t BatchStarsFor(const ScanBox& box) {
+    const uint64_t stars = SectorCount(MakeSearchBox(box)) / 8;
+    return int32_t(std::clamp<uint64_t>(stars, WALK_MIN_BATCH_STARS, WALK_BATCH_STARS));
+}
 
 BatchedWalk WalkBatched(WalkFiles& w, const ScannerIo& io, const RunSettings& settings, Counters& counts) {
     return Walk(w, io, settings, counts).Run();

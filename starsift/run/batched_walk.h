@@ -24,7 +24,16 @@ struct BatchedWalk {
     bool stopped = false;           // io.stop ended the walk before its end
 };
 
-// Stars per batch: about 160 bytes each while the batch is searched.
+// Stars per batch: about 160 bytes each while the batch is searched. A pass
+// costs its stars about 200 ns each to prepare (more per star the more there are:
+// sorting and indexing them) and its box a few nanoseconds a sector, so a small
+// box is searched in smaller batches, about one star for every eight sectors,
+// never fewer than WALK_MIN_BATCH_STARS: the passes' share of the box stays small
+// while each star costs less.
 constexpr int32_t WALK_BATCH_STARS = 1 << 20;
+constexpr int32_t WALK_MIN_BATCH_STARS = 1 << 17;
+
+// The stars per batch for a box, as above.
+int32_t BatchStarsFor(const ScanBox& box);
 
 BatchedWalk WalkBatched(WalkFiles& w, const ScannerIo& io, const RunSettings& settings, Counters& counts);

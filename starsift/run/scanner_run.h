@@ -48,7 +48,7 @@ struct ScannerIo {
     std::function<void()> wait_key;  // returns after one key press
     StarSearch search;               // star by star with this engine; empty: the fast engine
     int threads = 0;                 // the fast engine's threads; 0: every processor
-    int32_t batch_stars = 0;         // the fast engine's stars per batch; 0: WALK_BATCH_STARS
+    int32_t batch_stars = 0;         // the fast engine's stars per batch; 0: BatchStarsFor the box
     // Searches each batch of the fast engine instead of SearchSectorsBatch on this
     // process (a host that spreads the search over other processes); empty: here.
     BatchSearchFunction search_batch = {};

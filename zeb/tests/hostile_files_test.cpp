@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -167,6 +168,42 @@ TEST(ZebHostileFiles, AnAppendWaitsForTheBufferLock) {
     EXPECT_EQ(run.out, TO_BUFFER + "HELLO");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(filetree::ReadFile(box.root / "data/ZEBBUFF.TXT"), "\r\nFIRST\r\nOTHER\r\nHELLO");
+}
+
+}  // namespace
+
+namespace {
+
+// True once process pid waits for a flock (a "->" entry of /proc/locks), false
+// when it has ended first.
+bool WaitsForALock(pid_t pid) {
+    const std::string waiter = " FLOCK  ADVISORY  WRITE " + std::to_string(pid) + " ";
+    for (;;) {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("->") != std::string::npos && line.find(waiter) != std::string::npos) return true;
+        if (::kill(pid, 0) != 0) return false;
+        std::this_thread::yield();
+    }
+}
+
+// The game takes the buffer away while a run waits for its lock: the run's entry
+// goes into a new buffer, and what the game took is not brought back.
+TEST(ZebHostileFiles, ABufferTakenAwayWhileARunWaitsIsNotBroughtBack) {
+    filetree::ScratchFolder box("zeb-hostile");
+    filetree::WriteTree(box.root,
+                        {{"run/", ""}, {"data/", ""}, {"data/ZEB.TXT", "EARLIER"}, {"data/ZEBBUFF.TXT", "\r\nTAKEN"}});
+    const int held = ::open((box.root / "data/ZEBBUFF.TXT").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    childproc::Started started = childproc::Start(InGame(box.root, {"HELLO"}));
+    ASSERT_TRUE(WaitsForALock(started.pid));
+    fs::remove(box.root / "data/ZEBBUFF.TXT");
+    ::close(held);
+    const childproc::Result run = childproc::Finish(started);
+    EXPECT_EQ(run.out, TO_BUFFER + "HELLO");
+    EXPECT_EQ(filetree::ReadTree(box.root),
+              (Tree{{"run/", ""}, {"data/", ""}, {"data/ZEB.TXT", "EARLIER"}, {"data/ZEBBUFF.TXT", "\r\nHELLO"}}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -198,6 +199,8 @@ TEST(ZebInterrupted, AStopSignalLeavesNoTemporary) {
                 EXPECT_TRUE(appeared || run.signal != signal);
             }
             EXPECT_GT(stopped, 0) << "no run was stopped while it wrote";
+            std::printf("%s, %s: %d runs, %d ended by the signal\n", s.label, signal == SIGTERM ? "SIGTERM" : "SIGINT",
+                        ROUNDS, stopped);
         }
     }
 }

@@ -11,21 +11,31 @@
 const char USAGE_TEXT[] =
     "usage:\n"
     "  zmdtool info MODEL.ZMD\n"
-    "  zmdtool export MODEL.ZMD OUT.obj|OUT.glb [--flip-y]\n"
+    "  zmdtool export MODEL.ZMD OUT.obj|OUT.glb [--flip-y] [--scale S]\n"
     "  zmdtool import IN OUT.ZMD [--scale S | --fit SIZE] [--centre] [--flip-y]\n"
     "                 [--colour N | --ramp N] [--budget N] [--shade [--light X,Y,Z]]\n"
-    "                 [--order back-to-front [--view YAW,PITCH]]\n"
-    "                 [--timeout SECONDS] [--memory SIZE]\n"
+    "                 [--order back-to-front [--view YAW,PITCH]] [--quad-angle DEGREES]\n"
+    "                 [--up y|z|-y|-z] [--timeout SECONDS] [--memory SIZE]\n"
     "  zmdtool render MODEL.ZMD OUT.png [--yaw A] [--pitch A] [--distance D]\n"
     "                 [--origin X,Y,Z] [--background N] [--scale N] [--turntable N]\n"
     "  zmdtool --help | --version\n"
     "\n"
+    "import turns the model into the editor's axes, upright and facing its start camera:\n"
+    "glTF, FBX and Collada by their own axes, STL and PLY with z up (Blender's), any\n"
+    "format with --up y|z|-y|-z (-y: the editor's own; OBJ and the rest stay as they\n"
+    "are without it); export to .glb turns it back into glTF's axes (+Y up). --flip-y\n"
+    "mirrors Y instead, with no turn (a mirror image, for scripts that use it).\n"
+    "export --scale S multiplies every coordinate on the way out.\n"
     "With --turntable N, OUT.png is a frame name holding one number field, such as\n"
     "spin-%03d.png, and N frames are written, the yaw advancing by 360/N each.\n"
     "import reads OBJ and every format the Open Asset Import Library reads (PLY, STL,\n"
     "OFF, glTF, FBX, 3DS, Collada, ...); a model of more polygons than the budget\n"
-    "(at most 1000) is simplified to fit. render without --distance shows the whole model.\n"
-    "Every format but OBJ and the model file is read in a separate process that may\n"
+    "(at most 1000) is simplified to fit. Without --scale or --fit the model is fitted\n"
+    "to the editor's start view (largest extent 220; --scale 1 keeps the size read).\n"
+    "Triangles of STL, PLY and glTF files join in pairs into quadrilaterals where\n"
+    "their planes differ by at most --quad-angle (default 10 degrees).\n"
+    "render without --distance shows the whole model.\n"
+    "Every format but OBJ and glTF is read in a separate process that may\n"
     "run --timeout SECONDS (default 30) and take --memory SIZE (default 2G; K, M, G).\n";
 
 namespace {
@@ -161,6 +171,15 @@ bool ApplyImportOption(const OptionText& option, ImportSettings* settings, std::
         settings->order = option.value == "back-to-front" ? PolygonOrder::BackToFront : PolygonOrder::AsRead;
         return true;
     }
+    if (option.name == "quad-angle") {
+        double value = 0.0;
+        if (!ParseDecimal(option.value, &value) || !(value >= 0.0) || !(value < 90.0)) {
+            *error = "--quad-angle needs a number of degrees from 0 to below 90, not '" + option.value + "'";
+            return false;
+        }
+        settings->quadAngle = value;
+        return true;
+    }
     if (option.name == "view") {
         double values[2] = {};
         if (!ReadNumberList(option.value, 2, values)) {
@@ -192,6 +211,16 @@ bool ApplyReaderOption(const OptionText& option, zmdtool::ReaderLimits* limits, 
         return false;
     }
     limits->bytes = bytes;
+    return true;
+}
+
+bool ApplyExportOption(const OptionText& option, ExportSettings* settings, std::string* error) {
+    double value = 0.0;
+    if (option.name != "scale" || !ParseDecimal(option.value, &value) || !(value > 0.0) || !std::isfinite(value)) {
+        *error = "--scale needs a finite number above 0, not '" + option.value + "'";
+        return false;
+    }
+    settings->scale = value;
     return true;
 }
 
@@ -244,11 +273,12 @@ constexpr OptionEntry OPTIONS[] = {
     {ToolVerb::Import, "shade", true},       {ToolVerb::Import, "light", false},
     {ToolVerb::Import, "ramp", false},       {ToolVerb::Import, "order", false},
     {ToolVerb::Import, "view", false},       {ToolVerb::Import, "timeout", false},
-    {ToolVerb::Import, "memory", false},     {ToolVerb::Export, "flip-y", true},
-    {ToolVerb::Render, "yaw", false},        {ToolVerb::Render, "pitch", false},
-    {ToolVerb::Render, "distance", false},   {ToolVerb::Render, "origin", false},
-    {ToolVerb::Render, "background", false}, {ToolVerb::Render, "scale", false},
-    {ToolVerb::Render, "turntable", false},
+    {ToolVerb::Import, "memory", false},     {ToolVerb::Import, "up", false},
+    {ToolVerb::Import, "quad-angle", false}, {ToolVerb::Export, "flip-y", true},
+    {ToolVerb::Export, "scale", false},      {ToolVerb::Render, "yaw", false},
+    {ToolVerb::Render, "pitch", false},      {ToolVerb::Render, "distance", false},
+    {ToolVerb::Render, "origin", false},     {ToolVerb::Render, "background", false},
+    {ToolVerb::Render, "scale", false},      {ToolVerb::Render, "turntable", false},
 };
 
 const OptionEntry* FindOption(ToolVerb verb, const std::string& name) {
@@ -350,10 +380,19 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, s
             option.value = argv[++i];
             option.hasValue = true;
         }
+        if (option.name == "up") {
+            if (!zmdtool::ParseUpAxis(option.value, command->up)) {
+                *error = "--up needs y, z, -y or -z, not '" + option.value + "'";
+                return false;
+            }
+            command->upGiven = true;
+            continue;
+        }
         const bool reader = option.name == "timeout" || option.name == "memory";
-        const bool applied = command->verb != ToolVerb::Import ? ApplyRenderOption(option, &command->render, error)
-                             : reader                          ? ApplyReaderOption(option, &command->reader, error)
-                                                               : ApplyImportOption(option, &command->import, error);
+        const bool applied = command->verb == ToolVerb::Export   ? ApplyExportOption(option, &command->exporting, error)
+                             : command->verb != ToolVerb::Import ? ApplyRenderOption(option, &command->render, error)
+                             : reader                            ? ApplyReaderOption(option, &command->reader, error)
+                                                                 : ApplyImportOption(option, &command->import, error);
         if (!applied) return false;
     }
 
@@ -373,6 +412,12 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, s
         if (given("view") && command->import.order != PolygonOrder::BackToFront) {
             *error = "--view needs --order back-to-front";
             return false;
+        }
+        // Without a size of its own the model is made as large as the editor's
+        // start view shows the sample ship.
+        if (!given("fit") && !given("scale")) {
+            command->import.fit = zmdtool::START_VIEW_FIT;
+            command->import.startViewFit = true;
         }
     }
     if (files.size() != entry->files) {

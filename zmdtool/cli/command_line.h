@@ -11,6 +11,7 @@
 #include "zmdtool/formats/decimal_text.h"
 #include "zmdtool/formats/export_settings.h"
 #include "zmdtool/formats/reader_limits.h"
+#include "zmdtool/formats/source_axes.h"
 #include "zmdtool/mesh/import_settings.h"
 #include "zmdtool/render/render_settings.h"
 
@@ -21,7 +22,9 @@ struct ToolCommand {
     std::string input;
     std::string output;  // for a turntable, the frame-name pattern
     ImportSettings import;
-    zmdtool::ReaderLimits reader;  // import: the caged reader of other formats
+    zmdtool::ReaderLimits reader;             // import: the caged reader of other formats
+    zmdtool::Axis up = zmdtool::Axis::PlusY;  // import --up, for formats without axes of their own
+    bool upGiven = false;
     ExportSettings exporting;
     RenderSettings render;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "files/terminal_text.h"
 #include "quorin_version.h"
 #include "zmdtool/cli/command_line.h"
 #include "zmdtool/cli/tool_commands.h"
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     ToolCommand command;
     std::string error;
     if (!ParseCommandLine(argc, argv, &command, &error)) {
-        std::fprintf(stderr, "zmdtool: %s\n\n%s", error.c_str(), USAGE_TEXT);
+        std::fprintf(stderr, "zmdtool: %s\n\n%s", safetext::TerminalText(error).c_str(), USAGE_TEXT);
         return 2;
     }
     if (command.verb == ToolVerb::Help) {

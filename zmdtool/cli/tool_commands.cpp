@@ -1,6 +1,7 @@
 #include "zmdtool/cli/tool_commands.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,13 +12,16 @@
 #include "display/host_png.h"
 #include "display/palette.h"
 #include "display/platform.h"
+#include "files/terminal_text.h"
 #include "model/model.h"
 #include "model/model_codec.h"
 #include "zmdtool/formats/asset_import.h"
 #include "zmdtool/render/frame_pattern.h"
 #include "zmdtool/formats/glb_export.h"
+#include "zmdtool/formats/gltf_import.h"
 #include "zmdtool/formats/host_files.h"
 #include "zmdtool/formats/host_reader_cage.h"
+#include "zmdtool/formats/source_axes.h"
 #include "zmdtool/mesh/model_import.h"
 #include "zmdtool/formats/model_report.h"
 #include "zmdtool/formats/obj_export.h"
@@ -27,9 +31,18 @@
 
 namespace {
 
-void Complain(const std::string& message) { std::fprintf(stderr, "zmdtool: %s\n", message.c_str()); }
+// Messages and reports name files and carry text from them: their control bytes
+// are shown as \xNN (files/terminal_text.h), never sent to the terminal.
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "zmdtool: %s\n", safetext::TerminalText(message).c_str());
+}
 
-void Warn(const std::string& message) { std::fprintf(stderr, "zmdtool: warning: %s\n", message.c_str()); }
+void Warn(const std::string& message) {
+    std::fprintf(stderr, "zmdtool: warning: %s\n", safetext::TerminalText(message).c_str());
+}
+
+// One line of a report on standard output.
+void Report(const std::string& line) { std::printf("%s\n", safetext::TerminalText(line).c_str()); }
 
 // Loads the model file at path into storage through the editor's own reader, on
 // cleared storage, so that what a short file does not hold reads as zero.
@@ -119,9 +132,9 @@ int WriteGlb(const ToolCommand& command) {
         Complain(error);
         return 1;
     }
-    std::printf("%s: %s, %s, %s\n", command.output.c_str(), Plural(result.polygons, "polygon", "polygons").c_str(),
-                Plural(result.triangles, "triangle", "triangles").c_str(),
-                Plural(result.materials, "material", "materials").c_str());
+    Report(command.output + ": " + Plural(result.polygons, "polygon", "polygons") + ", " +
+           Plural(result.triangles, "triangle", "triangles") + ", " +
+           Plural(result.materials, "material", "materials"));
     return 0;
 }
 
@@ -130,7 +143,15 @@ int RunExport(const ToolCommand& command) {
     if (!LoadModelFacts(command.input, &facts)) return 1;
     WarnDepartures(facts);
     LoadColourRamps();
-    if (command.exporting.flipY) FlipStoredModelY();
+    // A .glb goes out in glTF's axes (+Y up, the front towards +Z), as it comes in;
+    // an OBJ in the editor's, as the Blender add-on reads it. --flip-y mirrors
+    // instead, as it always did.
+    if (command.exporting.flipY) {
+        FlipStoredModelY();
+    } else if (HasExtension(command.output, ".glb")) {
+        zmdtool::TurnStoredModelIntoFileAxes(zmdtool::GLTF_AXES);
+    }
+    if (command.exporting.scale != 1.0) zmdtool::ScaleStoredModel(command.exporting.scale);
     if (HasExtension(command.output, ".glb")) return WriteGlb(command);
     const std::string mtlPath = MaterialPathFor(command.output);
     ObjExport result;
@@ -147,15 +168,16 @@ int RunExport(const ToolCommand& command) {
         Complain(error);
         return 1;
     }
-    std::printf("%s: %s, %s; %s: %s\n", command.output.c_str(), Plural(result.faces, "face", "faces").c_str(),
-                Plural(result.vertices, "vertex", "vertices").c_str(), mtlPath.c_str(),
-                Plural(result.materials, "material", "materials").c_str());
+    Report(command.output + ": " + Plural(result.faces, "face", "faces") + ", " +
+           Plural(result.vertices, "vertex", "vertices") + "; " + mtlPath + ": " +
+           Plural(result.materials, "material", "materials"));
     return 0;
 }
 
 // The model file at path as read: OBJ through tinyobjloader (every number read back
-// exactly as written), everything else through the Open Asset Import Library in its
-// cage (host_reader_cage.h).
+// exactly as written), glTF through tinygltf (zmdtool's own polygons whole), both
+// in process; everything else through the Open Asset Import Library in its cage
+// (host_reader_cage.h).
 bool ReadSourceModel(const std::string& path, const zmdtool::ReaderLimits& limits, SourceMesh* mesh) {
     std::string error;
     if (HasExtension(path, ".obj")) {
@@ -170,6 +192,13 @@ bool ReadSourceModel(const std::string& path, const zmdtool::ReaderLimits& limit
         }
         return true;
     }
+    if (zmdtool::IsGltfPath(path)) {
+        if (!zmdtool::ReadGltfFile(path, *mesh, error)) {
+            Complain(error + (error.rfind("cannot read ", 0) == 0 ? "" : "; nothing written"));
+            return false;
+        }
+        return true;
+    }
     switch (zmdtool::ReadAssetFileCaged(path, limits, *mesh, error)) {
         case AssetRead::Read: return true;
         case AssetRead::NotAModel: Complain("not a model file zmdtool reads: " + path); return false;
@@ -178,6 +207,27 @@ bool ReadSourceModel(const std::string& path, const zmdtool::ReaderLimits& limit
             return false;
     }
     return false;
+}
+
+// The shortest decimal that reads back as exactly value.
+std::string ExactNumber(double value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// The size line of an import: the scale every coordinate was multiplied by, and
+// the export that gives the model back at the size it was read.
+std::string SizeLine(const ImportSettings& settings, const ModelImport& result) {
+    std::string line = "size: ";
+    if (settings.startViewFit) {
+        line += "fitted to the editor's start view, largest extent " + ExactNumber(settings.fit) + "; ";
+    } else if (settings.fit > 0.0) {
+        line += "largest extent " + ExactNumber(settings.fit) + "; ";
+    }
+    line += "scale " + ExactNumber(result.scale) + "; \"zmdtool export --scale " + ExactNumber(1.0 / result.scale) +
+            "\" gives back the size read";
+    return line;
 }
 
 std::string Percent(double fraction) {
@@ -189,6 +239,19 @@ std::string Percent(double fraction) {
 int RunImport(const ToolCommand& command) {
     SourceMesh mesh;
     if (!ReadSourceModel(command.input, command.reader, &mesh)) return 1;
+    // Into the editor's axes: by the file's own (glTF, and FBX and Collada as their
+    // reader leaves them), else with --up, by default z for STL and PLY (Blender
+    // writes them in its own axes). OBJ and the other formats stay in the axes they
+    // hold without --up (the Blender add-on writes OBJ in the editor's). --flip-y
+    // mirrors instead, as it always did.
+    const bool ownAxes = zmdtool::IsGltfPath(command.input) || HasExtension(command.input, ".fbx") ||
+                         HasExtension(command.input, ".dae");
+    if (ownAxes && command.upGiven) Warn(command.input + ": the file has axes of its own; --up is not used");
+    const bool zUp = HasExtension(command.input, ".stl") || HasExtension(command.input, ".ply");
+    if (!command.import.flipY && (ownAxes || zUp || command.upGiven)) {
+        const zmdtool::Axis up = command.upGiven ? command.up : zmdtool::Axis::PlusZ;
+        zmdtool::TurnIntoEditorAxes(mesh, ownAxes ? zmdtool::GLTF_AXES : zmdtool::AxesWithUp(up));
+    }
     LoadColourRamps();
     ModelImport result;
     std::string error;
@@ -224,10 +287,17 @@ int RunImport(const ToolCommand& command) {
         Complain(reason + "; nothing written");
         return 1;
     }
-    std::printf("%s: %s\n", command.input.c_str(), faces.c_str());
+    Report(command.input + ": " + faces);
+    int32_t quadrilaterals = 0;
+    for (const ImportedPolygon& p : result.polygons) quadrilaterals += p.count == 4;
+    if (result.joinedTriangles && !result.overBudget) {
+        Report("triangles joined in pairs (their planes within " + ExactNumber(command.import.quadAngle) +
+               " degrees): " + Plural(static_cast<int64_t>(count), "polygon", "polygons") + " (" +
+               Plural(quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
+               Plural(static_cast<int64_t>(count) - quadrilaterals, "triangle", "triangles") + ")");
+    }
     if (result.overBudget) {
-        int32_t quads = 0;
-        for (const ImportedPolygon& p : result.polygons) quads += p.count == 4;
+        const int32_t quads = quadrilaterals;
         std::string line =
             "budget " + std::to_string(budget) + ": " + Plural(result.trianglesIn, "triangle", "triangles") + " in";
         if (result.trianglesOut != result.trianglesIn) {
@@ -239,9 +309,11 @@ int RunImport(const ToolCommand& command) {
                 Plural(quads, "quadrilateral", "quadrilaterals") + ", " +
                 Plural(static_cast<int64_t>(count) - quads, "triangle", "triangles") + "); simplification error " +
                 Percent(result.error) + " of the model's size";
-        std::printf("%s\n", line.c_str());
+        Report(line);
     }
-    std::printf("%s: %zu polygons, %zu bytes\n", command.output.c_str(), count, 2 + 50 * count);
+    // The size line when the import changed the size read.
+    if (command.import.fit > 0.0 || result.scale != 1.0) Report(SizeLine(command.import, result));
+    Report(command.output + ": " + std::to_string(count) + " polygons, " + std::to_string(2 + 50 * count) + " bytes");
     return 0;
 }
 
@@ -299,11 +371,11 @@ int RunRender(const ToolCommand& command) {
         return 1;
     }
     if (settings.turntableFrames > 0) {
-        std::printf("%d frames: %s .. %s\n", frames, ExpandFramePattern(command.output, 0).c_str(),
-                    ExpandFramePattern(command.output, frames - 1).c_str());
+        Report(std::to_string(frames) + " frames: " + ExpandFramePattern(command.output, 0) + " .. " +
+               ExpandFramePattern(command.output, frames - 1));
     } else {
-        std::printf("%s: %d x %d\n", command.output.c_str(), SCREEN_WIDTH * settings.scale,
-                    SCREEN_HEIGHT * settings.scale);
+        Report(command.output + ": " + std::to_string(SCREEN_WIDTH * settings.scale) + " x " +
+               std::to_string(SCREEN_HEIGHT * settings.scale));
     }
     return 0;
 }

@@ -1,14 +1,16 @@
 #include "zmdtool/formats/asset_import.h"
 
 #include <assimp/GltfMaterial.h>
+#include <assimp/commonMetaData.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
-#include <stb_image.h>
 #include <unistd.h>
 
 #include <assimp/Importer.hpp>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -16,14 +18,11 @@
 #include "zmdtool/formats/host_asset_files.h"
 #include "zmdtool/formats/host_files.h"
 #include "zmdtool/formats/obj_export.h"
+#include "zmdtool/formats/source_axes.h"
+#include "zmdtool/formats/texture_image.h"
 #include "zmdtool/mesh/palette_match.h"
 
 namespace {
-
-// The largest texture decoded for sampling, in pixels.
-constexpr int64_t LARGEST_TEXTURE_PIXELS = int64_t(8192) * 8192;
-// Samples per side of a triangle's barycentric grid.
-constexpr int TEXTURE_GRID = 3;
 
 std::string LowerExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -40,34 +39,17 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash + 1);
 }
 
-// A decoded texture, 4 bytes a pixel (red, green, blue, alpha), rows from the top.
-struct Texture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
+using zmdtool::Texture;
 
-bool DecodeImage(const uint8_t* bytes, size_t size, Texture* texture, std::string* error) {
-    int width = 0, height = 0, channels = 0;
-    if (size > static_cast<size_t>(INT32_MAX) ||
-        !stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels)) {
-        *error = "not an image this tool decodes";
-        return false;
+// Whether the library's reader that read the scene (its metadata names it, as
+// "Autodesk FBX Importer") is one of those named; a file's name may not tell.
+bool ReaderNamed(const aiScene* scene, std::initializer_list<const char*> names) {
+    aiString format;
+    if (scene->mMetaData == nullptr || !scene->mMetaData->Get(AI_METADATA_SOURCE_FORMAT, format)) return false;
+    for (const char* name : names) {
+        if (std::strstr(format.C_Str(), name) != nullptr) return true;
     }
-    if (static_cast<int64_t>(width) * height > LARGEST_TEXTURE_PIXELS) {
-        *error = "larger than " + std::to_string(LARGEST_TEXTURE_PIXELS) + " pixels";
-        return false;
-    }
-    uint8_t* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
-    if (pixels == nullptr) {
-        *error = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "cannot be decoded";
-        return false;
-    }
-    texture->width = width;
-    texture->height = height;
-    texture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
-    stbi_image_free(pixels);
-    return true;
+    return false;
 }
 
 class Reader {
@@ -76,7 +58,9 @@ public:
         : path_(path),
           scene_(scene),
           mesh_(mesh),
-          gltf_(LowerExtension(path) == "gltf" || LowerExtension(path) == "glb") {}
+          gltf_(LowerExtension(path) == "gltf" || LowerExtension(path) == "glb"),
+          linear_(ReaderNamed(scene, {"Wavefront", "FBX", "Collada"})),
+          ply_(ReaderNamed(scene, {"PLY"})) {}
 
     bool Read(std::string* error);
 
@@ -89,6 +73,8 @@ private:
     const aiScene* scene_;
     SourceMesh* mesh_;
     const bool gltf_;
+    const bool linear_;  // diffuse colours in linear light, as Blender writes OBJ, FBX and Collada
+    const bool ply_;     // colours come from the vertices only; the material is the library's own
     std::map<std::string, std::unique_ptr<Texture>> textures_;  // null for one that could not be read
 };
 
@@ -97,7 +83,7 @@ SourceColour Reader::MaterialColour(const aiMaterial* material) {
     if (material == nullptr) return c;
     aiString name;
     material->Get(AI_MATKEY_NAME, name);
-    if (std::string(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME) return c;
+    if (std::string(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME || ply_) return c;
     aiColor4D colour;
     bool found = false;
     if (gltf_ && material->Get(AI_MATKEY_BASE_COLOR, colour) == aiReturn_SUCCESS) {
@@ -107,6 +93,11 @@ SourceColour Reader::MaterialColour(const aiMaterial* material) {
         colour.b = static_cast<float>(LinearToDisplay(colour.b));
         found = true;
     } else if (material->Get(AI_MATKEY_COLOR_DIFFUSE, colour) == aiReturn_SUCCESS) {
+        if (linear_) {
+            colour.r = static_cast<float>(LinearToDisplay(colour.r));
+            colour.g = static_cast<float>(LinearToDisplay(colour.g));
+            colour.b = static_cast<float>(LinearToDisplay(colour.b));
+        }
         found = true;
     }
     if (!found) return c;
@@ -133,8 +124,8 @@ const Texture* Reader::MaterialTexture(const aiMaterial* material) {
     bool decoded = false;
     if (const aiTexture* embedded = scene_->GetEmbeddedTexture(file.C_Str())) {
         if (embedded->mHeight == 0) {
-            decoded = DecodeImage(reinterpret_cast<const uint8_t*>(embedded->pcData), embedded->mWidth, texture.get(),
-                                  &error);
+            decoded = zmdtool::DecodeTexture(reinterpret_cast<const uint8_t*>(embedded->pcData), embedded->mWidth,
+                                             *texture, error);
         } else {
             texture->width = static_cast<int>(embedded->mWidth);
             texture->height = static_cast<int>(embedded->mHeight);
@@ -153,7 +144,7 @@ const Texture* Reader::MaterialTexture(const aiMaterial* material) {
         const std::string beside = FolderOf(path_) + (cut == std::string::npos ? name : name.substr(cut + 1));
         decoded =
             (ReadInputFile(where, &bytes, &error) || (beside != where && ReadInputFile(beside, &bytes, &error))) &&
-            DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), texture.get(), &error);
+            zmdtool::DecodeTexture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *texture, error);
     }
     if (!decoded) {
         mesh_->warnings.push_back("texture " + name + " not used (" + error +
@@ -171,26 +162,11 @@ SourceColour Reader::SampleFace(const Texture& texture, const aiMesh* mesh, cons
     double sum[3] = {0.0, 0.0, 0.0};
     int samples = 0;
     for (unsigned k = 1; k + 1 < face.mNumIndices; ++k) {
-        const aiVector3D& a = uv[face.mIndices[0]];
-        const aiVector3D& b = uv[face.mIndices[k]];
-        const aiVector3D& c = uv[face.mIndices[k + 1]];
-        for (int i = 0; i <= TEXTURE_GRID; ++i) {
-            for (int j = 0; i + j <= TEXTURE_GRID; ++j) {
-                const double wa = static_cast<double>(i) / TEXTURE_GRID, wb = static_cast<double>(j) / TEXTURE_GRID;
-                const double wc = 1.0 - wa - wb;
-                double u = wa * a.x + wb * b.x + wc * c.x;
-                double v = wa * a.y + wb * b.y + wc * c.y;
-                if (!std::isfinite(u) || !std::isfinite(v)) continue;
-                u -= std::floor(u);  // the texture repeats
-                v -= std::floor(v);
-                // Texture coordinates start at the bottom row.
-                const int x = std::min(texture.width - 1, static_cast<int>(u * texture.width));
-                const int y = std::min(texture.height - 1, static_cast<int>((1.0 - v) * texture.height));
-                const uint8_t* pixel = &texture.rgba[(static_cast<size_t>(y) * texture.width + x) * 4];
-                for (int channel = 0; channel < 3; ++channel) sum[channel] += DisplayToLinear(pixel[channel] / 255.0);
-                ++samples;
-            }
-        }
+        const aiVector3D* corners[3] = {&uv[face.mIndices[0]], &uv[face.mIndices[k]], &uv[face.mIndices[k + 1]]};
+        double triangle[3][2];
+        for (int i = 0; i < 3; ++i) triangle[i][0] = corners[i]->x, triangle[i][1] = corners[i]->y;
+        // The library's texture coordinates start at the bottom row.
+        zmdtool::SampleTriangle(texture, triangle, false, sum, samples);
     }
     if (samples == 0) return tint;
     SourceColour c = tint;
@@ -295,6 +271,18 @@ AssetRead ReadAssetFile(const std::string& path, SourceMesh* mesh, std::string* 
     }
     Reader reader(path, scene, mesh);
     if (!reader.Read(error)) return AssetRead::Failed;
+    for (const char* format : {"stl", "ply", "gltf", "glb"}) mesh->trianglesOnly |= LowerExtension(path) == format;
+    // FBX names its up and front axes; the mesh comes out in glTF's, as Collada's
+    // does from the library's own turn of its up axis.
+    int32_t up = -1, upSign = 0, front = -1, frontSign = 0;
+    if (ReaderNamed(scene, {"FBX"}) && scene->mMetaData->Get("UpAxis", up) &&
+        scene->mMetaData->Get("UpAxisSign", upSign) && scene->mMetaData->Get("FrontAxis", front) &&
+        scene->mMetaData->Get("FrontAxisSign", frontSign) && up >= 0 && up <= 2 && front >= 0 && front <= 2 &&
+        up != front && (upSign == 1 || upSign == -1) && (frontSign == 1 || frontSign == -1)) {
+        const zmdtool::FileAxes axes = {static_cast<zmdtool::Axis>(2 * up + (upSign < 0 ? 1 : 0)),
+                                        static_cast<zmdtool::Axis>(2 * front + (frontSign < 0 ? 1 : 0))};
+        zmdtool::TurnMeshAxes(*mesh, axes, zmdtool::GLTF_AXES);
+    }
     for (const std::string& refusal : files->Refusals()) mesh->warnings.push_back(refusal);
     return AssetRead::Read;
 }

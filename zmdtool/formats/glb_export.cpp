@@ -89,6 +89,10 @@ bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport
         std::vector<float> positions;
         std::vector<float> normals;
         std::vector<uint32_t> indices;
+        // The record that keeps each polygon whole for zmdtool's reader: its corner
+        // count and its place in the model's list.
+        tinygltf::Value::Array cornerCounts;
+        tinygltf::Value::Array places;
         float low[3] = {INFINITY, INFINITY, INFINITY};
         float high[3] = {-INFINITY, -INFINITY, -INFINITY};
         for (int i = 0; i < polygonCount; ++i) {
@@ -108,11 +112,19 @@ bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport
             }
             indices.insert(indices.end(), {first, first + 1, first + 2});
             if (vertexCount[i] == 4) indices.insert(indices.end(), {first, first + 2, first + 3});
+            cornerCounts.emplace_back(static_cast<int>(vertexCount[i]));
+            places.emplace_back(i);
             ++out->polygons;
         }
         const size_t vertices = positions.size() / 3;
         tinygltf::Primitive primitive;
         primitive.mode = TINYGLTF_MODE_TRIANGLES;
+        tinygltf::Value::Object record;
+        record["corners"] = tinygltf::Value(std::move(cornerCounts));
+        record["order"] = tinygltf::Value(std::move(places));
+        tinygltf::Value::Object extras;
+        extras["zmdtool"] = tinygltf::Value(std::move(record));
+        primitive.extras = tinygltf::Value(std::move(extras));
         auto addAccessor = [&](const void* data, size_t bytes, int target, int componentType, int type, size_t count,
                                bool bounds) {
             const size_t offset = buffer.size();
@@ -162,7 +174,10 @@ bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport
         node.name = source;
         model.nodes.push_back(node);
     }
+    // A scene with a name is written as an object even when it holds no node (an
+    // empty one would be written as null, which no reader takes).
     tinygltf::Scene scene;
+    scene.name = source;
     if (!model.nodes.empty()) scene.nodes.push_back(0);
     model.scenes.push_back(scene);
     model.defaultScene = 0;

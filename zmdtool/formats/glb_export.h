@@ -6,7 +6,10 @@
 // display value turned into glTF's linear base colour), double-sided since the
 // editor draws both sides. Every polygon of 3 or 4 corners gives its own corners
 // (flat, nothing shared across polygons) with its own normal, and one or two
-// triangles in its corner order (0 1 2, 0 2 3). Polygons that no triangle can hold
+// triangles in its corner order (0 1 2, 0 2 3); the primitive's extras record each
+// polygon's corner count and place in the model's list ({"zmdtool": {"corners":
+// [...], "order": [...]}}), so that zmdtool's reader (gltf_import.h) gives back the
+// model as it was while other readers see plain triangles. Polygons that no triangle can hold
 // (a corner count other than 3 or 4, or a coordinate that is not finite) are left
 // out, each with a warning.
 #pragma once

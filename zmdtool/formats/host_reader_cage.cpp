@@ -18,9 +18,9 @@
 #include <cstring>
 #include <new>
 
+#include "files/terminal_text.h"
 #include "zmdtool/formats/host_files.h"
 #include "zmdtool/formats/mesh_wire.h"
-#include "zmdtool/formats/terminal_text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZMDTOOL_ASAN 1
@@ -408,7 +408,7 @@ AssetRead ReadAssetFileCaged(const std::string& path, const ReaderLimits& limits
     ReaderOutcome outcome;
     std::string stopped;
     if (!RunCaged(limits, read, outcome, stopped)) {
-        reason = "cannot read " + TerminalSafe(path) + " as a model: " + stopped;
+        reason = "cannot read " + safetext::TerminalText(path) + " as a model: " + stopped;
         return AssetRead::Failed;
     }
     switch (outcome.end) {
@@ -419,8 +419,9 @@ AssetRead ReadAssetFileCaged(const std::string& path, const ReaderLimits& limits
     }
     // An exception that escaped the reader carries no path of its own.
     const bool named = outcome.message.rfind(path, 0) == 0 || outcome.message.rfind("cannot read ", 0) == 0;
-    reason =
-        named ? outcome.message : "cannot read " + TerminalSafe(path) + " as a model: " + TerminalSafe(outcome.message);
+    reason = named ? outcome.message
+                   : "cannot read " + safetext::TerminalText(path) +
+                         " as a model: " + safetext::TerminalText(outcome.message);
     return AssetRead::Failed;
 }
 

@@ -106,6 +106,7 @@ std::string EncodeReaderOutcome(const ReaderOutcome& outcome) {
     w.PutArray(colours);
     w.Put(static_cast<uint64_t>(mesh.warnings.size()));
     for (const std::string& warning : mesh.warnings) w.PutText(warning);
+    w.Put(static_cast<uint8_t>(mesh.trianglesOnly ? 1 : 0));
     return std::move(w.Bytes());
 }
 
@@ -129,7 +130,9 @@ bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome) {
         if (!r.GetText(warning)) return false;
         mesh.warnings.push_back(std::move(warning));
     }
-    if (!r.AtEnd()) return false;
+    uint8_t trianglesOnly = 0;
+    if (!r.Get(trianglesOnly) || trianglesOnly > 1 || !r.AtEnd()) return false;
+    mesh.trianglesOnly = trianglesOnly == 1;
     // The mesh holds together: whole vertices, one colour per face, faces in order
     // within the corners, corners naming vertices that exist.
     if (mesh.positions.size() % 3 != 0 || mesh.faceStart.empty() || mesh.faceStart.front() != 0 ||

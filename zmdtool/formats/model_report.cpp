@@ -1,3 +1,4 @@
+#include "files/terminal_text.h"
 #include "zmdtool/formats/model_report.h"
 
 #include <algorithm>
@@ -233,7 +234,8 @@ std::string DescribeDepartures(const ModelFileFacts& facts) {
 }
 
 std::string DescribeModel(const ModelFileFacts& facts) {
-    std::string out = "file:         " + facts.path + ", " + Plural(facts.fileLength, "byte", "bytes") + "\n";
+    std::string out =
+        "file:         " + safetext::TerminalText(facts.path) + ", " + Plural(facts.fileLength, "byte", "bytes") + "\n";
     out += "polygons:     " + std::to_string(polygonCount);
     if (facts.fileLength >= FILE_HEADER_BYTES && facts.announcedCount != polygonCount) {
         out += " loaded (the count field holds " + std::to_string(facts.announcedCount) + ")";

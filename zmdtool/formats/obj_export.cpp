@@ -58,9 +58,11 @@ std::string CommentFor(int polygon, std::string* warning) {
 }
 
 std::string FormatDiffuse(const uint8_t* palette, uint8_t c) {
+    // In linear light, as Blender writes and reads Kd (and as the .glb's base colour).
     const DiffuseColour d = PaletteEntryColour(palette, c);
     char text[96];
-    std::snprintf(text, sizeof text, "Kd %.6f %.6f %.6f\n", d.red, d.green, d.blue);
+    std::snprintf(text, sizeof text, "Kd %.6f %.6f %.6f\n", DisplayToLinear(d.red), DisplayToLinear(d.green),
+                  DisplayToLinear(d.blue));
     return text;
 }
 

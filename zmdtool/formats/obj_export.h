@@ -3,7 +3,8 @@
 // Polygons of 3 and 4 corners become faces, in list order with their corners in
 // order, so the drawing order and the winding survive. Corners at exactly the same
 // coordinates (bit for bit) share one "v" line. One material per colour byte used,
-// named "colour_NNN", its diffuse colour taken from the palette. Polygons that no
+// named "colour_NNN", its diffuse colour (Kd) the palette colour in linear light,
+// as Blender writes and reads it and as the .glb export gives it. Polygons that no
 // face can hold (a corner count other than 3 or 4, or a coordinate that is not
 // finite) are kept as comments and each gives a warning. Coordinates are written
 // with nine significant digits, enough to read back every float exactly.

@@ -115,9 +115,10 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
     std::vector<SourceColour> materialColours;
     for (const tinyobj::material_t& material : materials) {
         SourceColour c;
-        c.red = material.diffuse[0];
-        c.green = material.diffuse[1];
-        c.blue = material.diffuse[2];
+        // Kd is linear light, as Blender writes it.
+        c.red = LinearToDisplay(material.diffuse[0]);
+        c.green = LinearToDisplay(material.diffuse[1]);
+        c.blue = LinearToDisplay(material.diffuse[2]);
         c.preferred = ColourNamed(material.name);
         c.known = true;
         materialColours.push_back(c);

@@ -2,12 +2,11 @@
 //
 // Every face of 3 or more corners is kept in its own winding, with the colour of its
 // vertices (averaged over the face) when the vertex lines give colours, else its
-// material's diffuse colour (a material named "colour_NNN" settles ties, so the four
-// blacks of the palette come back as they were exported), else none. Coordinates
-// are kept in double precision. Vertex lines whose numbers are not numbers and faces
-// that name a vertex that does not exist are errors; lines, points and faces of
-// fewer than 3 corners are skipped with a warning. Material files are looked for
-// beside the OBJ file and read as every input file is (host_files.h).
+// material's diffuse colour, Kd, in linear light as Blender writes it (a material named "colour_NNN" settles ties, so
+// the four blacks of the palette come back as they were exported), else none. Coordinates are kept in double precision.
+// Vertex lines whose numbers are not numbers and faces that name a vertex that does not exist are errors; lines, points
+// and faces of fewer than 3 corners are skipped with a warning. Material files are looked for beside the OBJ file and
+// read as every input file is (host_files.h).
 #pragma once
 #include <cstdint>
 #include <string>

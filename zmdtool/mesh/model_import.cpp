@@ -1,19 +1,22 @@
 #include "zmdtool/mesh/model_import.h"
 
+#include <meshoptimizer.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "model/model.h"
 #include "zmdtool/mesh/palette_match.h"
 #include "zmdtool/mesh/polygon_budget.h"
+#include "zmdtool/mesh/polygon_order.h"
 #include "zmdtool/mesh/triangulate.h"
 
 namespace {
 
-constexpr double DEG_TO_RADIANS = 0.017453292519943295;
 // The share of a polygon's shade that it keeps facing away from the light.
 constexpr double AMBIENT_LIGHT = 0.3;
 
@@ -22,8 +25,15 @@ std::vector<uint8_t> FaceColours(const SourceMesh& mesh, const ImportSettings& s
                                  int32_t* uncoloured) {
     std::vector<uint8_t> colours(mesh.FaceCount());
     std::map<std::tuple<double, double, double, int16_t>, uint8_t> matched;
+    const SourceColour* last = nullptr;  // the face before, most often of the same colour
     for (size_t f = 0; f < mesh.FaceCount(); ++f) {
         const SourceColour& c = mesh.colours[f];
+        if (last != nullptr && c.known && last->known && c.red == last->red && c.green == last->green &&
+            c.blue == last->blue && c.preferred == last->preferred && settings.colour < 0) {
+            colours[f] = colours[f - 1];
+            continue;
+        }
+        last = &c;
         if (settings.colour >= 0) {
             colours[f] = static_cast<uint8_t>(settings.colour);
             continue;
@@ -74,24 +84,182 @@ void Shade(const ImportSettings& settings, std::vector<ImportedPolygon>* polygon
     }
 }
 
-// Farthest first along the view direction of the camera's yaw and pitch, the
-// editor's forward = (-sin yaw cos pitch, sin pitch, cos yaw cos pitch).
-void SortBackToFront(const ImportSettings& settings, std::vector<ImportedPolygon>* polygons) {
-    const double yaw = settings.viewYaw * DEG_TO_RADIANS;
-    const double pitch = settings.viewPitch * DEG_TO_RADIANS;
-    const double forward[3] = {-std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
-    std::vector<std::pair<double, size_t>> depth(polygons->size());
-    for (size_t i = 0; i < polygons->size(); ++i) {
-        const ImportedPolygon& p = (*polygons)[i];
-        double d = 0.0;
-        for (int k = 0; k < p.count; ++k) d += p.x[k] * forward[0] + p.y[k] * forward[1] + p.z[k] * forward[2];
-        depth[i] = {d / p.count, i};
+}  // namespace
+
+namespace {
+
+using zmdtool::MeshPolygon;
+using zmdtool::WeldedTriangles;
+
+// Where the coordinates read go: (coordinate - centre) x scale, Y negated with --flip-y.
+struct Placement {
+    double centre[3] = {0.0, 0.0, 0.0};
+    double scale = 1.0;
+    bool flipY = false;
+    bool flat = false;  // a fit was asked of a model without extent
+};
+
+Placement PlacementFor(const double* low, const double* high, const ImportSettings& settings) {
+    Placement placement;
+    placement.scale = settings.scale;
+    placement.flipY = settings.flipY;
+    if (settings.centre || settings.fit > 0.0) {
+        for (int a = 0; a < 3; ++a) placement.centre[a] = low[a] + (high[a] - low[a]) / 2.0;
     }
-    std::stable_sort(depth.begin(), depth.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<ImportedPolygon> sorted;
-    sorted.reserve(polygons->size());
-    for (const auto& entry : depth) sorted.push_back((*polygons)[entry.second]);
-    *polygons = std::move(sorted);
+    if (settings.fit > 0.0) {
+        const double extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+        if (extent > 0.0 && std::isfinite(extent)) {
+            placement.scale = settings.fit / extent;
+        } else {
+            placement.scale = 1.0;
+            placement.flat = true;
+        }
+    }
+    return placement;
+}
+
+// Source vertex v placed, rounded to float once; false when a coordinate leaves
+// the float range.
+bool Place(const SourceMesh& mesh, const Placement& placement, uint32_t v, float* out) {
+    bool finite = true;
+    for (int a = 0; a < 3; ++a) {
+        double value = (mesh.positions[3 * size_t(v) + a] - placement.centre[a]) * placement.scale;
+        if (a == 1 && placement.flipY) value = -value;
+        out[a] = static_cast<float>(value);
+        finite = finite && std::isfinite(out[a]);
+    }
+    return finite;
+}
+
+std::string BeyondFloat(const std::string& path, uint32_t v) {
+    return path + ": vertex " + std::to_string(size_t(v) + 1) + " lies beyond the float range after scaling";
+}
+
+// The corners of face f in the model's winding: reversed with --flip-y (the first kept).
+void FaceCornersFor(const SourceMesh& mesh, size_t f, bool flipY, std::vector<uint32_t>& face) {
+    const uint32_t* corners = mesh.FaceCorners(f);
+    face.assign(corners, corners + mesh.CornerCount(f));
+    if (flipY) std::reverse(face.begin() + 1, face.end());
+}
+
+// Cuts a face of more than 4 corners into triangles (corner numbers into face).
+bool CutFace(const SourceMesh& mesh, const Placement& placement, const std::vector<uint32_t>& face,
+             std::vector<FacePoint>& points, std::vector<std::array<int, 3>>& triangles) {
+    points.clear();
+    for (const uint32_t v : face) {
+        float p[3];
+        Place(mesh, placement, v, p);
+        points.push_back({p[0], p[1], p[2]});
+    }
+    triangles.clear();
+    return TriangulateFace(points, &triangles);
+}
+
+// The faces as polygons of source vertex numbers, as read: faces of 3 and 4
+// corners whole, larger ones cut into triangles.
+void PolygonsAsRead(const SourceMesh& mesh, const std::vector<uint8_t>& colours, const Placement& placement,
+                    std::vector<MeshPolygon>& polygons, int32_t& fanned, ModelImport& out) {
+    std::vector<uint32_t> face;
+    std::vector<FacePoint> points;
+    std::vector<std::array<int, 3>> triangles;
+    polygons.reserve(mesh.FaceCount());
+    for (size_t f = 0; f < mesh.FaceCount(); ++f) {
+        FaceCornersFor(mesh, f, placement.flipY, face);
+        const int count = static_cast<int>(face.size());
+        MeshPolygon p;
+        p.colour = colours[f];
+        if (count <= 4) {
+            p.count = static_cast<uint8_t>(count);
+            for (int k = 0; k < count; ++k) p.corner[k] = face[static_cast<size_t>(k)];
+            polygons.push_back(p);
+            continue;
+        }
+        if (!CutFace(mesh, placement, face, points, triangles)) ++fanned;
+        for (const auto& t : triangles) {
+            p.count = 3;
+            for (int k = 0; k < 3; ++k) p.corner[k] = face[static_cast<size_t>(t[static_cast<size_t>(k)])];
+            polygons.push_back(p);
+            ++out.splitTriangles;
+        }
+    }
+}
+
+// The faces as triangles on welded vertices: one point for every place (equal
+// coordinates read), one vertex for every point and colour. pointSource gives
+// each point's first source vertex. False with a message when a used vertex
+// leaves the float range.
+bool WeldFaces(const SourceMesh& mesh, const std::vector<uint8_t>& colours, const Placement& placement,
+               const std::string& path, WeldedTriangles& welded, std::vector<uint32_t>& pointSource, int32_t& fanned,
+               ModelImport& out, std::string& reason) {
+    const size_t vertexCount = mesh.VertexCount();
+    // Points: the vertices read, equal coordinates made one (bit for bit). The
+    // numbers are given in the order the vertices come, so each point's first
+    // vertex is the one whose number reaches a new point.
+    std::vector<uint32_t> pointOf(vertexCount);
+    meshopt_generateVertexRemap(pointOf.data(), nullptr, vertexCount, mesh.positions.data(), vertexCount,
+                                3 * sizeof(double));
+    pointSource.clear();
+    for (size_t v = 0; v < vertexCount; ++v) {
+        if (pointOf[v] == pointSource.size()) pointSource.push_back(static_cast<uint32_t>(v));
+    }
+    constexpr uint32_t NONE = UINT32_MAX;
+    std::vector<uint32_t> vertexOfPoint(pointSource.size(), NONE);  // its vertex of the first colour met
+    std::unordered_map<uint64_t, uint32_t> otherColours;            // (point, colour) -> vertex
+    bool placedAll = true;
+    uint32_t badVertex = 0;
+    auto vertexOf = [&](uint32_t v, uint8_t colour) {
+        const uint32_t point = pointOf[v];
+        uint32_t& first = vertexOfPoint[point];
+        if (first != NONE && welded.vertexColour[first] == colour) return first;
+        if (first != NONE) {
+            const uint64_t key = (static_cast<uint64_t>(point) << 8) | colour;
+            auto found = otherColours.find(key);
+            if (found != otherColours.end()) return found->second;
+        }
+        const uint32_t vertex = static_cast<uint32_t>(welded.vertexColour.size());
+        float p[3];
+        if (!Place(mesh, placement, pointSource[point], p) && placedAll) {
+            placedAll = false;
+            badVertex = pointSource[point];
+        }
+        welded.positions.insert(welded.positions.end(), {p[0], p[1], p[2]});
+        welded.vertexColour.push_back(colour);
+        welded.vertexPoint.push_back(point);
+        if (first == NONE) {
+            first = vertex;
+        } else {
+            otherColours.emplace((static_cast<uint64_t>(point) << 8) | colour, vertex);
+        }
+        return vertex;
+    };
+    std::vector<uint32_t> face;
+    std::vector<FacePoint> points;
+    std::vector<std::array<int, 3>> triangles;
+    welded.indices.reserve(3 * mesh.FaceCount());
+    for (size_t f = 0; f < mesh.FaceCount(); ++f) {
+        FaceCornersFor(mesh, f, placement.flipY, face);
+        const uint8_t colour = colours[f];
+        const size_t count = face.size();
+        if (count <= 4) {
+            const uint32_t a = vertexOf(face[0], colour), b = vertexOf(face[1], colour), c = vertexOf(face[2], colour);
+            welded.indices.insert(welded.indices.end(), {a, b, c});
+            if (count == 4) {
+                const uint32_t d = vertexOf(face[3], colour);
+                welded.indices.insert(welded.indices.end(), {a, c, d});
+            }
+            continue;
+        }
+        if (!CutFace(mesh, placement, face, points, triangles)) ++fanned;
+        for (const auto& t : triangles) {
+            for (const int k : t) welded.indices.push_back(vertexOf(face[static_cast<size_t>(k)], colour));
+            ++out.splitTriangles;
+        }
+    }
+    if (!placedAll) {
+        reason = BeyondFloat(path, badVertex);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -106,104 +274,121 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
     }
     const std::vector<uint8_t> colours = FaceColours(mesh, settings, palette, &out->uncoloured);
 
-    // The box of the corners that faces use.
+    // The faces as read, and the polygons they give before any fitting.
+    int64_t polygonsRead = 0;
+    bool allTriangles = true;
+    for (size_t f = 0; f < mesh.FaceCount(); ++f) {
+        const uint32_t count = mesh.CornerCount(f);
+        ++(count == 3 ? out->triangles : count == 4 ? out->quadrilaterals : out->largerFaces);
+        polygonsRead += count <= 4 ? 1 : count - 2;
+        allTriangles = allTriangles && count == 3;
+    }
+
+    // The box of the corners that faces use, and where they go for the work
+    // below (the polygons written are placed again from the box they span).
     double low[3] = {INFINITY, INFINITY, INFINITY};
     double high[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (const uint32_t v : mesh.corners) {
         for (int a = 0; a < 3; ++a) {
-            low[a] = std::fmin(low[a], mesh.positions[3 * v + a]);
-            high[a] = std::fmax(high[a], mesh.positions[3 * v + a]);
+            low[a] = std::fmin(low[a], mesh.positions[3 * size_t(v) + a]);
+            high[a] = std::fmax(high[a], mesh.positions[3 * size_t(v) + a]);
         }
     }
-    double centre[3] = {0.0, 0.0, 0.0};
-    double scale = settings.scale;
-    if (settings.centre || settings.fit > 0.0) {
-        for (int a = 0; a < 3; ++a) centre[a] = low[a] + (high[a] - low[a]) / 2.0;
-    }
-    if (settings.fit > 0.0) {
-        const double extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
-        if (extent > 0.0 && std::isfinite(extent)) {
-            scale = settings.fit / extent;
-        } else {
-            out->warnings.push_back("the model has no extent to fit; it is only centred");
-        }
-    }
-    // The one rounding to float32 happens here; with no option the value passes unchanged.
-    std::vector<float> placed(mesh.positions.size());
-    std::vector<bool> used(mesh.VertexCount(), false);
-    for (const uint32_t v : mesh.corners) used[v] = true;
-    for (size_t v = 0; v < mesh.VertexCount(); ++v) {
-        if (!used[v]) continue;
-        for (int a = 0; a < 3; ++a) {
-            double value = mesh.positions[3 * v + a];
-            if (settings.centre || settings.fit > 0.0) value -= centre[a];
-            value *= scale;
-            if (a == 1 && settings.flipY) value = -value;
-            placed[3 * v + a] = static_cast<float>(value);
-            if (!std::isfinite(placed[3 * v + a])) {
-                *error = path + ": vertex " + std::to_string(v + 1) + " lies beyond the float range after scaling";
+    const Placement first = PlacementFor(low, high, settings);
+    if (first.flat) out->warnings.push_back("the model has no extent to fit; it is only centred");
+    // Every vertex that a face uses must stay within the float range; the first
+    // that does not is named.
+    {
+        std::vector<bool> used(mesh.VertexCount(), false);
+        for (const uint32_t v : mesh.corners) used[v] = true;
+        for (uint32_t v = 0; v < mesh.VertexCount(); ++v) {
+            float p[3];
+            if (used[v] && !Place(mesh, first, v, p)) {
+                *error = BeyondFloat(path, v);
                 return false;
             }
         }
     }
 
-    std::vector<ImportedPolygon>& polygons = out->polygons;
-    polygons.reserve(mesh.FaceCount());
-    std::vector<uint32_t> face;
-    std::vector<FacePoint> points;
-    std::vector<std::array<int, 3>> triangles;
+    // Polygons of source vertex numbers.
+    std::vector<MeshPolygon> polygons;
     int32_t fanned = 0;
-    for (size_t f = 0; f < mesh.FaceCount(); ++f) {
-        const uint32_t* corners = mesh.FaceCorners(f);
-        const int count = static_cast<int>(mesh.CornerCount(f));
-        face.assign(corners, corners + count);
-        // Mirrored, the corners run the other way round: reversed, the first kept.
-        if (settings.flipY) std::reverse(face.begin() + 1, face.end());
-        auto polygonOf = [&](const int* picks, int n) {
-            ImportedPolygon p;
-            p.count = static_cast<uint8_t>(n);
-            p.colour = colours[f];
-            for (int k = 0; k < n; ++k) {
-                const uint32_t v = face[static_cast<size_t>(picks[k])];
-                p.x[k] = placed[3 * v];
-                p.y[k] = placed[3 * v + 1];
-                p.z[k] = placed[3 * v + 2];
-            }
-            return p;
-        };
-        if (count <= 4) {
-            const int picks[4] = {0, 1, 2, 3};
-            polygons.push_back(polygonOf(picks, count));
-            ++(count == 3 ? out->triangles : out->quadrilaterals);
-            continue;
+    const bool join = mesh.trianglesOnly && allTriangles;
+    if (!join && polygonsRead <= settings.budget) {
+        PolygonsAsRead(mesh, colours, first, polygons, fanned, *out);
+    } else {
+        WeldedTriangles welded;
+        std::vector<uint32_t> pointSource;
+        std::string reason;
+        if (!WeldFaces(mesh, colours, first, path, welded, pointSource, fanned, *out, reason)) {
+            *error = reason;
+            return false;
         }
-        ++out->largerFaces;
-        points.clear();
-        for (const uint32_t v : face) points.push_back({placed[3 * v], placed[3 * v + 1], placed[3 * v + 2]});
-        triangles.clear();
-        if (!TriangulateFace(points, &triangles)) ++fanned;
-        for (const auto& t : triangles) {
-            polygons.push_back(polygonOf(t.data(), 3));
-            ++out->splitTriangles;
+        out->joinedTriangles = join;
+        if (polygonsRead <= settings.budget) {
+            polygons = zmdtool::JoinFlatPairs(welded, welded.indices, settings.quadAngle, out->mergedQuadrilaterals);
+        } else {
+            out->overBudget = true;
+            const zmdtool::BudgetResult fitted =
+                zmdtool::FitToBudget(welded, settings.budget, settings.quadAngle, polygons);
+            out->trianglesIn = fitted.trianglesIn;
+            out->trianglesOut = fitted.trianglesOut;
+            out->coarse = fitted.coarse;
+            out->error = fitted.error;
+            out->mergedQuadrilaterals = fitted.joined;
+        }
+        // Vertex numbers to source vertex numbers.
+        for (MeshPolygon& p : polygons) {
+            for (int k = 0; k < p.count; ++k) p.corner[k] = pointSource[welded.vertexPoint[p.corner[k]]];
+        }
+        if (polygons.empty()) {
+            // Nothing fits: the polygons as read, which the caller refuses.
+            const int32_t split = out->splitTriangles, fans = fanned;
+            PolygonsAsRead(mesh, colours, first, polygons, fanned, *out);
+            out->splitTriangles = split, fanned = fans;
         }
     }
-
     if (fanned > 0) {
         out->warnings.push_back(std::to_string(fanned) + (fanned == 1 ? " face" : " faces") +
                                 " crossing itself, without area or of more than " +
                                 std::to_string(LARGEST_EAR_CLIPPED_FACE) + " corners split as a fan");
     }
-    if (polygons.size() > static_cast<size_t>(settings.budget)) {
-        out->overBudget = true;
-        const BudgetResult fitted = FitToBudget(&polygons, settings.budget);
-        out->trianglesIn = fitted.trianglesIn;
-        out->trianglesOut = fitted.trianglesOut;
-        out->coarse = fitted.coarse;
-        out->error = fitted.error;
-        out->mergedQuadrilaterals = fitted.mergedQuadrilaterals;
+
+    // The polygons written, placed from the box they span.
+    for (int a = 0; a < 3; ++a) low[a] = INFINITY, high[a] = -INFINITY;
+    for (const MeshPolygon& p : polygons) {
+        for (int k = 0; k < p.count; ++k) {
+            for (int a = 0; a < 3; ++a) {
+                low[a] = std::fmin(low[a], mesh.positions[3 * size_t(p.corner[k]) + a]);
+                high[a] = std::fmax(high[a], mesh.positions[3 * size_t(p.corner[k]) + a]);
+            }
+        }
     }
-    if (settings.shade) Shade(settings, &polygons);
-    if (settings.order == PolygonOrder::BackToFront) SortBackToFront(settings, &polygons);
+    const Placement last = PlacementFor(low, high, settings);
+    for (int a = 0; a < 3; ++a) out->centre[a] = last.centre[a];
+    out->scale = last.scale;
+    out->polygons.reserve(polygons.size());
+    for (const MeshPolygon& p : polygons) {
+        ImportedPolygon q;
+        q.count = p.count;
+        q.colour = p.colour;
+        for (int k = 0; k < p.count; ++k) {
+            float c[3];
+            if (!Place(mesh, last, p.corner[k], c)) {
+                *error = BeyondFloat(path, p.corner[k]);
+                return false;
+            }
+            q.x[k] = c[0], q.y[k] = c[1], q.z[k] = c[2];
+        }
+        out->polygons.push_back(q);
+    }
+    // Polygons that no simplification fitted into the budget are refused by the
+    // caller; they are neither shaded nor ordered.
+    if (out->polygons.size() > static_cast<size_t>(settings.budget)) return true;
+    if (settings.shade) Shade(settings, &out->polygons);
+    if (settings.order == PolygonOrder::BackToFront)
+        zmdtool::OrderForView(out->polygons, settings.viewYaw, settings.viewPitch,
+                              static_cast<size_t>(settings.budget) - out->polygons.size());
     return true;
 }
 

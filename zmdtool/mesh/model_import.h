@@ -2,16 +2,19 @@
 //
 // In this order: each face takes the colour byte of --colour, else the palette entry
 // nearest to its own colour (the nearest shade of the --ramp when one is forced),
-// else the default colour 32. The vertices are centred (--centre, --fit), scaled
-// (--scale, or --fit so that the largest extent is the size asked) and, with
-// --flip-y, mirrored in Y, in double precision and rounded to float once; with
-// --flip-y every face's corners are reversed too (the first stays first), so the
-// model stays right side out. Faces of 3 and 4 corners stay as they are; a face of
-// more corners is cut into triangles by ear clipping, concave faces too. A model of
-// more polygons than the budget is then fitted to it (polygon_budget.h). --shade
-// darkens each polygon's shade within its ramp by the light that falls on it, and
-// --order back-to-front sorts the polygons from the farthest to the nearest along
-// the view direction. With none of these options the corners pass unchanged.
+// else the default colour 32. Faces of 3 and 4 corners stay as they are; a face of
+// more corners is cut into triangles by ear clipping, concave faces too. The
+// triangles of a format that holds nothing else (SourceMesh::trianglesOnly, every
+// face a triangle) join in pairs into flat convex quadrilaterals (polygon_budget.h)
+// on every import. A model of more polygons than the budget is then fitted to it
+// (polygon_budget.h). The polygons written are then centred (--centre, --fit) and
+// scaled (--scale, or --fit so that their largest extent is the size asked) and,
+// with --flip-y, mirrored in Y, in double precision from the coordinates read and
+// rounded to float once; with --flip-y every face's corners are reversed too (the
+// first stays first), so the model stays right side out. --shade darkens each
+// polygon's shade within its ramp by the light that falls on it, and --order
+// back-to-front orders the polygons for the view (polygon_order.h). With none of
+// these options the corners pass unchanged.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -38,13 +41,18 @@ struct ModelImport {
     int32_t largerFaces = 0;     // faces of 5 or more corners read
     int32_t splitTriangles = 0;  // triangles those gave
     int32_t uncoloured = 0;      // faces without a colour, given colour 32
+    // Placing: every coordinate read became (coordinate - centre) x scale.
+    double centre[3] = {0.0, 0.0, 0.0};
+    double scale = 1.0;
+    // Pairs of triangles of a triangles-only format joined, within the budget or not.
+    bool joinedTriangles = false;
     // Fitting to the budget, when the faces gave more polygons than it allows.
     bool overBudget = false;
     int32_t trianglesIn = 0;           // triangles that the simplification started from
     int32_t trianglesOut = 0;          // triangles it left (trianglesIn when merging alone was enough)
     bool coarse = false;               // the careful simplifier stopped above the budget: the coarse one finished
     double error = 0.0;                // the simplification's error, relative to the model's extent
-    int32_t mergedQuadrilaterals = 0;  // pairs of triangles merged into one polygon
+    int32_t mergedQuadrilaterals = 0;  // pairs of triangles merged into one polygon (both cases)
 };
 
 // Builds out from mesh. palette is 768 bytes of 6-bit red, green, blue. Returns

@@ -1,6 +1,9 @@
 // A model as a reader found it, before it becomes editor polygons: vertices in
 // double precision, faces of any number of corners in their own winding, and the
 // colour each face asked for. Every reader (OBJ, the other formats) fills one.
+// A reader of a format that holds nothing but triangles (STL, glTF, PLY as tools
+// write it) sets trianglesOnly: its triangles are often the halves of the source's
+// quadrilaterals, and the import joins such pairs again.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,6 +23,7 @@ struct SourceMesh {
     std::vector<uint32_t> corners;       // vertex numbers, face after face
     std::vector<SourceColour> colours;   // one per face
     std::vector<std::string> warnings;
+    bool trianglesOnly = false;  // the format carries triangles alone
 
     size_t FaceCount() const { return colours.size(); }
     size_t VertexCount() const { return positions.size() / 3; }

@@ -132,7 +132,7 @@ TEST_F(ModelArgument, AFolderIsRefused) {
 TEST_F(ModelArgument, HelpAndVersionGoToStandardOutput) {
     childproc::Result result = Run({"--help"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, HELP);
+    EXPECT_EQ(result.out, HelpText());
     EXPECT_EQ(result.err, "");
 
     result = Run({"--scale", "2", "--version"});

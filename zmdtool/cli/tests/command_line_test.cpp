@@ -40,12 +40,24 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
     EXPECT_EQ(c.import.budget, 1000);
     EXPECT_FALSE(c.import.shade);
     EXPECT_EQ(c.import.order, PolygonOrder::AsRead);
+    EXPECT_EQ(c.import.fit, 0.0);  // a scale of its own: no fit
+    EXPECT_FALSE(c.import.startViewFit);
+
+    // Without --scale or --fit: fitted to the editor's start view.
+    ASSERT_TRUE(Parse({"import", "in.stl", "OUT.ZMD", "--quad-angle", "25"}, &c, &error)) << error;
+    EXPECT_EQ(c.import.quadAngle, 25.0);
+    EXPECT_EQ(c.import.fit, 220.0);
+    EXPECT_TRUE(c.import.startViewFit);
+    EXPECT_EQ(c.import.scale, 1.0);
+    ASSERT_TRUE(Parse({"import", "in.stl", "OUT.ZMD"}, &c, &error)) << error;
+    EXPECT_EQ(c.import.quadAngle, 10.0);
 
     ASSERT_TRUE(Parse({"import", "in.glb", "OUT.ZMD", "--fit", "120", "--budget", "300", "--shade", "--light",
                        "0,-1,0.5", "--ramp", "2", "--order", "back-to-front", "--view", "45,-10"},
                       &c, &error))
         << error;
     EXPECT_EQ(c.import.fit, 120.0);
+    EXPECT_FALSE(c.import.startViewFit);
     EXPECT_EQ(c.import.budget, 300);
     EXPECT_TRUE(c.import.shade);
     EXPECT_EQ(c.import.light[1], -1.0);
@@ -131,6 +143,12 @@ TEST(CommandLine, RefusesBadCommandLinesWithAMessageNamingTheProblem) {
         {{"import", "a", "b", "--fit", "10", "--scale", "2"}, "--fit and --scale cannot be used together"},
         {{"import", "a", "b", "--colour", "5", "--ramp", "2"}, "--colour and --ramp cannot be used together"},
         {{"import", "a", "b", "--ramp", "4"}, "--ramp needs a whole number from 0 to 3, not '4'"},
+        {{"import", "a", "b", "--quad-angle", "90"},
+         "--quad-angle needs a number of degrees from 0 to below 90, not '90'"},
+        {{"import", "a", "b", "--quad-angle", "-1"},
+         "--quad-angle needs a number of degrees from 0 to below 90, not '-1'"},
+        {{"import", "a", "b", "--quad-angle", "nan"},
+         "--quad-angle needs a number of degrees from 0 to below 90, not 'nan'"},
         {{"import", "a", "b", "--budget", "0"}, "--budget needs a whole number from 1 to 1000, not '0'"},
         {{"import", "a", "b", "--light", "1,2,3"}, "--light needs --shade"},
         {{"import", "a", "b", "--shade", "--light", "0,0,0"},
@@ -141,7 +159,7 @@ TEST(CommandLine, RefusesBadCommandLinesWithAMessageNamingTheProblem) {
         {{"import", "a", "b", "--order", "back-to-front", "--view", "10"},
          "--view needs two finite numbers YAW,PITCH, not '10'"},
         {{"export", "a", "b", "--flip-y=1"}, "--flip-y takes no value"},
-        {{"export", "a", "b", "--scale", "2"}, "export has no option --scale"},
+        {{"export", "a", "b", "--fit", "2"}, "export has no option --fit"},
         {{"render", "a", "b", "--yaw", "1e39"}, "--yaw needs a finite number, not '1e39'"},
         {{"render", "a", "b", "--pitch", " 5"}, "--pitch needs a finite number, not ' 5'"},
         {{"render", "a", "b", "--distance", "-0.5"}, "--distance needs a number of 0 or more, not '-0.5'"},

@@ -18,6 +18,7 @@
 #include "testsupport/rgb_png.h"
 #include "zmdtool/cli/command_line.h"
 #include "zmdtool/mesh/model_import.h"
+#include "zmdtool/tests/gltf_validator.h"
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/mesh/tests/mesh_maker.h"
 #include "zmdtool/tests/model_fixture.h"
@@ -89,7 +90,12 @@ TEST(Program, ImportExportImportGivesBackTheSameModelFile) {
     const fs::path folder = FolderWithCube("cube_chain");
     ProgramResult r = Zmdtool(folder, {"import", "cube.obj", "CUBE.ZMD"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "cube.obj: 6 quadrilaterals, 0 triangles\nCUBE.ZMD: 6 polygons, 302 bytes\n");
+    // Without --scale or --fit the cube (20 wide) is fitted to the start view's 220.
+    EXPECT_EQ(r.out,
+              "cube.obj: 6 quadrilaterals, 0 triangles\n"
+              "size: fitted to the editor's start view, largest extent 220; scale 11; "
+              "\"zmdtool export --scale 0.09090909090909091\" gives back the size read\n"
+              "CUBE.ZMD: 6 polygons, 302 bytes\n");
     EXPECT_EQ(r.err, "");
     ExpectMatchesGolden("cube.zmd", ReadTestFile(folder / "CUBE.ZMD"));
 
@@ -331,9 +337,9 @@ TEST(Program, FlippingOnImportAndOnExportKeepsTheModelRightSideOut) {
         ASSERT_EQ(Zmdtool(folder, {"import", "up.obj", "BACK.ZMD", "--flip-y"}).status, 0);
         EXPECT_EQ(ReadTestFile(folder / "BACK.ZMD"), ReadTestFile(folder / "FLIP.ZMD")) << source;
 
-        // The same through glTF binary (read back by the Open Asset Import Library):
-        // quadrilaterals come back as two triangles, the volume as it was.
+        // The same through glTF binary: the volume as it was.
         ASSERT_EQ(Zmdtool(folder, {"export", "FLIP.ZMD", "up.glb", "--flip-y"}).status, 0);
+        ExpectValidGltf(folder / "up.glb");
         ASSERT_EQ(Zmdtool(folder, {"import", "up.glb", "UPG.ZMD"}).status, 0);
         EXPECT_NEAR(FileVolume(folder / "UPG.ZMD"), plain, 1e-6 * std::fabs(plain)) << source;
         ASSERT_EQ(Zmdtool(folder, {"import", "up.glb", "BACKG.ZMD", "--flip-y"}).status, 0);

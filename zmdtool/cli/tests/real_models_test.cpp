@@ -20,6 +20,7 @@
 #include "model/model_codec.h"
 #include "testsupport/source_view.h"
 #include "zmdtool/mesh/model_import.h"
+#include "zmdtool/tests/gltf_validator.h"
 #include "zmdtool/tests/golden.h"
 #include "testsupport/rgb_png.h"
 #include "zmdtool/cli/tests/run_program.h"
@@ -143,10 +144,10 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
         EXPECT_NEAR(got.top, want.top, 4);
         EXPECT_NEAR(got.bottom, want.bottom, 4);
 
-        // Out as OBJ and in again: the same file, bit for bit.
+        // Out as OBJ and in again at the size it has (--scale 1): the same file, bit for bit.
         r = Zmdtool(folder, {"export", "M.ZMD", "m.obj"});
         ASSERT_EQ(r.status, 0) << r.err;
-        r = Zmdtool(folder, {"import", "m.obj", "BACK.ZMD"});
+        r = Zmdtool(folder, {"import", "m.obj", "BACK.ZMD", "--scale", "1"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ReadTestFile(folder / "BACK.ZMD"), ReadTestFile(folder / "M.ZMD"));
 
@@ -154,6 +155,7 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
         // corners where the model has them, one unlit material.
         r = Zmdtool(folder, {"export", "M.ZMD", "m.glb"});
         ASSERT_EQ(r.status, 0) << r.err;
+        ExpectValidGltf(folder / "m.glb");
         LoadFile(folder / "M.ZMD");
         int32_t triangles = 0;
         for (int i = 0; i < polygonCount; ++i) triangles += vertexCount[i] - 2;
@@ -163,7 +165,8 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
         ASSERT_EQ(scene->mNumMeshes, 1u);
         const aiMesh* mesh = scene->mMeshes[0];
         EXPECT_EQ(static_cast<int32_t>(mesh->mNumFaces), triangles);
-        // The glTF's corners span the model's box.
+        // The glTF's corners span the model's box, turned into glTF's axes (+Y up,
+        // the front towards +Z: Y and Z negated).
         float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
         float modelLow[3] = {INFINITY, INFINITY, INFINITY}, modelHigh[3] = {-INFINITY, -INFINITY, -INFINITY};
         for (int i = 0; i < polygonCount; ++i) {
@@ -178,9 +181,11 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
             const float p[3] = {mesh->mVertices[v].x, mesh->mVertices[v].y, mesh->mVertices[v].z};
             for (int a = 0; a < 3; ++a) low[a] = std::min(low[a], p[a]), high[a] = std::max(high[a], p[a]);
         }
-        for (int a = 0; a < 3; ++a) {
-            EXPECT_EQ(low[a], modelLow[a]);
-            EXPECT_EQ(high[a], modelHigh[a]);
+        EXPECT_EQ(low[0], modelLow[0]);
+        EXPECT_EQ(high[0], modelHigh[0]);
+        for (int a = 1; a < 3; ++a) {
+            EXPECT_EQ(low[a], -modelHigh[a]);
+            EXPECT_EQ(high[a], -modelLow[a]);
         }
         const aiMaterial* material = scene->mMaterials[mesh->mMaterialIndex];
         aiString name;

@@ -76,9 +76,11 @@ TEST(CagedImportLimits, AGoodModelComesThroughTheCage) {
         folder, ZMDTOOL_PROGRAM,
         {"import", "/usr/share/assimp/models/PLY/cube.ply", "CUBE.ZMD", "--timeout", "10", "--memory", "512M"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(
-        r.out,
-        "/usr/share/assimp/models/PLY/cube.ply: 6 quadrilaterals, 0 triangles\nCUBE.ZMD: 6 polygons, 302 bytes\n");
+    EXPECT_EQ(r.out,
+              "/usr/share/assimp/models/PLY/cube.ply: 6 quadrilaterals, 0 triangles\n"
+              "size: fitted to the editor's start view, largest extent 220; scale 220; "
+              "\"zmdtool export --scale 0.004545454545454545\" gives back the size read\n"
+              "CUBE.ZMD: 6 polygons, 302 bytes\n");
     EXPECT_EQ(ReadTestFile(folder / "CUBE.ZMD").size(), 302u);
 }
 

@@ -17,6 +17,7 @@
 #include "zmdtool/formats/glb_export.h"
 #include "zmdtool/mesh/model_import.h"
 #include "zmdtool/mesh/palette_match.h"
+#include "zmdtool/tests/gltf_validator.h"
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
 
@@ -106,6 +107,9 @@ TEST(GlbExport, AnEmptyModelGivesAValidFileWithoutMeshes) {
     ASSERT_TRUE(BuildGlbExport(PaletteShadow, "EMPTY.ZMD", &result, &error)) << error;
     EXPECT_EQ(result.polygons, 0);
     EXPECT_EQ(result.bytes.substr(0, 4), "glTF");
+    const std::filesystem::path folder = FreshFolder("glb_empty");
+    WriteTestFile(folder / "empty.glb", result.bytes);
+    ExpectValidGltf(folder / "empty.glb");
 }
 
 TEST(GlbExport, ImportedAgainItGivesBackEveryCornerAndColour) {
@@ -120,23 +124,31 @@ TEST(GlbExport, ImportedAgainItGivesBackEveryCornerAndColour) {
     ASSERT_TRUE(BuildGlbExport(PaletteShadow, "MODEL.ZMD", &result, &error)) << error;
     const std::filesystem::path folder = FreshFolder("glb_back");
     WriteTestFile(folder / "m.glb", result.bytes);
+    ExpectValidGltf(folder / "m.glb");
     SourceMesh mesh;
     ASSERT_EQ(ReadAssetFile((folder / "m.glb").string(), &mesh, &error), AssetRead::Read) << error;
     ModelImport imported;
     ASSERT_TRUE(BuildModelImport(mesh, "m.glb", ImportSettings{}, PaletteShadow, &imported, &error)) << error;
-    // Sorted by colour, the quadrilateral as its two triangles.
-    const int corners[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 2}, {0, 1, 2}};
-    const int polygons[4] = {0, 0, 2, 1};
-    ASSERT_EQ(imported.polygons.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
+    // Sorted by colour; the quadrilateral's two triangles join again into it, its
+    // corners in their cyclic order (starting at any one of them).
+    const int polygons[3] = {0, 2, 1};
+    ASSERT_EQ(imported.polygons.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
         const ImportedPolygon& p = imported.polygons[i];
-        ASSERT_EQ(p.count, 3);
+        const int n = vertexCount[polygons[i]];
+        ASSERT_EQ(p.count, n) << i;
         EXPECT_EQ(p.colour, colour[polygons[i]]) << i;
-        for (int k = 0; k < 3; ++k) {
-            const int slot = SLOTS_PER_POLYGON * polygons[i] + corners[i][k];
-            EXPECT_EQ(FloatBits(p.x[k]), FloatBits(coordX[slot]));
-            EXPECT_EQ(FloatBits(p.y[k]), FloatBits(coordY[slot]));
-            EXPECT_EQ(FloatBits(p.z[k]), FloatBits(coordZ[slot]));
+        const int base = SLOTS_PER_POLYGON * polygons[i];
+        int start = 0;
+        while (start < n &&
+               (coordX[base + start] != p.x[0] || coordY[base + start] != p.y[0] || coordZ[base + start] != p.z[0])) {
+            ++start;
+        }
+        for (int k = 0; k < n; ++k) {
+            const int slot = base + (start + k) % n;
+            EXPECT_EQ(FloatBits(p.x[k]), FloatBits(coordX[slot])) << i << "." << k;
+            EXPECT_EQ(FloatBits(p.y[k]), FloatBits(coordY[slot])) << i << "." << k;
+            EXPECT_EQ(FloatBits(p.z[k]), FloatBits(coordZ[slot])) << i << "." << k;
         }
     }
 }

@@ -184,6 +184,7 @@ TEST(ReaderCage, TheMeshComesBackBitForBit) {
     colour.known = true;
     mesh.EndFace(colour);
     mesh.warnings = {"one", std::string("two\0zero", 8)};
+    mesh.trianglesOnly = true;
     ReaderOutcome outcome;
     std::string stopped;
     ASSERT_TRUE(zmdtool::RunCaged(
@@ -195,6 +196,7 @@ TEST(ReaderCage, TheMeshComesBackBitForBit) {
     EXPECT_EQ(outcome.mesh.colours[0].preferred, 77);
     EXPECT_TRUE(outcome.mesh.colours[0].known);
     EXPECT_EQ(outcome.mesh.warnings, mesh.warnings);
+    EXPECT_TRUE(outcome.mesh.trianglesOnly);
 }
 
 }  // namespace
