@@ -3,6 +3,8 @@
 #include <emscripten/emscripten.h>
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include <meshoptimizer.h>
 
@@ -40,4 +42,27 @@ size_t meshopt_simplifySloppy(unsigned int* destination, const unsigned int* ind
     std::memmove(destination, indices, index_count * sizeof(unsigned int));
     if (result_error) *result_error = 0.0f;
     return index_count;
+}
+
+// The remap of vertices that are equal byte for byte, as meshoptimizer makes it: the
+// vertices (those the indices name, in their order, or all in theirs) take new
+// numbers 0, 1, 2 ... in the order in which a vertex first brings new bytes; a
+// vertex the indices never name is ~0u. Made here, as the library's WebAssembly
+// build has no such export; the table is the same, being fixed by those rules.
+size_t meshopt_generateVertexRemap(unsigned int* destination, const unsigned int* indices, size_t index_count,
+                                   const void* vertices, size_t vertex_count, size_t vertex_size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(vertices);
+    for (size_t v = 0; v < vertex_count; ++v) destination[v] = ~0u;
+    std::unordered_map<std::string, unsigned int> numberOf;
+    unsigned int next = 0;
+    const size_t count = indices ? index_count : vertex_count;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t vertex = indices ? indices[i] : i;
+        if (vertex >= vertex_count || destination[vertex] != ~0u) continue;
+        const std::string key(reinterpret_cast<const char*>(bytes + vertex * vertex_size), vertex_size);
+        const auto found = numberOf.emplace(key, next);
+        if (found.second) ++next;
+        destination[vertex] = found.first->second;
+    }
+    return next;
 }

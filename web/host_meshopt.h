@@ -5,7 +5,8 @@
 // (Module.meshoptSimplify, set by the page when it creates the module). That build
 // has no coarse simplifier: meshopt_simplifySloppy here hands its input back
 // unchanged and notes that it was wanted, so that the import can refuse rather
-// than give another model than the command line's.
+// than give another model than the command line's. Nor has it the vertex remap,
+// which host_meshopt.cpp makes by the library's own rules.
 #pragma once
 
 void ResetCoarseSimplifierWanted();

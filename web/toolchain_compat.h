@@ -50,10 +50,11 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
     return {ptr, errc()};
 }
 
-// to_chars for float, the shortest form: the fewest significant digits that read
-// back as the same float, written in fixed or in scientific notation, whichever is
-// shorter (fixed on a tie), as printf's f and e write them.
-inline to_chars_result to_chars(char* first, char* last, float value) {
+// to_chars for float and double, the shortest form: the fewest significant digits
+// that read back as the same value, written in fixed or in scientific notation,
+// whichever is shorter (fixed on a tie), as printf's f and e write them.
+template <class Real>
+inline to_chars_result ShortestToChars(char* first, char* last, Real value) {
     string text;
     if (isnan(value)) {
         text = signbit(value) ? "-nan" : "nan";
@@ -61,10 +62,12 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
         text = value < 0 ? "-inf" : "inf";
     } else {
         char scientific[48];
-        int precision = 0;
-        for (; precision < 9; ++precision) {
+        constexpr int MOST_DIGITS = is_same_v<Real, float> ? 9 : 17;
+        for (int precision = 0; precision < MOST_DIGITS; ++precision) {
             snprintf(scientific, sizeof scientific, "%.*e", precision, double(value));
-            if (strtof(scientific, nullptr) == value) break;
+            const Real back =
+                is_same_v<Real, float> ? Real(strtof(scientific, nullptr)) : Real(strtod(scientific, nullptr));
+            if (back == value) break;
         }
         // The digits and the decimal exponent of the shortest form.
         const char* mantissa = scientific[0] == '-' ? scientific + 1 : scientific;
@@ -75,12 +78,17 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
         const int exponent = atoi(e + 1);
         const string sign = signbit(value) ? "-" : "";
         string fixed;
-        if (value == 0.0f) {
+        if (value == Real(0)) {
             fixed = "0";
+        } else if (int(digits.size()) <= exponent + 1) {
+            // A whole number: printf's %.0f, whose digits are the value's own to the
+            // last (as many as the shortest digits padded with zeros).
+            char whole[400];
+            snprintf(whole, sizeof whole, "%.0f", fabs(double(value)));
+            fixed = whole;
         } else if (exponent >= 0) {
             fixed = digits;
-            if (int(fixed.size()) <= exponent) fixed.append(size_t(exponent) + 1 - fixed.size(), '0');
-            else if (int(fixed.size()) > exponent + 1) fixed.insert(size_t(exponent) + 1, ".");
+            fixed.insert(size_t(exponent) + 1, ".");
         } else {
             fixed = "0." + string(size_t(-exponent - 1), '0') + digits;
         }
@@ -94,5 +102,8 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
     memcpy(first, text.data(), text.size());
     return {first + text.size(), errc()};
 }
+
+inline to_chars_result to_chars(char* first, char* last, float value) { return ShortestToChars(first, last, value); }
+inline to_chars_result to_chars(char* first, char* last, double value) { return ShortestToChars(first, last, value); }
 }  // namespace std
 #endif
