@@ -49,10 +49,10 @@ bool ParseNumber(std::string_view text, int64_t& value) {
 struct Reader {
     std::string_view name;
     const std::vector<std::string_view>& words;
-    std::string& error;
+    std::string& reason;
 
     bool Fail(const std::string& what) {
-        error = std::string(name) + ": expected " + what;
+        reason = std::string(name) + ": expected " + what;
         return false;
     }
 
@@ -78,10 +78,10 @@ struct Reader {
             return true;
         }
         NamedKey key;
-        std::string reason;
-        if (!ReadKeyName(words[1], extended, key, reason)) {
-            if (reason.empty()) return Fail(expected + ", got \"" + std::string(words[1]) + "\"");
-            error = std::string(name) + ": " + reason;
+        std::string why;
+        if (!ReadKeyName(words[1], extended, key, why)) {
+            if (why.empty()) return Fail(expected + ", got \"" + std::string(words[1]) + "\"");
+            reason = std::string(name) + ": " + why;
             return false;
         }
         command.a = key.code;
@@ -126,7 +126,7 @@ bool StaysInside(std::string_view path) {
 
 }  // namespace
 
-ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::string& error) {
+ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::string& reason) {
     if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::vector<std::string_view> words = Words(line);
@@ -134,7 +134,7 @@ ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::s
 
     command = ScriptCommand{};
     const std::string_view name = words[0];
-    Reader r{name, words, error};
+    Reader r{name, words, reason};
     bool ok;
     if (name == "key") {
         command.op = ScriptOp::Key;
@@ -166,8 +166,8 @@ ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::s
         if (ok && !StaysInside(command.word))
             ok = r.Fail("a file name inside the folder the script runs in, got \"" + command.word + "\"");
     } else {
-        error = "expected one of key, ext, text, flags, mouse, tick, frame, dump, raw, palette, got \"" +
-                std::string(name) + "\"";
+        reason = "expected one of key, ext, text, flags, mouse, tick, frame, dump, raw, palette, got \"" +
+                 std::string(name) + "\"";
         ok = false;
     }
     return ok ? ScriptLine::Command : ScriptLine::Error;

@@ -35,5 +35,5 @@ struct ScriptCommand {
 enum class ScriptLine { Blank, Command, Error };
 
 // Reads one line (without its line break; a trailing carriage return is ignored).
-// On Error, error says what was expected.
-ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::string& error);
+// On Error, reason says what was expected.
+ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::string& reason);
