@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!error.empty(), "a refused command line says why");
     }
 
-    const HostOptions host = ReadHostOptions(args, size % 2 ? "from-environment" : nullptr);
-    if (host.error.empty()) {
+    HostOptions host;
+    std::string host_reason;
+    const bool host_read = ReadHostOptions(args, size % 2 ? "from-environment" : nullptr, host, host_reason);
+    if (host_read) {
         FUZZ_CHECK(host.threads >= 0 && host.threads <= 4096, "a thread count of 0 to 4096");
         size_t options_and_values = 0;
         for (size_t i = 0; i < args.size(); ++i) {
@@ -44,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(host.positional.size() + options_and_values <= args.size(), "the positional arguments handed on");
     }
 
-    const RunSettings settings = ReadSettings(host.error.empty() ? host.positional : args);
+    if (!host_read) FUZZ_CHECK(!host_reason.empty(), "a refused host command line says why");
+    const RunSettings settings = ReadSettings(host_read ? host.positional : args);
     for (int16_t range : {settings.box.x_range, settings.box.y_range, settings.box.z_range})
         FUZZ_CHECK(range >= 10 && range <= 32767, "ranges of 10 to 32767");
     return 0;

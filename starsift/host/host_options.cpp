@@ -34,14 +34,15 @@ int ReadThreadCount(const std::string& text) {
 
 std::span<const options::Option> StarsiftOptionTable() { return TABLE; }
 
-HostOptions ReadHostOptions(const std::vector<std::string>& args, const char* env_data_dir) {
-    HostOptions result;
+bool ReadHostOptions(const std::vector<std::string>& args, const char* env_data_dir, HostOptions& result,
+                     std::string& reason) {
+    result = HostOptions{};
     options::Arguments read;
     // In order: an option the line cannot use before --help is told as such.
-    if (!options::ReadArguments(TABLE, args, options::Rules{false, false}, read, result.error)) return result;
+    if (!options::ReadArguments(TABLE, args, options::Rules{false, false}, read, reason)) return false;
     if (read.answer != nullptr) {
         (read.answer->id == HELP ? result.help : result.version) = true;
-        return result;
+        return true;
     }
     bool have_data_dir = false;
     for (const options::Found& found : read.options) {
@@ -52,8 +53,8 @@ HostOptions ReadHostOptions(const std::vector<std::string>& args, const char* en
                 break;
             case THREADS:
                 if ((result.threads = ReadThreadCount(found.values[0])) == 0) {
-                    result.error = "--threads needs a whole number from 1 to " + std::to_string(MAX_THREADS);
-                    return result;
+                    reason = "--threads needs a whole number from 1 to " + std::to_string(MAX_THREADS);
+                    return false;
                 }
                 break;
             case PLAN: result.plan = true; break;
@@ -62,5 +63,5 @@ HostOptions ReadHostOptions(const std::vector<std::string>& args, const char* en
     }
     result.positional = std::move(read.words);
     if (!have_data_dir && env_data_dir) result.data_dir = env_data_dir;
-    return result;
+    return true;
 }

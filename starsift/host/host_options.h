@@ -17,11 +17,12 @@ struct HostOptions {
     int threads = 0;       // 0: the processors granted to the process
     bool plan = false;     // print what the run would do, and end
     std::vector<std::string> positional;
-    std::string error;  // set when the command line cannot be read
 };
 
 // args excludes the program name; env_data_dir is QUORIN_DATA_DIR or nullptr.
-HostOptions ReadHostOptions(const std::vector<std::string>& args, const char* env_data_dir);
+// False with the reason when the command line cannot be read.
+bool ReadHostOptions(const std::vector<std::string>& args, const char* env_data_dir, HostOptions& result,
+                     std::string& reason);
 
 // The options above as a table: the usage's option list, the manual page and the
 // completion are made from it or checked against it.

@@ -34,9 +34,10 @@ constexpr size_t HELP_COLUMN = 19;
 }  // namespace
 
 int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& search, const ProgramSeams& seams) {
-    const HostOptions options = ReadHostOptions(args, std::getenv("QUORIN_DATA_DIR"));
-    if (!options.error.empty()) {
-        std::cerr << "starsift: " << options.error << "\n" << USAGE;
+    HostOptions options;
+    std::string reason;
+    if (!ReadHostOptions(args, std::getenv("QUORIN_DATA_DIR"), options, reason)) {
+        std::cerr << "starsift: " << reason << "\n" << USAGE;
         return 2;
     }
     if (options.help) {

@@ -60,9 +60,11 @@ int RunStarsiftRanks(const std::vector<std::string>& args) {
 
     if (rank != 0) {
         // The command line rank 0 reads, for its --threads; rank 0 reports its errors.
-        const HostOptions options = ReadHostOptions(args, nullptr);
+        HostOptions options;
+        std::string reason;
+        const bool read = ReadHostOptions(args, nullptr, options, reason);
         processors::UseGrantedProcessors();
-        const int status = RunSearchRank(options.error.empty() ? options.threads : 0);
+        const int status = RunSearchRank(read ? options.threads : 0);
         MPI_Finalize();
         return status;
     }

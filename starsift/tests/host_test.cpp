@@ -45,8 +45,9 @@ TEST(HostOptions, OptionsAnywhereTheRestPositional) {
         {{"-5", "-", "-3"}, nullptr, "", 0, {"-5", "-", "-3"}},
     };
     for (const Case& c : cases) {
-        const HostOptions o = ReadHostOptions(c.args, c.env);
-        EXPECT_EQ(o.error, "");
+        HostOptions o;
+        std::string reason;
+        EXPECT_TRUE(ReadHostOptions(c.args, c.env, o, reason)) << reason;
         EXPECT_EQ(o.data_dir, c.data_dir);
         EXPECT_EQ(o.threads, c.threads);
         EXPECT_EQ(o.positional, c.positional);
@@ -58,7 +59,12 @@ TEST(HostOptions, UnreadableOptionsAreErrors) {
         {"--data-dir"},        {"1", "--threads"},  {"--threads", "0"}, {"--threads", "-2"}, {"--threads", "x"},
         {"--threads", "4097"}, {"--threads", "2x"}, {"--threads", ""},  {"--verbose"},       {"--data-dir=maps"},
     };
-    for (const Args& args : cases) EXPECT_NE(ReadHostOptions(args, nullptr).error, "") << args[0];
+    for (const Args& args : cases) {
+        HostOptions o;
+        std::string reason;
+        EXPECT_FALSE(ReadHostOptions(args, nullptr, o, reason)) << args[0];
+        EXPECT_NE(reason, "") << args[0];
+    }
 }
 
 TEST(KeyWait, TakesOneByteOfInputOrItsEnd) {
