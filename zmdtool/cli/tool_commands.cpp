@@ -49,7 +49,7 @@ void Report(const std::string& line) { std::printf("%s\n", safetext::TerminalTex
 bool LoadModelFacts(const std::string& path, ModelFileFacts* facts) {
     std::string bytes;
     std::string error;
-    if (!ReadFileBytes(path, MAX_MODEL_FILE_BYTES, &bytes, &facts->fileLength, &error)) {
+    if (!ReadFileBytes(path, MAX_MODEL_FILE_BYTES, bytes, facts->fileLength, error)) {
         Complain(error);
         return false;
     }
@@ -124,11 +124,11 @@ int WriteGlb(const ToolCommand& command) {
     }
     for (const std::string& warning : result.warnings) Warn(warning);
     OutputSet output;
-    if (!output.Add(command.output, result.bytes, &error)) {
+    if (!output.Add(command.output, result.bytes, error)) {
         Complain(error + "; nothing written");
         return 1;
     }
-    if (!output.Commit(&error)) {
+    if (!output.Commit(error)) {
         Complain(error);
         return 1;
     }
@@ -160,11 +160,11 @@ int RunExport(const ToolCommand& command) {
 
     OutputSet output;
     std::string error;
-    if (!output.Add(command.output, result.obj, &error) || !output.Add(mtlPath, result.mtl, &error)) {
+    if (!output.Add(command.output, result.obj, error) || !output.Add(mtlPath, result.mtl, error)) {
         Complain(error + "; nothing written");
         return 1;
     }
-    if (!output.Commit(&error)) {
+    if (!output.Commit(error)) {
         Complain(error);
         return 1;
     }
@@ -182,7 +182,7 @@ bool ReadSourceModel(const std::string& path, const zmdtool::ReaderLimits& limit
     std::string error;
     if (HasExtension(path, ".obj")) {
         std::string text;
-        if (!ReadInputFile(path, &text, &error)) {
+        if (!ReadInputFile(path, text, error)) {
             Complain(error);
             return false;
         }
@@ -343,7 +343,7 @@ bool StageFrame(OutputSet* output, const std::string& path, const RenderSettings
         *error = "cannot write " + path + ": " + reason;
         return false;
     }
-    return output->Add(path, png.data(), png.size(), error);
+    return output->Add(path, png.data(), png.size(), *error);
 }
 
 int RunRender(const ToolCommand& command) {
@@ -366,7 +366,7 @@ int RunRender(const ToolCommand& command) {
             return 1;
         }
     }
-    if (!output.Commit(&error)) {
+    if (!output.Commit(error)) {
         Complain(error);
         return 1;
     }

@@ -142,9 +142,8 @@ const Texture* Reader::MaterialTexture(const aiMaterial* material) {
         // name beside the model.
         const size_t cut = name.find_last_of("/\\");
         const std::string beside = FolderOf(path_) + (cut == std::string::npos ? name : name.substr(cut + 1));
-        decoded =
-            (ReadInputFile(where, &bytes, &error) || (beside != where && ReadInputFile(beside, &bytes, &error))) &&
-            zmdtool::DecodeTexture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *texture, error);
+        decoded = (ReadInputFile(where, bytes, error) || (beside != where && ReadInputFile(beside, bytes, error))) &&
+                  zmdtool::DecodeTexture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *texture, error);
     }
     if (!decoded) {
         mesh_->warnings.push_back("texture " + name + " not used (" + error +
@@ -249,7 +248,7 @@ AssetRead ReadAssetFile(const std::string& path, SourceMesh* mesh, std::string* 
     *mesh = SourceMesh{};
     // The model file itself first, so that a folder, a device or a file too large
     // gets its own message.
-    if (!CheckInputFile(path, error)) return AssetRead::Failed;
+    if (!CheckInputFile(path, *error)) return AssetRead::Failed;
 
     Assimp::Importer importer;
     auto* files = new CappedAssetFiles;

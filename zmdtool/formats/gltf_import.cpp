@@ -41,7 +41,7 @@ std::string KeepPath(const std::string& path, void*) { return path; }
 bool ReadThroughHost(std::vector<unsigned char>* out, std::string* err, const std::string& path, void*) {
     std::string bytes;
     std::string error;
-    if (!ReadInputFile(path, &bytes, &error)) {
+    if (!ReadInputFile(path, bytes, error)) {
         *err = error;
         return false;
     }
@@ -654,7 +654,7 @@ bool ReadGltfBytes(const std::string& bytes, const std::string& path, SourceMesh
 bool ReadGltfFile(const std::string& path, SourceMesh& mesh, std::string& reason) {
     std::string bytes;
     std::string error;
-    if (!ReadInputFile(path, &bytes, &error)) {
+    if (!ReadInputFile(path, bytes, error)) {
         reason = error;
         return false;
     }

@@ -63,7 +63,7 @@ Assimp::IOStream* CappedAssetFiles::Open(const char* path, const char* mode) {
     }
     std::string bytes;
     std::string error;
-    if (!ReadInputFile(path, &bytes, &error)) {
+    if (!ReadInputFile(path, bytes, error)) {
         refusals_.push_back(error);
         return nullptr;
     }

@@ -23,31 +23,32 @@ std::string ReadFailure(const std::string& path, ReadOutcome outcome, const File
 
 }  // namespace
 
-bool CheckInputFile(const std::string& path, std::string* error) {
+bool CheckInputFile(const std::string& path, std::string& reason) {
     FileFacts facts;
-    std::string reason;
-    const ReadOutcome outcome = CheckRegularFile(path, LARGEST_INPUT_FILE, facts, reason);
+    std::string plainReason;
+    const ReadOutcome outcome = CheckRegularFile(path, LARGEST_INPUT_FILE, facts, plainReason);
     if (outcome == ReadOutcome::READ) return true;
-    *error = ReadFailure(path, outcome, facts, LARGEST_INPUT_FILE);
+    reason = ReadFailure(path, outcome, facts, LARGEST_INPUT_FILE);
     return false;
 }
 
-bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string* bytes, int64_t* length, std::string* error) {
+bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string& bytes, int64_t& length, std::string& reason) {
     FileFacts facts;
-    std::string reason;
-    const ReadOutcome outcome = ReadRegularFile(path, maxBytes, LongerFile::READ_THE_START, *bytes, facts, reason);
-    *length = static_cast<int64_t>(facts.length);
+    std::string plainReason;
+    const ReadOutcome outcome = ReadRegularFile(path, maxBytes, LongerFile::READ_THE_START, bytes, facts, plainReason);
+    length = static_cast<int64_t>(facts.length);
     if (outcome == ReadOutcome::READ) return true;
-    *error = ReadFailure(path, outcome, facts, maxBytes);
+    reason = ReadFailure(path, outcome, facts, maxBytes);
     return false;
 }
 
-bool ReadInputFile(const std::string& path, std::string* bytes, std::string* error) {
+bool ReadInputFile(const std::string& path, std::string& bytes, std::string& reason) {
     FileFacts facts;
-    std::string reason;
-    const ReadOutcome outcome = ReadRegularFile(path, LARGEST_INPUT_FILE, LongerFile::REFUSE, *bytes, facts, reason);
+    std::string plainReason;
+    const ReadOutcome outcome =
+        ReadRegularFile(path, LARGEST_INPUT_FILE, LongerFile::REFUSE, bytes, facts, plainReason);
     if (outcome == ReadOutcome::READ) return true;
-    *error = ReadFailure(path, outcome, facts, LARGEST_INPUT_FILE);
+    reason = ReadFailure(path, outcome, facts, LARGEST_INPUT_FILE);
     return false;
 }
 
@@ -55,16 +56,16 @@ OutputSet::~OutputSet() {
     for (Replacement& file : files_) AbandonReplacement(file);
 }
 
-bool OutputSet::Add(const std::string& target, const void* bytes, size_t size, std::string* error) {
+bool OutputSet::Add(const std::string& target, const void* bytes, size_t size, std::string& reason) {
     files_.emplace_back();
     Replacement& file = files_.back();
-    return BeginReplacement(target, file, *error) && WriteReplacement(file, bytes, size, *error) &&
-           FinishReplacement(file, *error);
+    return BeginReplacement(target, file, reason) && WriteReplacement(file, bytes, size, reason) &&
+           FinishReplacement(file, reason);
 }
 
-bool OutputSet::Commit(std::string* error) {
+bool OutputSet::Commit(std::string& reason) {
     for (Replacement& file : files_)
-        if (!CommitReplacement(file, *error)) return false;
+        if (!CommitReplacement(file, reason)) return false;
     files_.clear();
     return true;
 }

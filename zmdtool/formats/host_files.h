@@ -19,16 +19,16 @@ constexpr uint64_t LARGEST_INPUT_FILE = uint64_t(256) << 20;
 // Checks, without reading it, that path is a regular file (a folder, a device, a
 // FIFO or a socket is refused without being opened) of at most LARGEST_INPUT_FILE
 // bytes that can be opened; false with a message otherwise.
-bool CheckInputFile(const std::string& path, std::string* error);
+bool CheckInputFile(const std::string& path, std::string& reason);
 
 // Reads the regular file at path: its first maxBytes bytes into bytes and its whole
-// length into length. False with a message for a missing or unreadable file, a
+// length into length. False with the reason for a missing or unreadable file, a
 // folder or anything but a regular file.
-bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string* bytes, int64_t* length, std::string* error);
+bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string& bytes, int64_t& length, std::string& reason);
 
 // Reads the whole of an input file (a model, a material file): a regular file of at
 // most LARGEST_INPUT_FILE bytes, else false with a message.
-bool ReadInputFile(const std::string& path, std::string* bytes, std::string* error);
+bool ReadInputFile(const std::string& path, std::string& bytes, std::string& reason);
 
 class OutputSet {
 public:
@@ -38,13 +38,13 @@ public:
     ~OutputSet();
 
     // Writes bytes, whole and flushed, as the next content of target.
-    bool Add(const std::string& target, const void* bytes, size_t size, std::string* error);
-    bool Add(const std::string& target, const std::string& bytes, std::string* error) {
-        return Add(target, bytes.data(), bytes.size(), error);
+    bool Add(const std::string& target, const void* bytes, size_t size, std::string& reason);
+    bool Add(const std::string& target, const std::string& bytes, std::string& reason) {
+        return Add(target, bytes.data(), bytes.size(), reason);
     }
 
     // Renames every file over its target, in the order they were added.
-    bool Commit(std::string* error);
+    bool Commit(std::string& reason);
 
 private:
     std::vector<Replacement> files_;

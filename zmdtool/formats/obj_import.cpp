@@ -25,7 +25,7 @@ public:
         const std::string path = folder_.empty() || (!name.empty() && name[0] == '/') ? name : folder_ + "/" + name;
         std::string text;
         std::string error;
-        if (!ReadInputFile(path, &text, &error)) {
+        if (!ReadInputFile(path, text, error)) {
             *warn += "material file " + path + " not read (" + error + "); its faces get colour " +
                      std::to_string(DEFAULT_IMPORT_COLOUR) + "\n";
             return false;
