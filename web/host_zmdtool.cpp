@@ -41,7 +41,7 @@ EMSCRIPTEN_KEEPALIVE int WebZmdtool(const char* lines) {
 
     ToolCommand command;
     std::string error;
-    if (!ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &command, &error)) {
+    if (!ParseCommandLine(static_cast<int>(argv.size()), argv.data(), command, error)) {
         std::fprintf(stderr, "zmdtool: %s\n", error.c_str());
         return 2;
     }

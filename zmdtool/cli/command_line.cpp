@@ -55,24 +55,24 @@ bool ParseWhole(const std::string& text, int64_t* value) {
     return result.ec == std::errc() && result.ptr == end && begin != end;
 }
 
-bool ReadFloat(const OptionText& option, float* out, std::string* error) {
+bool ReadFloat(const OptionText& option, float& out, std::string& reason) {
     double value = 0.0;
     if (!ParseDecimal(option.value, &value) || !std::isfinite(static_cast<float>(value))) {
-        *error = "--" + option.name + " needs a finite number, not '" + option.value + "'";
+        reason = "--" + option.name + " needs a finite number, not '" + option.value + "'";
         return false;
     }
-    *out = static_cast<float>(value);
+    out = static_cast<float>(value);
     return true;
 }
 
-bool ReadWhole(const OptionText& option, int64_t low, int64_t high, int64_t* out, std::string* error) {
+bool ReadWhole(const OptionText& option, int64_t low, int64_t high, int64_t& out, std::string& reason) {
     int64_t value = 0;
     if (!ParseWhole(option.value, &value) || value < low || value > high) {
-        *error = "--" + option.name + " needs a whole number from " + std::to_string(low) + " to " +
+        reason = "--" + option.name + " needs a whole number from " + std::to_string(low) + " to " +
                  std::to_string(high) + ", not '" + option.value + "'";
         return false;
     }
-    *out = value;
+    out = value;
     return true;
 }
 
@@ -93,7 +93,7 @@ bool ReadNumberList(const std::string& text, size_t count, double* values) {
     return true;
 }
 
-bool ReadOrigin(const OptionText& option, Vec3f* origin, std::string* error) {
+bool ReadOrigin(const OptionText& option, Vec3f& origin, std::string& reason) {
     std::vector<std::string> parts(1);
     for (const char c : option.value) {
         if (c == ',') {
@@ -110,153 +110,153 @@ bool ReadOrigin(const OptionText& option, Vec3f* origin, std::string* error) {
         values[i] = static_cast<float>(value);
     }
     if (!good) {
-        *error = "--origin needs three finite numbers X,Y,Z, not '" + option.value + "'";
+        reason = "--origin needs three finite numbers X,Y,Z, not '" + option.value + "'";
         return false;
     }
-    *origin = Vec3f{values[0], values[1], values[2]};
+    origin = Vec3f{values[0], values[1], values[2]};
     return true;
 }
 
-bool ApplyImportOption(const OptionText& option, ImportSettings* settings, std::string* error) {
+bool ApplyImportOption(const OptionText& option, ImportSettings& settings, std::string& reason) {
     if (option.name == "scale") {
         double value = 0.0;
         if (!ParseDecimal(option.value, &value) || !(value > 0.0)) {
-            *error = "--scale needs a finite number above 0, not '" + option.value + "'";
+            reason = "--scale needs a finite number above 0, not '" + option.value + "'";
             return false;
         }
-        settings->scale = value;
+        settings.scale = value;
         return true;
     }
     if (option.name == "colour") {
         int64_t value = 0;
-        if (!ReadWhole(option, 0, 255, &value, error)) return false;
-        settings->colour = static_cast<int16_t>(value);
+        if (!ReadWhole(option, 0, 255, value, reason)) return false;
+        settings.colour = static_cast<int16_t>(value);
         return true;
     }
     if (option.name == "fit") {
         double value = 0.0;
         if (!ParseDecimal(option.value, &value) || !(value > 0.0) || !std::isfinite(static_cast<float>(value))) {
-            *error = "--fit needs a finite number above 0, not '" + option.value + "'";
+            reason = "--fit needs a finite number above 0, not '" + option.value + "'";
             return false;
         }
-        settings->fit = value;
+        settings.fit = value;
         return true;
     }
     if (option.name == "budget") {
         int64_t value = 0;
-        if (!ReadWhole(option, 1, DEFAULT_BUDGET, &value, error)) return false;
-        settings->budget = static_cast<int32_t>(value);
+        if (!ReadWhole(option, 1, DEFAULT_BUDGET, value, reason)) return false;
+        settings.budget = static_cast<int32_t>(value);
         return true;
     }
     if (option.name == "ramp") {
         int64_t value = 0;
-        if (!ReadWhole(option, 0, 3, &value, error)) return false;
-        settings->ramp = static_cast<int16_t>(value);
+        if (!ReadWhole(option, 0, 3, value, reason)) return false;
+        settings.ramp = static_cast<int16_t>(value);
         return true;
     }
     if (option.name == "light") {
         double values[3] = {};
         if (!ReadNumberList(option.value, 3, values) || (values[0] == 0.0 && values[1] == 0.0 && values[2] == 0.0)) {
-            *error = "--light needs three finite numbers X,Y,Z, not all 0, not '" + option.value + "'";
+            reason = "--light needs three finite numbers X,Y,Z, not all 0, not '" + option.value + "'";
             return false;
         }
-        for (int a = 0; a < 3; ++a) settings->light[a] = values[a];
+        for (int a = 0; a < 3; ++a) settings.light[a] = values[a];
         return true;
     }
     if (option.name == "order") {
         if (option.value != "back-to-front" && option.value != "as-read") {
-            *error = "--order needs back-to-front or as-read, not '" + option.value + "'";
+            reason = "--order needs back-to-front or as-read, not '" + option.value + "'";
             return false;
         }
-        settings->order = option.value == "back-to-front" ? PolygonOrder::BackToFront : PolygonOrder::AsRead;
+        settings.order = option.value == "back-to-front" ? PolygonOrder::BackToFront : PolygonOrder::AsRead;
         return true;
     }
     if (option.name == "quad-angle") {
         double value = 0.0;
         if (!ParseDecimal(option.value, &value) || !(value >= 0.0) || !(value < 90.0)) {
-            *error = "--quad-angle needs a number of degrees from 0 to below 90, not '" + option.value + "'";
+            reason = "--quad-angle needs a number of degrees from 0 to below 90, not '" + option.value + "'";
             return false;
         }
-        settings->quadAngle = value;
+        settings.quadAngle = value;
         return true;
     }
     if (option.name == "view") {
         double values[2] = {};
         if (!ReadNumberList(option.value, 2, values)) {
-            *error = "--view needs two finite numbers YAW,PITCH, not '" + option.value + "'";
+            reason = "--view needs two finite numbers YAW,PITCH, not '" + option.value + "'";
             return false;
         }
-        settings->viewYaw = static_cast<float>(values[0]);
-        settings->viewPitch = static_cast<float>(values[1]);
+        settings.viewYaw = static_cast<float>(values[0]);
+        settings.viewPitch = static_cast<float>(values[1]);
         return true;
     }
-    *error = "import has no option --" + option.name;
+    reason = "import has no option --" + option.name;
     return false;
 }
 
 // --timeout and --memory of import: the caged reader's limits.
-bool ApplyReaderOption(const OptionText& option, zmdtool::ReaderLimits* limits, std::string* error) {
+bool ApplyReaderOption(const OptionText& option, zmdtool::ReaderLimits& limits, std::string& reason) {
     if (option.name == "timeout") {
         double value = 0.0;
         if (!ParseDecimal(option.value, &value) || !(value > 0.0) || !(value <= zmdtool::LONGEST_READER_SECONDS)) {
-            *error = "--timeout needs a number of seconds above 0 and at most 86400, not '" + option.value + "'";
+            reason = "--timeout needs a number of seconds above 0 and at most 86400, not '" + option.value + "'";
             return false;
         }
-        limits->seconds = value;
+        limits.seconds = value;
         return true;
     }
     uint64_t bytes = 0;
     if (!zmdtool::ParseByteSize(option.value, bytes)) {
-        *error = "--memory needs a size above 0 and at most 1T, such as 512M or 2G, not '" + option.value + "'";
+        reason = "--memory needs a size above 0 and at most 1T, such as 512M or 2G, not '" + option.value + "'";
         return false;
     }
-    limits->bytes = bytes;
+    limits.bytes = bytes;
     return true;
 }
 
-bool ApplyExportOption(const OptionText& option, ExportSettings* settings, std::string* error) {
+bool ApplyExportOption(const OptionText& option, ExportSettings& settings, std::string& reason) {
     double value = 0.0;
     if (option.name != "scale" || !ParseDecimal(option.value, &value) || !(value > 0.0) || !std::isfinite(value)) {
-        *error = "--scale needs a finite number above 0, not '" + option.value + "'";
+        reason = "--scale needs a finite number above 0, not '" + option.value + "'";
         return false;
     }
-    settings->scale = value;
+    settings.scale = value;
     return true;
 }
 
-bool ApplyRenderOption(const OptionText& option, RenderSettings* settings, std::string* error) {
+bool ApplyRenderOption(const OptionText& option, RenderSettings& settings, std::string& reason) {
     int64_t whole = 0;
-    if (option.name == "yaw") return ReadFloat(option, &settings->yaw, error);
-    if (option.name == "pitch") return ReadFloat(option, &settings->pitch, error);
+    if (option.name == "yaw") return ReadFloat(option, settings.yaw, reason);
+    if (option.name == "pitch") return ReadFloat(option, settings.pitch, reason);
     if (option.name == "distance") {
-        if (!ReadFloat(option, &settings->distance, error)) return false;
-        if (settings->distance < 0.0f) {
-            *error = "--distance needs a number of 0 or more, not '" + option.value + "'";
+        if (!ReadFloat(option, settings.distance, reason)) return false;
+        if (settings.distance < 0.0f) {
+            reason = "--distance needs a number of 0 or more, not '" + option.value + "'";
             return false;
         }
-        settings->distanceGiven = true;
+        settings.distanceGiven = true;
         return true;
     }
     if (option.name == "origin") {
-        settings->originGiven = true;
-        return ReadOrigin(option, &settings->origin, error);
+        settings.originGiven = true;
+        return ReadOrigin(option, settings.origin, reason);
     }
     if (option.name == "background") {
-        if (!ReadWhole(option, 0, 4, &whole, error)) return false;
-        settings->backgroundIndex = static_cast<int16_t>(whole);
+        if (!ReadWhole(option, 0, 4, whole, reason)) return false;
+        settings.backgroundIndex = static_cast<int16_t>(whole);
         return true;
     }
     if (option.name == "scale") {
-        if (!ReadWhole(option, 1, MAX_RENDER_SCALE, &whole, error)) return false;
-        settings->scale = static_cast<int32_t>(whole);
+        if (!ReadWhole(option, 1, MAX_RENDER_SCALE, whole, reason)) return false;
+        settings.scale = static_cast<int32_t>(whole);
         return true;
     }
     if (option.name == "turntable") {
-        if (!ReadWhole(option, 1, MAX_TURNTABLE_FRAMES, &whole, error)) return false;
-        settings->turntableFrames = static_cast<int32_t>(whole);
+        if (!ReadWhole(option, 1, MAX_TURNTABLE_FRAMES, whole, reason)) return false;
+        settings.turntableFrames = static_cast<int32_t>(whole);
         return true;
     }
-    *error = "render has no option --" + option.name;
+    reason = "render has no option --" + option.name;
     return false;
 }
 
@@ -303,19 +303,19 @@ constexpr VerbEntry VERBS[] = {
 
 }  // namespace
 
-bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, std::string* error) {
-    *command = ToolCommand{};
+bool ParseCommandLine(int argc, const char* const* argv, ToolCommand& command, std::string& reason) {
+    command = ToolCommand{};
     if (argc < 2) {
-        *error = "no command given";
+        reason = "no command given";
         return false;
     }
     const std::string verbName = argv[1];
     if (verbName == "--help" || verbName == "-h" || verbName == "help") {
-        command->verb = ToolVerb::Help;
+        command.verb = ToolVerb::Help;
         return true;
     }
     if (verbName == "--version") {
-        command->verb = ToolVerb::Version;
+        command.verb = ToolVerb::Version;
         return true;
     }
     const VerbEntry* entry = nullptr;
@@ -323,10 +323,10 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, s
         if (verbName == candidate.name) entry = &candidate;
     }
     if (entry == nullptr) {
-        *error = "unknown command '" + verbName + "'";
+        reason = "unknown command '" + verbName + "'";
         return false;
     }
-    command->verb = entry->verb;
+    command.verb = entry->verb;
 
     std::vector<std::string> files;
     std::vector<std::string> seen;
@@ -350,85 +350,85 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, s
         }
         for (const std::string& name : seen) {
             if (name == option.name) {
-                *error = "--" + option.name + " is given more than once";
+                reason = "--" + option.name + " is given more than once";
                 return false;
             }
         }
         seen.push_back(option.name);
 
-        const OptionEntry* known = FindOption(command->verb, option.name);
+        const OptionEntry* known = FindOption(command.verb, option.name);
         if (known == nullptr) {
-            *error = std::string(entry->name) + " has no option --" + option.name;
+            reason = std::string(entry->name) + " has no option --" + option.name;
             return false;
         }
         if (known->flag) {
             if (option.hasValue) {
-                *error = "--" + option.name + " takes no value";
+                reason = "--" + option.name + " takes no value";
                 return false;
             }
-            if (option.name == "centre") command->import.centre = true;
-            if (option.name == "flip-y") command->import.flipY = true;
-            if (option.name == "flip-y") command->exporting.flipY = true;
-            if (option.name == "shade") command->import.shade = true;
+            if (option.name == "centre") command.import.centre = true;
+            if (option.name == "flip-y") command.import.flipY = true;
+            if (option.name == "flip-y") command.exporting.flipY = true;
+            if (option.name == "shade") command.import.shade = true;
             continue;
         }
         if (!option.hasValue) {
             if (i + 1 >= argc) {
-                *error = "--" + option.name + " needs a value";
+                reason = "--" + option.name + " needs a value";
                 return false;
             }
             option.value = argv[++i];
             option.hasValue = true;
         }
         if (option.name == "up") {
-            if (!zmdtool::ParseUpAxis(option.value, command->up)) {
-                *error = "--up needs y, z, -y or -z, not '" + option.value + "'";
+            if (!zmdtool::ParseUpAxis(option.value, command.up)) {
+                reason = "--up needs y, z, -y or -z, not '" + option.value + "'";
                 return false;
             }
-            command->upGiven = true;
+            command.upGiven = true;
             continue;
         }
         const bool reader = option.name == "timeout" || option.name == "memory";
-        const bool applied = command->verb == ToolVerb::Export   ? ApplyExportOption(option, &command->exporting, error)
-                             : command->verb != ToolVerb::Import ? ApplyRenderOption(option, &command->render, error)
-                             : reader                            ? ApplyReaderOption(option, &command->reader, error)
-                                                                 : ApplyImportOption(option, &command->import, error);
+        const bool applied = command.verb == ToolVerb::Export   ? ApplyExportOption(option, command.exporting, reason)
+                             : command.verb != ToolVerb::Import ? ApplyRenderOption(option, command.render, reason)
+                             : reader                           ? ApplyReaderOption(option, command.reader, reason)
+                                                                : ApplyImportOption(option, command.import, reason);
         if (!applied) return false;
     }
 
-    if (command->verb == ToolVerb::Import) {
+    if (command.verb == ToolVerb::Import) {
         auto given = [&](const char* name) { return std::find(seen.begin(), seen.end(), name) != seen.end(); };
         const std::pair<const char*, const char*> exclusive[] = {{"fit", "scale"}, {"colour", "ramp"}};
         for (const auto& [one, other] : exclusive) {
             if (given(one) && given(other)) {
-                *error = std::string("--") + one + " and --" + other + " cannot be used together";
+                reason = std::string("--") + one + " and --" + other + " cannot be used together";
                 return false;
             }
         }
         if (given("light") && !given("shade")) {
-            *error = "--light needs --shade";
+            reason = "--light needs --shade";
             return false;
         }
-        if (given("view") && command->import.order != PolygonOrder::BackToFront) {
-            *error = "--view needs --order back-to-front";
+        if (given("view") && command.import.order != PolygonOrder::BackToFront) {
+            reason = "--view needs --order back-to-front";
             return false;
         }
         // Without a size of its own the model is made as large as the editor's
         // start view shows the sample ship.
         if (!given("fit") && !given("scale")) {
-            command->import.fit = zmdtool::START_VIEW_FIT;
-            command->import.startViewFit = true;
+            command.import.fit = zmdtool::START_VIEW_FIT;
+            command.import.startViewFit = true;
         }
     }
     if (files.size() != entry->files) {
-        *error = std::string(entry->name) + " takes " + (entry->files == 1 ? "one file" : "two files") + ", " +
+        reason = std::string(entry->name) + " takes " + (entry->files == 1 ? "one file" : "two files") + ", " +
                  std::to_string(files.size()) + " given";
         return false;
     }
-    command->input = files[0];
-    if (entry->files == 2) command->output = files[1];
-    if (command->verb == ToolVerb::Render && command->render.turntableFrames > 0) {
-        if (!CheckFramePattern(command->output, error)) return false;
+    command.input = files[0];
+    if (entry->files == 2) command.output = files[1];
+    if (command.verb == ToolVerb::Render && command.render.turntableFrames > 0) {
+        if (!CheckFramePattern(command.output, reason)) return false;
     }
     return true;
 }

@@ -32,6 +32,6 @@ struct ToolCommand {
 // The usage text printed for --help and after a bad command line.
 extern const char USAGE_TEXT[];
 
-// Reads argv[1] .. argv[argc - 1] into command. Returns false with a message in error
+// Reads argv[1] .. argv[argc - 1] into command. Returns false with a message in reason
 // when the command line cannot be used.
-bool ParseCommandLine(int argc, const char* const* argv, ToolCommand* command, std::string* error);
+bool ParseCommandLine(int argc, const char* const* argv, ToolCommand& command, std::string& reason);

@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
     ToolCommand command;
     std::string error;
-    if (!ParseCommandLine(argc, argv, &command, &error)) {
+    if (!ParseCommandLine(argc, argv, command, error)) {
         std::fprintf(stderr, "zmdtool: %s\n\n%s", safetext::TerminalText(error).c_str(), USAGE_TEXT);
         return 2;
     }

@@ -48,14 +48,14 @@ int ScanFields(const std::string& pattern, FieldSpec* first) {
 
 }  // namespace
 
-bool CheckFramePattern(const std::string& pattern, std::string* error) {
+bool CheckFramePattern(const std::string& pattern, std::string& reason) {
     FieldSpec spec;
     const int fields = ScanFields(pattern, &spec);
     if (fields == 1) return true;
     if (fields < 0) {
-        *error = "the frame name '" + pattern + "' has a '%' that is not %d, %0Nd (N 1..9) or %%";
+        reason = "the frame name '" + pattern + "' has a '%' that is not %d, %0Nd (N 1..9) or %%";
     } else {
-        *error = "the frame name '" + pattern + "' needs exactly one frame number field such as %03d, found " +
+        reason = "the frame name '" + pattern + "' needs exactly one frame number field such as %03d, found " +
                  std::to_string(fields);
     }
     return false;

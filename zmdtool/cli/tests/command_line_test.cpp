@@ -12,7 +12,7 @@ bool Parse(std::vector<std::string> words, ToolCommand* command, std::string* er
     words.insert(words.begin(), "zmdtool");
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
-    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), command, error);
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), *command, *error);
 }
 
 TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
@@ -201,12 +201,12 @@ TEST(FramePattern, ExpandsTheOneNumberFieldAndKeepsPercentSigns) {
     };
     for (const Case& c : cases) {
         std::string error;
-        ASSERT_TRUE(CheckFramePattern(c.pattern, &error)) << c.pattern << ": " << error;
+        ASSERT_TRUE(CheckFramePattern(c.pattern, error)) << c.pattern << ": " << error;
         EXPECT_EQ(ExpandFramePattern(c.pattern, c.frame), c.name);
     }
     for (const std::string bad : {"%0d.png", "%10d.png", "%ld.png", "%", "a%%", "%d%"}) {
         std::string error;
-        EXPECT_FALSE(CheckFramePattern(bad, &error)) << bad;
+        EXPECT_FALSE(CheckFramePattern(bad, error)) << bad;
     }
 }
 

@@ -56,7 +56,7 @@ TEST(ExportScale, TheCommandLineTakesAPositiveFiniteScale) {
         words.insert(words.begin(), "zmdtool");
         std::vector<const char*> argv;
         for (const std::string& w : words) argv.push_back(w.c_str());
-        return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &command, &error);
+        return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), command, error);
     };
     ToolCommand command;
     std::string error;

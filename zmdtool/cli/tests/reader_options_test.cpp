@@ -12,7 +12,7 @@ bool ParseWords(std::vector<std::string> words, ToolCommand& command, std::strin
     words.insert(words.begin(), "zmdtool");
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
-    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &command, &error);
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), command, error);
 }
 
 TEST(ReaderOptions, TakeSecondsAndSizes) {
