@@ -195,7 +195,7 @@ bool ReadSource(const std::string& model, SourceMesh& mesh) {
     std::string error;
     if (model == "obj") {
         std::string text;
-        return ReadInputFile(path, text, error) && ReadObjText(text, path, &mesh, &error);
+        return ReadInputFile(path, text, error) && ReadObjText(text, path, mesh, error);
     }
     return ReadAssetFile(path, &mesh, &error) == AssetRead::Read;
 }

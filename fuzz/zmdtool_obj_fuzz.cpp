@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ModelImport imported;
     std::string error;
-    if (!ImportObjText(obj, "model.obj", settings, PaletteShadow, &imported, &error)) {
+    if (!ImportObjText(obj, "model.obj", settings, PaletteShadow, imported, error)) {
         FUZZ_CHECK(!error.empty(), "a refused file says why");
         return 0;
     }
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(exported.warnings.empty(), "imported polygons all export as faces");
     fuzzsupport::WriteWholeFile("back.mtl", exported.mtl);
     ModelImport again;
-    FUZZ_CHECK(ImportObjText(exported.obj, "back.obj", ImportSettings{}, PaletteShadow, &again, &error),
+    FUZZ_CHECK(ImportObjText(exported.obj, "back.obj", ImportSettings{}, PaletteShadow, again, error),
                "an exported file reads back");
     FUZZ_CHECK(again.polygons.size() == imported.polygons.size(), "the same number of polygons");
     for (size_t i = 0; i < again.polygons.size(); ++i)

@@ -186,7 +186,7 @@ bool ReadSourceModel(const std::string& path, const zmdtool::ReaderLimits& limit
             Complain(error);
             return false;
         }
-        if (!ReadObjText(text, path, mesh, &error)) {
+        if (!ReadObjText(text, path, *mesh, error)) {
             Complain(error + "; nothing written");
             return false;
         }

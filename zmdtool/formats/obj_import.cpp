@@ -91,10 +91,10 @@ void AddWarnings(const std::string& text, std::vector<std::string>* warnings) {
 
 }  // namespace
 
-bool ReadObjText(const std::string& objText, const std::string& objPath, SourceMesh* mesh, std::string* error) {
-    *mesh = SourceMesh{};
+bool ReadObjText(const std::string& objText, const std::string& objPath, SourceMesh& mesh, std::string& reason) {
+    mesh = SourceMesh{};
     bool vertexColours = false;
-    if (!CheckVertexLines(objText, objPath, &vertexColours, error)) return false;
+    if (!CheckVertexLines(objText, objPath, &vertexColours, &reason)) return false;
 
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
@@ -106,11 +106,11 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
     if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &stream, &reader, false, false)) {
         std::vector<std::string> reasons;
         AddWarnings(err, &reasons);
-        *error = objPath + ": " + (reasons.empty() ? std::string("not a readable OBJ file") : reasons.front());
+        reason = objPath + ": " + (reasons.empty() ? std::string("not a readable OBJ file") : reasons.front());
         return false;
     }
-    AddWarnings(warn, &mesh->warnings);
-    AddWarnings(err, &mesh->warnings);
+    AddWarnings(warn, &mesh.warnings);
+    AddWarnings(err, &mesh.warnings);
 
     std::vector<SourceColour> materialColours;
     for (const tinyobj::material_t& material : materials) {
@@ -125,7 +125,7 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
     }
 
     const int vertexTotal = static_cast<int>(attrib.vertices.size() / 3);
-    mesh->positions = attrib.vertices;
+    mesh.positions = attrib.vertices;
     int32_t faceNumber = 0;
     int32_t lines = 0;
     int32_t points = 0;
@@ -138,7 +138,7 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
             ++faceNumber;
             const size_t count = shapeMesh.num_face_vertices[f];
             if (count < 3 || next + count > shapeMesh.indices.size()) {
-                *error =
+                reason =
                     objPath + ": face " + std::to_string(faceNumber) + " has more corners than the reader can hold";
                 return false;
             }
@@ -146,12 +146,12 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
             for (size_t k = 0; k < count; ++k) {
                 const int v = shapeMesh.indices[next + k].vertex_index;
                 if (v < 0 || v >= vertexTotal) {
-                    *error = objPath + ": face " + std::to_string(faceNumber) +
+                    reason = objPath + ": face " + std::to_string(faceNumber) +
                              " names a vertex that does not exist (" + std::to_string(vertexTotal) +
                              " vertices in the file)";
                     return false;
                 }
-                mesh->corners.push_back(static_cast<uint32_t>(v));
+                mesh.corners.push_back(static_cast<uint32_t>(v));
                 if (vertexColours && attrib.colors.size() >= 3 * static_cast<size_t>(v) + 3) {
                     vertexAverage.red += attrib.colors[3 * v] / count;
                     vertexAverage.green += attrib.colors[3 * v + 1] / count;
@@ -162,27 +162,27 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
             next += count;
             const int material = f < shapeMesh.material_ids.size() ? shapeMesh.material_ids[f] : -1;
             if (vertexAverage.known) {
-                mesh->EndFace(vertexAverage);
+                mesh.EndFace(vertexAverage);
             } else if (material >= 0 && material < static_cast<int>(materialColours.size())) {
-                mesh->EndFace(materialColours[static_cast<size_t>(material)]);
+                mesh.EndFace(materialColours[static_cast<size_t>(material)]);
             } else {
-                mesh->EndFace(SourceColour{});
+                mesh.EndFace(SourceColour{});
             }
         }
         if (next != shapeMesh.indices.size()) {
-            *error = objPath + ": a face has more corners than the reader can hold (255)";
+            reason = objPath + ": a face has more corners than the reader can hold (255)";
             return false;
         }
     }
-    if (lines > 0) mesh->warnings.push_back(std::to_string(lines) + " line elements skipped");
-    if (points > 0) mesh->warnings.push_back(std::to_string(points) + " point elements skipped");
+    if (lines > 0) mesh.warnings.push_back(std::to_string(lines) + " line elements skipped");
+    if (points > 0) mesh.warnings.push_back(std::to_string(points) + " point elements skipped");
     return true;
 }
 
 bool ImportObjText(const std::string& objText, const std::string& objPath, const ImportSettings& settings,
-                   const uint8_t* palette, ModelImport* out, std::string* error) {
-    *out = ModelImport{};
+                   const uint8_t* palette, ModelImport& out, std::string& reason) {
+    out = ModelImport{};
     SourceMesh mesh;
-    if (!ReadObjText(objText, objPath, &mesh, error)) return false;
-    return BuildModelImport(mesh, objPath, settings, palette, out, error);
+    if (!ReadObjText(objText, objPath, mesh, reason)) return false;
+    return BuildModelImport(mesh, objPath, settings, palette, &out, &reason);
 }

@@ -16,9 +16,9 @@
 #include "zmdtool/mesh/source_mesh.h"
 
 // Parses objText, the content of the file at objPath, into mesh. Returns false with
-// a message in error for a malformed file.
-bool ReadObjText(const std::string& objText, const std::string& objPath, SourceMesh* mesh, std::string* error);
+// a message in reason for a malformed file.
+bool ReadObjText(const std::string& objText, const std::string& objPath, SourceMesh& mesh, std::string& reason);
 
 // ReadObjText, then BuildModelImport.
 bool ImportObjText(const std::string& objText, const std::string& objPath, const ImportSettings& settings,
-                   const uint8_t* palette, ModelImport* out, std::string* error);
+                   const uint8_t* palette, ModelImport& out, std::string& reason);

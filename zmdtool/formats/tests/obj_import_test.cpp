@@ -37,7 +37,7 @@ void ExpectPolygons(const ModelImport& result, const std::vector<Expected>& expe
 
 bool ImportFixture(const std::string& name, const ImportSettings& settings, ModelImport* result, std::string* error) {
     const std::filesystem::path path = FIXTURES / name;
-    return ImportObjText(ReadTestFile(path), path.string(), settings, PaletteShadow, result, error);
+    return ImportObjText(ReadTestFile(path), path.string(), settings, PaletteShadow, *result, *error);
 }
 
 TEST(ModelImport, ACubeKeepsItsQuadrilateralsAndTakesColoursFromItsMaterials) {
@@ -151,7 +151,7 @@ TEST(ModelImport, MalformedFilesAreRefusedWithAMessage) {
     for (const Case& c : cases) {
         ModelImport result;
         std::string error;
-        EXPECT_FALSE(ImportObjText(c.text, "in.obj", c.settings, PaletteShadow, &result, &error)) << c.text;
+        EXPECT_FALSE(ImportObjText(c.text, "in.obj", c.settings, PaletteShadow, result, error)) << c.text;
         EXPECT_EQ(error.substr(0, std::string(c.message).size()), c.message) << c.text;
     }
 }
@@ -166,7 +166,7 @@ TEST(ModelImport, SkippedElementsAreNamedInWarnings) {
         "f 1 2 3\n";
     ModelImport result;
     std::string error;
-    ASSERT_TRUE(ImportObjText(text, "in.obj", ImportSettings{}, PaletteShadow, &result, &error)) << error;
+    ASSERT_TRUE(ImportObjText(text, "in.obj", ImportSettings{}, PaletteShadow, result, error)) << error;
     EXPECT_EQ(result.polygons.size(), 1u);
     EXPECT_EQ(result.uncoloured, 1);
     const std::vector<std::string> warnings = {"Degenerated face found", "1 line elements skipped",

@@ -78,7 +78,7 @@ TEST(RoundTrip, ExportThenImportGivesBackTheSameFileByteForByte) {
         ModelImport imported;
         std::string error;
         ASSERT_TRUE(ImportObjText(ReadTestFile(folder / "model.obj"), (folder / "model.obj").string(), ImportSettings{},
-                                  PaletteShadow, &imported, &error))
+                                  PaletteShadow, imported, error))
             << error;
         EXPECT_TRUE(imported.warnings.empty());
         ASSERT_EQ(imported.polygons.size(), static_cast<size_t>(MAX_POLYGONS));

@@ -20,7 +20,7 @@ ModelImport Import(const std::string& text, const ImportSettings& settings) {
     LoadColourRamps();
     ModelImport result;
     std::string error;
-    EXPECT_TRUE(ImportObjText(text, "in.obj", settings, PaletteShadow, &result, &error)) << error;
+    EXPECT_TRUE(ImportObjText(text, "in.obj", settings, PaletteShadow, result, error)) << error;
     return result;
 }
 

@@ -88,7 +88,7 @@ ModelImport ImportGrid(bool trianglesOnly) {
     LoadColourRamps();
     SourceMesh mesh;
     std::string error;
-    EXPECT_TRUE(ReadObjText(GridObj(3), "grid.obj", &mesh, &error)) << error;
+    EXPECT_TRUE(ReadObjText(GridObj(3), "grid.obj", mesh, error)) << error;
     mesh.trianglesOnly = trianglesOnly;
     ModelImport result;
     EXPECT_TRUE(BuildModelImport(mesh, "grid", ImportSettings{}, PaletteShadow, &result, &error)) << error;
