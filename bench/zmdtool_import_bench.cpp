@@ -197,7 +197,7 @@ bool ReadSource(const std::string& model, SourceMesh& mesh) {
         std::string text;
         return ReadInputFile(path, text, error) && ReadObjText(text, path, mesh, error);
     }
-    return ReadAssetFile(path, &mesh, &error) == AssetRead::Read;
+    return ReadAssetFile(path, mesh, error) == AssetRead::Read;
 }
 
 size_t MeshStage(const SourceMesh& mesh) {

@@ -20,8 +20,8 @@ std::string CommandLineOnly(const std::string& path) {
 
 }  // namespace
 
-AssetRead ReadAssetFile(const std::string& path, SourceMesh*, std::string* error) {
-    *error = CommandLineOnly(path);
+AssetRead ReadAssetFile(const std::string& path, SourceMesh&, std::string& reason) {
+    reason = CommandLineOnly(path);
     return AssetRead::Failed;
 }
 

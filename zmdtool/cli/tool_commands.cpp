@@ -118,7 +118,7 @@ bool HasExtension(const std::string& path, const char* extension) {
 int WriteGlb(const ToolCommand& command) {
     GlbExport result;
     std::string error;
-    if (!BuildGlbExport(PaletteShadow, BaseName(command.input), &result, &error)) {
+    if (!BuildGlbExport(PaletteShadow, BaseName(command.input), result, error)) {
         Complain(error + "; nothing written");
         return 1;
     }

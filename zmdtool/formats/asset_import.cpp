@@ -244,11 +244,11 @@ bool Reader::Read(std::string* error) {
 
 }  // namespace
 
-AssetRead ReadAssetFile(const std::string& path, SourceMesh* mesh, std::string* error) {
-    *mesh = SourceMesh{};
+AssetRead ReadAssetFile(const std::string& path, SourceMesh& mesh, std::string& reason) {
+    mesh = SourceMesh{};
     // The model file itself first, so that a folder, a device or a file too large
     // gets its own message.
-    if (!CheckInputFile(path, *error)) return AssetRead::Failed;
+    if (!CheckInputFile(path, reason)) return AssetRead::Failed;
 
     Assimp::Importer importer;
     auto* files = new CappedAssetFiles;
@@ -257,17 +257,16 @@ AssetRead ReadAssetFile(const std::string& path, SourceMesh* mesh, std::string* 
     const unsigned steps = aiProcess_PreTransformVertices | aiProcess_ValidateDataStructure;
     const aiScene* scene = importer.ReadFile(path, steps);
     if (scene == nullptr) {
-        const std::string reason = importer.GetErrorString();
-        if (reason.find("No suitable reader found") != std::string::npos) return AssetRead::NotAModel;
-        std::string text = reason;
+        std::string text = importer.GetErrorString();
+        if (text.find("No suitable reader found") != std::string::npos) return AssetRead::NotAModel;
         while (!text.empty() && (text.back() == '\n' || text.back() == '.' || text.back() == ' ')) text.pop_back();
-        *error = path + ": " + (text.empty() ? std::string("cannot be read as a model") : text);
-        if (!files->Refusals().empty()) *error += " (" + files->Refusals().front() + ")";
+        reason = path + ": " + (text.empty() ? std::string("cannot be read as a model") : text);
+        if (!files->Refusals().empty()) reason += " (" + files->Refusals().front() + ")";
         return AssetRead::Failed;
     }
-    Reader reader(path, scene, mesh);
-    if (!reader.Read(error)) return AssetRead::Failed;
-    for (const char* format : {"stl", "ply", "gltf", "glb"}) mesh->trianglesOnly |= LowerExtension(path) == format;
+    Reader reader(path, scene, &mesh);
+    if (!reader.Read(&reason)) return AssetRead::Failed;
+    for (const char* format : {"stl", "ply", "gltf", "glb"}) mesh.trianglesOnly |= LowerExtension(path) == format;
     // FBX names its up and front axes; the mesh comes out in glTF's, as Collada's
     // does from the library's own turn of its up axis.
     int32_t up = -1, upSign = 0, front = -1, frontSign = 0;
@@ -277,8 +276,8 @@ AssetRead ReadAssetFile(const std::string& path, SourceMesh* mesh, std::string* 
         up != front && (upSign == 1 || upSign == -1) && (frontSign == 1 || frontSign == -1)) {
         const zmdtool::FileAxes axes = {static_cast<zmdtool::Axis>(2 * up + (upSign < 0 ? 1 : 0)),
                                         static_cast<zmdtool::Axis>(2 * front + (frontSign < 0 ? 1 : 0))};
-        zmdtool::TurnMeshAxes(*mesh, axes, zmdtool::GLTF_AXES);
+        zmdtool::TurnMeshAxes(mesh, axes, zmdtool::GLTF_AXES);
     }
-    for (const std::string& refusal : files->Refusals()) mesh->warnings.push_back(refusal);
+    for (const std::string& refusal : files->Refusals()) mesh.warnings.push_back(refusal);
     return AssetRead::Read;
 }

@@ -60,8 +60,8 @@ int AddView(tinygltf::Model* model, size_t offset, size_t length, int target) {
 
 }  // namespace
 
-bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport* out, std::string* error) {
-    *out = GlbExport{};
+bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport& out, std::string& reason) {
+    out = GlbExport{};
     tinygltf::Model model;
     model.asset.version = "2.0";
     model.asset.generator = "zmdtool";
@@ -74,11 +74,11 @@ bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport
     std::vector<bool> used(256, false);
     for (int i = 0; i < polygonCount; ++i) {
         if (!Drawable(i)) {
-            out->warnings.push_back("polygon " + std::to_string(i) + " has " + std::to_string(vertexCount[i]) +
-                                    (vertexCount[i] == 3 || vertexCount[i] == 4
-                                         ? " corners and a coordinate that is not finite"
-                                         : (vertexCount[i] == 1 ? " corner" : " corners")) +
-                                    "; left out");
+            out.warnings.push_back("polygon " + std::to_string(i) + " has " + std::to_string(vertexCount[i]) +
+                                   (vertexCount[i] == 3 || vertexCount[i] == 4
+                                        ? " corners and a coordinate that is not finite"
+                                        : (vertexCount[i] == 1 ? " corner" : " corners")) +
+                                   "; left out");
             continue;
         }
         used[colour[i]] = true;
@@ -114,7 +114,7 @@ bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport
             if (vertexCount[i] == 4) indices.insert(indices.end(), {first, first + 2, first + 3});
             cornerCounts.emplace_back(static_cast<int>(vertexCount[i]));
             places.emplace_back(i);
-            ++out->polygons;
+            ++out.polygons;
         }
         const size_t vertices = positions.size() / 3;
         tinygltf::Primitive primitive;
@@ -151,7 +151,7 @@ bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport
         primitive.indices =
             addAccessor(indices.data(), indices.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER,
                         TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, indices.size(), false);
-        out->triangles += static_cast<int32_t>(indices.size() / 3);
+        out.triangles += static_cast<int32_t>(indices.size() / 3);
 
         tinygltf::Material material;
         material.name = MaterialName(static_cast<uint8_t>(c));
@@ -165,7 +165,7 @@ bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport
         model.materials.push_back(material);
         primitive.material = static_cast<int>(model.materials.size()) - 1;
         mesh.primitives.push_back(primitive);
-        ++out->materials;
+        ++out.materials;
     }
     if (!mesh.primitives.empty()) {
         model.meshes.push_back(mesh);
@@ -186,9 +186,9 @@ bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport
     std::ostringstream stream;
     tinygltf::TinyGLTF writer;
     if (!writer.WriteGltfSceneToStream(&model, stream, false, true)) {
-        *error = "the glTF writer failed";
+        reason = "the glTF writer failed";
         return false;
     }
-    out->bytes = stream.str();
+    out.bytes = stream.str();
     return true;
 }

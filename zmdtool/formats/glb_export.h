@@ -28,4 +28,4 @@ struct GlbExport {
 // Builds the file from the storage. palette is 768 bytes of 6-bit red, green,
 // blue; source names the model in the file's asset record. False with a message
 // when the writer fails.
-bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport* out, std::string* error);
+bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport& out, std::string& reason);

@@ -403,7 +403,7 @@ AssetRead ReadAssetFileCaged(const std::string& path, const ReaderLimits& limits
     auto read = [&path]() {
         ReaderOutcome outcome;
         std::string error;
-        const AssetRead result = ReadAssetFile(path, &outcome.mesh, &error);
+        const AssetRead result = ReadAssetFile(path, outcome.mesh, error);
         outcome.end = result == AssetRead::Read        ? ReaderEnd::Read
                       : result == AssetRead::NotAModel ? ReaderEnd::NotAModel
                                                        : ReaderEnd::Failed;

@@ -36,7 +36,7 @@ TEST(GlbExport, EveryColourIsAnUnlitMaterialAndEveryPolygonKeepsItsCornersInOrde
     });
     GlbExport result;
     std::string error;
-    ASSERT_TRUE(BuildGlbExport(PaletteShadow, "MODEL.ZMD", &result, &error)) << error;
+    ASSERT_TRUE(BuildGlbExport(PaletteShadow, "MODEL.ZMD", result, error)) << error;
     EXPECT_EQ(result.polygons, 4);
     EXPECT_EQ(result.triangles, 5);
     EXPECT_EQ(result.materials, 3);
@@ -104,7 +104,7 @@ TEST(GlbExport, AnEmptyModelGivesAValidFileWithoutMeshes) {
     FillModel({});
     GlbExport result;
     std::string error;
-    ASSERT_TRUE(BuildGlbExport(PaletteShadow, "EMPTY.ZMD", &result, &error)) << error;
+    ASSERT_TRUE(BuildGlbExport(PaletteShadow, "EMPTY.ZMD", result, error)) << error;
     EXPECT_EQ(result.polygons, 0);
     EXPECT_EQ(result.bytes.substr(0, 4), "glTF");
     const std::filesystem::path folder = FreshFolder("glb_empty");
@@ -121,12 +121,12 @@ TEST(GlbExport, ImportedAgainItGivesBackEveryCornerAndColour) {
     });
     GlbExport result;
     std::string error;
-    ASSERT_TRUE(BuildGlbExport(PaletteShadow, "MODEL.ZMD", &result, &error)) << error;
+    ASSERT_TRUE(BuildGlbExport(PaletteShadow, "MODEL.ZMD", result, error)) << error;
     const std::filesystem::path folder = FreshFolder("glb_back");
     WriteTestFile(folder / "m.glb", result.bytes);
     ExpectValidGltf(folder / "m.glb");
     SourceMesh mesh;
-    ASSERT_EQ(ReadAssetFile((folder / "m.glb").string(), &mesh, &error), AssetRead::Read) << error;
+    ASSERT_EQ(ReadAssetFile((folder / "m.glb").string(), mesh, error), AssetRead::Read) << error;
     ModelImport imported;
     ASSERT_TRUE(BuildModelImport(mesh, "m.glb", ImportSettings{}, PaletteShadow, &imported, &error)) << error;
     // Sorted by colour; the quadrilateral's two triangles join again into it, its

@@ -71,7 +71,7 @@ std::string GlbOf(std::initializer_list<TestPolygon> polygons) {
     FillModel(polygons);
     GlbExport result;
     std::string error;
-    EXPECT_TRUE(BuildGlbExport(PaletteShadow, "M.ZMD", &result, &error)) << error;
+    EXPECT_TRUE(BuildGlbExport(PaletteShadow, "M.ZMD", result, error)) << error;
     return result.bytes;
 }
 
