@@ -203,7 +203,7 @@ bool ReadSource(const std::string& model, SourceMesh& mesh) {
 size_t MeshStage(const SourceMesh& mesh) {
     ModelImport result;
     std::string error;
-    if (!BuildModelImport(mesh, "bench", Settings(), PaletteShadow, &result, &error)) return 0;
+    if (!BuildModelImport(mesh, "bench", Settings(), PaletteShadow, result, error)) return 0;
     return result.polygons.size();
 }
 

@@ -255,7 +255,7 @@ int RunImport(const ToolCommand& command) {
     LoadColourRamps();
     ModelImport result;
     std::string error;
-    if (!BuildModelImport(mesh, command.input, command.import, PaletteShadow, &result, &error)) {
+    if (!BuildModelImport(mesh, command.input, command.import, PaletteShadow, result, error)) {
         Complain(error + "; nothing written");
         return 1;
     }

@@ -184,5 +184,5 @@ bool ImportObjText(const std::string& objText, const std::string& objPath, const
     out = ModelImport{};
     SourceMesh mesh;
     if (!ReadObjText(objText, objPath, mesh, reason)) return false;
-    return BuildModelImport(mesh, objPath, settings, palette, &out, &reason);
+    return BuildModelImport(mesh, objPath, settings, palette, out, reason);
 }

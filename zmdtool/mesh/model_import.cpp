@@ -265,21 +265,21 @@ bool WeldFaces(const SourceMesh& mesh, const std::vector<uint8_t>& colours, cons
 }  // namespace
 
 bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const ImportSettings& settings,
-                      const uint8_t* palette, ModelImport* out, std::string* error) {
-    out->polygons.clear();
-    out->warnings = mesh.warnings;
+                      const uint8_t* palette, ModelImport& out, std::string& reason) {
+    out.polygons.clear();
+    out.warnings = mesh.warnings;
     if (mesh.FaceCount() == 0) {
-        *error = path + ": no faces of three or more corners to import";
+        reason = path + ": no faces of three or more corners to import";
         return false;
     }
-    const std::vector<uint8_t> colours = FaceColours(mesh, settings, palette, &out->uncoloured);
+    const std::vector<uint8_t> colours = FaceColours(mesh, settings, palette, &out.uncoloured);
 
     // The faces as read, and the polygons they give before any fitting.
     int64_t polygonsRead = 0;
     bool allTriangles = true;
     for (size_t f = 0; f < mesh.FaceCount(); ++f) {
         const uint32_t count = mesh.CornerCount(f);
-        ++(count == 3 ? out->triangles : count == 4 ? out->quadrilaterals : out->largerFaces);
+        ++(count == 3 ? out.triangles : count == 4 ? out.quadrilaterals : out.largerFaces);
         polygonsRead += count <= 4 ? 1 : count - 2;
         allTriangles = allTriangles && count == 3;
     }
@@ -295,7 +295,7 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
         }
     }
     const Placement first = PlacementFor(low, high, settings);
-    if (first.flat) out->warnings.push_back("the model has no extent to fit; it is only centred");
+    if (first.flat) out.warnings.push_back("the model has no extent to fit; it is only centred");
     // Every vertex that a face uses must stay within the float range; the first
     // that does not is named.
     {
@@ -304,7 +304,7 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
         for (uint32_t v = 0; v < mesh.VertexCount(); ++v) {
             float p[3];
             if (used[v] && !Place(mesh, first, v, p)) {
-                *error = BeyondFloat(path, v);
+                reason = BeyondFloat(path, v);
                 return false;
             }
         }
@@ -315,27 +315,23 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
     int32_t fanned = 0;
     const bool join = mesh.trianglesOnly && allTriangles;
     if (!join && polygonsRead <= settings.budget) {
-        PolygonsAsRead(mesh, colours, first, polygons, fanned, *out);
+        PolygonsAsRead(mesh, colours, first, polygons, fanned, out);
     } else {
         WeldedTriangles welded;
         std::vector<uint32_t> pointSource;
-        std::string reason;
-        if (!WeldFaces(mesh, colours, first, path, welded, pointSource, fanned, *out, reason)) {
-            *error = reason;
-            return false;
-        }
-        out->joinedTriangles = join;
+        if (!WeldFaces(mesh, colours, first, path, welded, pointSource, fanned, out, reason)) return false;
+        out.joinedTriangles = join;
         if (polygonsRead <= settings.budget) {
-            polygons = zmdtool::JoinFlatPairs(welded, welded.indices, settings.quadAngle, out->mergedQuadrilaterals);
+            polygons = zmdtool::JoinFlatPairs(welded, welded.indices, settings.quadAngle, out.mergedQuadrilaterals);
         } else {
-            out->overBudget = true;
+            out.overBudget = true;
             const zmdtool::BudgetResult fitted =
                 zmdtool::FitToBudget(welded, settings.budget, settings.quadAngle, polygons);
-            out->trianglesIn = fitted.trianglesIn;
-            out->trianglesOut = fitted.trianglesOut;
-            out->coarse = fitted.coarse;
-            out->error = fitted.error;
-            out->mergedQuadrilaterals = fitted.joined;
+            out.trianglesIn = fitted.trianglesIn;
+            out.trianglesOut = fitted.trianglesOut;
+            out.coarse = fitted.coarse;
+            out.error = fitted.error;
+            out.mergedQuadrilaterals = fitted.joined;
         }
         // Vertex numbers to source vertex numbers.
         for (MeshPolygon& p : polygons) {
@@ -343,15 +339,15 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
         }
         if (polygons.empty()) {
             // Nothing fits: the polygons as read, which the caller refuses.
-            const int32_t split = out->splitTriangles, fans = fanned;
-            PolygonsAsRead(mesh, colours, first, polygons, fanned, *out);
-            out->splitTriangles = split, fanned = fans;
+            const int32_t split = out.splitTriangles, fans = fanned;
+            PolygonsAsRead(mesh, colours, first, polygons, fanned, out);
+            out.splitTriangles = split, fanned = fans;
         }
     }
     if (fanned > 0) {
-        out->warnings.push_back(std::to_string(fanned) + (fanned == 1 ? " face" : " faces") +
-                                " crossing itself, without area or of more than " +
-                                std::to_string(LARGEST_EAR_CLIPPED_FACE) + " corners split as a fan");
+        out.warnings.push_back(std::to_string(fanned) + (fanned == 1 ? " face" : " faces") +
+                               " crossing itself, without area or of more than " +
+                               std::to_string(LARGEST_EAR_CLIPPED_FACE) + " corners split as a fan");
     }
 
     // The polygons written, placed from the box they span.
@@ -365,9 +361,9 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
         }
     }
     const Placement last = PlacementFor(low, high, settings);
-    for (int a = 0; a < 3; ++a) out->centre[a] = last.centre[a];
-    out->scale = last.scale;
-    out->polygons.reserve(polygons.size());
+    for (int a = 0; a < 3; ++a) out.centre[a] = last.centre[a];
+    out.scale = last.scale;
+    out.polygons.reserve(polygons.size());
     for (const MeshPolygon& p : polygons) {
         ImportedPolygon q;
         q.count = p.count;
@@ -375,20 +371,20 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
         for (int k = 0; k < p.count; ++k) {
             float c[3];
             if (!Place(mesh, last, p.corner[k], c)) {
-                *error = BeyondFloat(path, p.corner[k]);
+                reason = BeyondFloat(path, p.corner[k]);
                 return false;
             }
             q.x[k] = c[0], q.y[k] = c[1], q.z[k] = c[2];
         }
-        out->polygons.push_back(q);
+        out.polygons.push_back(q);
     }
     // Polygons that no simplification fitted into the budget are refused by the
     // caller; they are neither shaded nor ordered.
-    if (out->polygons.size() > static_cast<size_t>(settings.budget)) return true;
-    if (settings.shade) Shade(settings, &out->polygons);
+    if (out.polygons.size() > static_cast<size_t>(settings.budget)) return true;
+    if (settings.shade) Shade(settings, &out.polygons);
     if (settings.order == PolygonOrder::BackToFront)
-        zmdtool::OrderForView(out->polygons, settings.viewYaw, settings.viewPitch,
-                              static_cast<size_t>(settings.budget) - out->polygons.size());
+        zmdtool::OrderForView(out.polygons, settings.viewYaw, settings.viewPitch,
+                              static_cast<size_t>(settings.budget) - out.polygons.size());
     return true;
 }
 

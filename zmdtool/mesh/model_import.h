@@ -56,10 +56,10 @@ struct ModelImport {
 };
 
 // Builds out from mesh. palette is 768 bytes of 6-bit red, green, blue. Returns
-// false with a message in error (starting with path) when the model cannot be
+// false with a message in reason (starting with path) when the model cannot be
 // made: no faces, a coordinate beyond the float range after scaling.
 bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const ImportSettings& settings,
-                      const uint8_t* palette, ModelImport* out, std::string* error);
+                      const uint8_t* palette, ModelImport& out, std::string& reason);
 
 // Puts the polygons into the model storage, cleared first, the fourth slot of a
 // triangle zero. Refuses (false, storage untouched) more than MAX_POLYGONS.

@@ -128,7 +128,7 @@ TEST(GlbExport, ImportedAgainItGivesBackEveryCornerAndColour) {
     SourceMesh mesh;
     ASSERT_EQ(ReadAssetFile((folder / "m.glb").string(), mesh, error), AssetRead::Read) << error;
     ModelImport imported;
-    ASSERT_TRUE(BuildModelImport(mesh, "m.glb", ImportSettings{}, PaletteShadow, &imported, &error)) << error;
+    ASSERT_TRUE(BuildModelImport(mesh, "m.glb", ImportSettings{}, PaletteShadow, imported, error)) << error;
     // Sorted by colour; the quadrilateral's two triangles join again into it, its
     // corners in their cyclic order (starting at any one of them).
     const int polygons[3] = {0, 2, 1};

@@ -91,7 +91,7 @@ ModelImport ImportGrid(bool trianglesOnly) {
     EXPECT_TRUE(ReadObjText(GridObj(3), "grid.obj", mesh, error)) << error;
     mesh.trianglesOnly = trianglesOnly;
     ModelImport result;
-    EXPECT_TRUE(BuildModelImport(mesh, "grid", ImportSettings{}, PaletteShadow, &result, &error)) << error;
+    EXPECT_TRUE(BuildModelImport(mesh, "grid", ImportSettings{}, PaletteShadow, result, error)) << error;
     return result;
 }
 
