@@ -333,17 +333,17 @@ std::vector<uint8_t> FrameToRgb(int32_t scale) {
     return rgb;
 }
 
-bool StageFrame(OutputSet* output, const std::string& path, const RenderSettings& settings, float yaw,
-                std::string* error) {
+bool StageFrame(OutputSet& output, const std::string& path, const RenderSettings& settings, float yaw,
+                std::string& reason) {
     RenderModelFrame(settings, yaw);
     const std::vector<uint8_t> rgb = FrameToRgb(settings.scale);
     std::vector<uint8_t> png;
-    std::string reason;
-    if (!EncodeRgbPng(rgb.data(), SCREEN_WIDTH * settings.scale, SCREEN_HEIGHT * settings.scale, png, reason)) {
-        *error = "cannot write " + path + ": " + reason;
+    std::string why;
+    if (!EncodeRgbPng(rgb.data(), SCREEN_WIDTH * settings.scale, SCREEN_HEIGHT * settings.scale, png, why)) {
+        reason = "cannot write " + path + ": " + why;
         return false;
     }
-    return output->Add(path, png.data(), png.size(), *error);
+    return output.Add(path, png.data(), png.size(), reason);
 }
 
 int RunRender(const ToolCommand& command) {
@@ -361,7 +361,7 @@ int RunRender(const ToolCommand& command) {
     for (int32_t k = 0; k < frames; ++k) {
         const bool turntable = settings.turntableFrames > 0;
         const std::string path = turntable ? ExpandFramePattern(command.output, k) : command.output;
-        if (!StageFrame(&output, path, settings, turntable ? TurntableYaw(settings, k) : settings.yaw, &error)) {
+        if (!StageFrame(output, path, settings, turntable ? TurntableYaw(settings, k) : settings.yaw, error)) {
             Complain(error + "; nothing written");
             return 1;
         }

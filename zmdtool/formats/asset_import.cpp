@@ -62,7 +62,7 @@ public:
           linear_(ReaderNamed(scene, {"Wavefront", "FBX", "Collada"})),
           ply_(ReaderNamed(scene, {"PLY"})) {}
 
-    bool Read(std::string* error);
+    bool Read(std::string& reason);
 
 private:
     SourceColour MaterialColour(const aiMaterial* material);
@@ -179,20 +179,20 @@ SourceColour Reader::SampleFace(const Texture& texture, const aiMesh* mesh, cons
     return c;
 }
 
-bool Reader::Read(std::string* error) {
+bool Reader::Read(std::string& reason) {
     int64_t lines = 0;
     int64_t points = 0;
     for (unsigned m = 0; m < scene_->mNumMeshes; ++m) {
         const aiMesh* mesh = scene_->mMeshes[m];
         const uint32_t first = static_cast<uint32_t>(mesh_->VertexCount());
         if (mesh_->VertexCount() + mesh->mNumVertices > UINT32_MAX) {
-            *error = path_ + ": more vertices than this tool holds";
+            reason = path_ + ": more vertices than this tool holds";
             return false;
         }
         for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
             const aiVector3D& p = mesh->mVertices[v];
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-                *error = path_ + ": vertex " + std::to_string(v + 1) + " of mesh " + std::to_string(m + 1) +
+                reason = path_ + ": vertex " + std::to_string(v + 1) + " of mesh " + std::to_string(m + 1) +
                          " is not a finite point";
                 return false;
             }
@@ -214,7 +214,7 @@ bool Reader::Read(std::string* error) {
             for (unsigned k = 0; k < face.mNumIndices; ++k) {
                 const unsigned v = face.mIndices[k];
                 if (v >= mesh->mNumVertices) {
-                    *error = path_ + ": face " + std::to_string(f + 1) + " of mesh " + std::to_string(m + 1) +
+                    reason = path_ + ": face " + std::to_string(f + 1) + " of mesh " + std::to_string(m + 1) +
                              " names a vertex that does not exist";
                     return false;
                 }
@@ -265,7 +265,7 @@ AssetRead ReadAssetFile(const std::string& path, SourceMesh& mesh, std::string& 
         return AssetRead::Failed;
     }
     Reader reader(path, scene, &mesh);
-    if (!reader.Read(&reason)) return AssetRead::Failed;
+    if (!reader.Read(reason)) return AssetRead::Failed;
     for (const char* format : {"stl", "ply", "gltf", "glb"}) mesh.trianglesOnly |= LowerExtension(path) == format;
     // FBX names its up and front axes; the mesh comes out in glTF's, as Collada's
     // does from the library's own turn of its up axis.

@@ -48,8 +48,8 @@ std::string FolderOf(const std::string& path) {
 // tinyobjloader reads a number it cannot parse as 0 without a word; every vertex
 // line is therefore checked first: "v" and three to seven numbers, a comment
 // allowed after them.
-bool CheckVertexLines(const std::string& text, const std::string& path, bool* vertexColours, std::string* error) {
-    *vertexColours = false;
+bool CheckVertexLines(const std::string& text, const std::string& path, bool& vertexColours, std::string& reason) {
+    vertexColours = false;
     std::istringstream lines(text);
     std::string line;
     int32_t number = 0;
@@ -70,10 +70,10 @@ bool CheckVertexLines(const std::string& text, const std::string& path, bool* ve
             good = good && ParseDecimal(word, &value);
             ++values;
         }
-        if (values >= 6) *vertexColours = true;
+        if (values >= 6) vertexColours = true;
         if (!good || values < 3 || values > 7) {
             while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-            *error = path + ":" + std::to_string(number) + ": a vertex needs three finite numbers: '" + line + "'";
+            reason = path + ":" + std::to_string(number) + ": a vertex needs three finite numbers: '" + line + "'";
             return false;
         }
     }
@@ -94,7 +94,7 @@ void AddWarnings(const std::string& text, std::vector<std::string>* warnings) {
 bool ReadObjText(const std::string& objText, const std::string& objPath, SourceMesh& mesh, std::string& reason) {
     mesh = SourceMesh{};
     bool vertexColours = false;
-    if (!CheckVertexLines(objText, objPath, &vertexColours, &reason)) return false;
+    if (!CheckVertexLines(objText, objPath, vertexColours, reason)) return false;
 
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;

@@ -8,27 +8,27 @@
 
 namespace {
 
-bool Parse(std::vector<std::string> words, ToolCommand* command, std::string* error) {
+bool Parse(std::vector<std::string> words, ToolCommand& command, std::string& reason) {
     words.insert(words.begin(), "zmdtool");
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
-    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), *command, *error);
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), command, reason);
 }
 
 TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
     ToolCommand c;
     std::string error;
 
-    ASSERT_TRUE(Parse({"info", "A.ZMD"}, &c, &error)) << error;
+    ASSERT_TRUE(Parse({"info", "A.ZMD"}, c, error)) << error;
     EXPECT_EQ(c.verb, ToolVerb::Info);
     EXPECT_EQ(c.input, "A.ZMD");
 
-    ASSERT_TRUE(Parse({"export", "A.ZMD", "out.obj"}, &c, &error)) << error;
+    ASSERT_TRUE(Parse({"export", "A.ZMD", "out.obj"}, c, error)) << error;
     EXPECT_EQ(c.verb, ToolVerb::Export);
     EXPECT_EQ(c.output, "out.obj");
 
     ASSERT_TRUE(
-        Parse({"import", "--flip-y", "in.obj", "--scale=2.5", "OUT.ZMD", "--centre", "--colour", "+200"}, &c, &error))
+        Parse({"import", "--flip-y", "in.obj", "--scale=2.5", "OUT.ZMD", "--centre", "--colour", "+200"}, c, error))
         << error;
     EXPECT_EQ(c.verb, ToolVerb::Import);
     EXPECT_EQ(c.input, "in.obj");
@@ -44,17 +44,17 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
     EXPECT_FALSE(c.import.startViewFit);
 
     // Without --scale or --fit: fitted to the editor's start view.
-    ASSERT_TRUE(Parse({"import", "in.stl", "OUT.ZMD", "--quad-angle", "25"}, &c, &error)) << error;
+    ASSERT_TRUE(Parse({"import", "in.stl", "OUT.ZMD", "--quad-angle", "25"}, c, error)) << error;
     EXPECT_EQ(c.import.quadAngle, 25.0);
     EXPECT_EQ(c.import.fit, 220.0);
     EXPECT_TRUE(c.import.startViewFit);
     EXPECT_EQ(c.import.scale, 1.0);
-    ASSERT_TRUE(Parse({"import", "in.stl", "OUT.ZMD"}, &c, &error)) << error;
+    ASSERT_TRUE(Parse({"import", "in.stl", "OUT.ZMD"}, c, error)) << error;
     EXPECT_EQ(c.import.quadAngle, 10.0);
 
     ASSERT_TRUE(Parse({"import", "in.glb", "OUT.ZMD", "--fit", "120", "--budget", "300", "--shade", "--light",
                        "0,-1,0.5", "--ramp", "2", "--order", "back-to-front", "--view", "45,-10"},
-                      &c, &error))
+                      c, error))
         << error;
     EXPECT_EQ(c.import.fit, 120.0);
     EXPECT_FALSE(c.import.startViewFit);
@@ -67,12 +67,12 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
     EXPECT_EQ(c.import.viewYaw, 45.0f);
     EXPECT_EQ(c.import.viewPitch, -10.0f);
 
-    ASSERT_TRUE(Parse({"export", "A.ZMD", "out.glb", "--flip-y"}, &c, &error)) << error;
+    ASSERT_TRUE(Parse({"export", "A.ZMD", "out.glb", "--flip-y"}, c, error)) << error;
     EXPECT_TRUE(c.exporting.flipY);
 
     ASSERT_TRUE(Parse({"render", "A.ZMD", "f.png", "--yaw", "-30.5", "--pitch", "1e1", "--distance", "0", "--origin",
                        "1,-2.25,3e2", "--background", "4", "--scale", "16"},
-                      &c, &error))
+                      c, error))
         << error;
     EXPECT_EQ(c.verb, ToolVerb::Render);
     EXPECT_EQ(c.render.yaw, -30.5f);
@@ -87,12 +87,12 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
     EXPECT_TRUE(c.render.distanceGiven);
     EXPECT_TRUE(c.render.originGiven);
 
-    ASSERT_TRUE(Parse({"render", "A.ZMD", "--turntable", "36", "spin-%03d.png"}, &c, &error)) << error;
+    ASSERT_TRUE(Parse({"render", "A.ZMD", "--turntable", "36", "spin-%03d.png"}, c, error)) << error;
     EXPECT_EQ(c.render.turntableFrames, 36);
     EXPECT_EQ(c.output, "spin-%03d.png");
 
     // "--" ends the options, so a file may be called like one.
-    ASSERT_TRUE(Parse({"export", "--", "--odd.ZMD", "-"}, &c, &error)) << error;
+    ASSERT_TRUE(Parse({"export", "--", "--odd.ZMD", "-"}, c, error)) << error;
     EXPECT_EQ(c.input, "--odd.ZMD");
     EXPECT_EQ(c.output, "-");
 }
@@ -100,7 +100,7 @@ TEST(CommandLine, ReadsEveryVerbWithItsFilesAndOptions) {
 TEST(CommandLine, RenderDefaultsAreTheEditorsStartingCamera) {
     ToolCommand c;
     std::string error;
-    ASSERT_TRUE(Parse({"render", "A.ZMD", "f.png"}, &c, &error)) << error;
+    ASSERT_TRUE(Parse({"render", "A.ZMD", "f.png"}, c, error)) << error;
     EXPECT_EQ(c.render.yaw, 0.0f);
     EXPECT_EQ(c.render.pitch, 0.0f);
     EXPECT_EQ(c.render.distance, 300.0f);
@@ -180,7 +180,7 @@ TEST(CommandLine, RefusesBadCommandLinesWithAMessageNamingTheProblem) {
     for (const Case& c : cases) {
         ToolCommand command;
         std::string error;
-        EXPECT_FALSE(Parse(c.words, &command, &error)) << c.message;
+        EXPECT_FALSE(Parse(c.words, command, error)) << c.message;
         EXPECT_EQ(error, c.message);
     }
 }

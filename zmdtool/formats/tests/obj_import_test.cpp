@@ -35,16 +35,16 @@ void ExpectPolygons(const ModelImport& result, const std::vector<Expected>& expe
     }
 }
 
-bool ImportFixture(const std::string& name, const ImportSettings& settings, ModelImport* result, std::string* error) {
+bool ImportFixture(const std::string& name, const ImportSettings& settings, ModelImport& result, std::string& reason) {
     const std::filesystem::path path = FIXTURES / name;
-    return ImportObjText(ReadTestFile(path), path.string(), settings, PaletteShadow, *result, *error);
+    return ImportObjText(ReadTestFile(path), path.string(), settings, PaletteShadow, result, reason);
 }
 
 TEST(ModelImport, ACubeKeepsItsQuadrilateralsAndTakesColoursFromItsMaterials) {
     LoadColourRamps();
     ModelImport result;
     std::string error;
-    ASSERT_TRUE(ImportFixture("cube.obj", ImportSettings{}, &result, &error)) << error;
+    ASSERT_TRUE(ImportFixture("cube.obj", ImportSettings{}, result, error)) << error;
     const Point p1{-10, -10, -10}, p2{10, -10, -10}, p3{10, 10, -10}, p4{-10, 10, -10};
     const Point p5{-10, -10, 10}, p6{10, -10, 10}, p7{10, 10, 10}, p8{-10, 10, 10};
     ExpectPolygons(result, {
@@ -66,7 +66,7 @@ TEST(ModelImport, QuadrilateralsAndTrianglesStayAndAConvexPentagonBecomesAFanOfT
     LoadColourRamps();
     ModelImport result;
     std::string error;
-    ASSERT_TRUE(ImportFixture("mixed.obj", ImportSettings{}, &result, &error)) << error;
+    ASSERT_TRUE(ImportFixture("mixed.obj", ImportSettings{}, result, error)) << error;
     const Point v1{0, 0, 0}, v2{4, 0, 0}, v3{4, 4, 0}, v4{0, 4, 0}, v5{2, 6, 0};
     // orange (1, 0.5, 0) looks most like the brightest red (127); yellowish
     // (0.5, 0.5, 0.01) like yellow shade 31 (159); the face after "usemtl none_such"
@@ -98,7 +98,7 @@ TEST(ModelImport, ScaleCentreFlipAndColourChangeEveryPolygonAlike) {
     settings.colour = 7;
     ModelImport result;
     std::string error;
-    ASSERT_TRUE(ImportFixture("mixed.obj", settings, &result, &error)) << error;
+    ASSERT_TRUE(ImportFixture("mixed.obj", settings, result, error)) << error;
     // The box of the corners is x 0..4, y 0..6, z 0..0: its centre (2, 3, 0) goes to
     // the origin, then everything is scaled by 2.5 and Y changes sign. Mirrored, every
     // face's corners are reversed, its first corner kept first.
