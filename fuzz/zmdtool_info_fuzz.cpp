@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(departures.empty() == wellFormed, "departures exactly for files off the format");
 
     ObjExport exported;
-    BuildObjExport(PaletteShadow, "model.mtl", "model.zmd", &exported);
+    BuildObjExport(PaletteShadow, "model.mtl", "model.zmd", exported);
     int unfit = 0;
     for (int i = 0; i < polygonCount; ++i) {
         bool fits = vertexCount[i] == 3 || vertexCount[i] == 4;

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Out and in again: the same polygons.
     ObjExport exported;
-    BuildObjExport(PaletteShadow, "back.mtl", "model.obj", &exported);
+    BuildObjExport(PaletteShadow, "back.mtl", "model.obj", exported);
     FUZZ_CHECK(exported.warnings.empty(), "imported polygons all export as faces");
     fuzzsupport::WriteWholeFile("back.mtl", exported.mtl);
     ModelImport again;

@@ -47,17 +47,17 @@ struct OptionText {
 };
 
 // from_chars refuses a leading '+'; one is allowed here, but not "+-" or "++".
-bool ParseWhole(const std::string& text, int64_t* value) {
+bool ParseWhole(const std::string& text, int64_t& value) {
     const char* end = text.data() + text.size();
     const char* begin = SkipLeadingPlus(text.data(), end);
     if (begin == nullptr) return false;
-    const auto result = std::from_chars(begin, end, *value);
+    const auto result = std::from_chars(begin, end, value);
     return result.ec == std::errc() && result.ptr == end && begin != end;
 }
 
 bool ReadFloat(const OptionText& option, float& out, std::string& reason) {
     double value = 0.0;
-    if (!ParseDecimal(option.value, &value) || !std::isfinite(static_cast<float>(value))) {
+    if (!ParseDecimal(option.value, value) || !std::isfinite(static_cast<float>(value))) {
         reason = "--" + option.name + " needs a finite number, not '" + option.value + "'";
         return false;
     }
@@ -67,7 +67,7 @@ bool ReadFloat(const OptionText& option, float& out, std::string& reason) {
 
 bool ReadWhole(const OptionText& option, int64_t low, int64_t high, int64_t& out, std::string& reason) {
     int64_t value = 0;
-    if (!ParseWhole(option.value, &value) || value < low || value > high) {
+    if (!ParseWhole(option.value, value) || value < low || value > high) {
         reason = "--" + option.name + " needs a whole number from " + std::to_string(low) + " to " +
                  std::to_string(high) + ", not '" + option.value + "'";
         return false;
@@ -88,7 +88,7 @@ bool ReadNumberList(const std::string& text, size_t count, double* values) {
     }
     if (parts.size() != count) return false;
     for (size_t i = 0; i < count; ++i) {
-        if (!ParseDecimal(parts[i], &values[i]) || !std::isfinite(static_cast<float>(values[i]))) return false;
+        if (!ParseDecimal(parts[i], values[i]) || !std::isfinite(static_cast<float>(values[i]))) return false;
     }
     return true;
 }
@@ -106,7 +106,7 @@ bool ReadOrigin(const OptionText& option, Vec3f& origin, std::string& reason) {
     bool good = parts.size() == 3;
     for (size_t i = 0; good && i < 3; ++i) {
         double value = 0.0;
-        good = ParseDecimal(parts[i], &value) && std::isfinite(static_cast<float>(value));
+        good = ParseDecimal(parts[i], value) && std::isfinite(static_cast<float>(value));
         values[i] = static_cast<float>(value);
     }
     if (!good) {
@@ -120,7 +120,7 @@ bool ReadOrigin(const OptionText& option, Vec3f& origin, std::string& reason) {
 bool ApplyImportOption(const OptionText& option, ImportSettings& settings, std::string& reason) {
     if (option.name == "scale") {
         double value = 0.0;
-        if (!ParseDecimal(option.value, &value) || !(value > 0.0)) {
+        if (!ParseDecimal(option.value, value) || !(value > 0.0)) {
             reason = "--scale needs a finite number above 0, not '" + option.value + "'";
             return false;
         }
@@ -135,7 +135,7 @@ bool ApplyImportOption(const OptionText& option, ImportSettings& settings, std::
     }
     if (option.name == "fit") {
         double value = 0.0;
-        if (!ParseDecimal(option.value, &value) || !(value > 0.0) || !std::isfinite(static_cast<float>(value))) {
+        if (!ParseDecimal(option.value, value) || !(value > 0.0) || !std::isfinite(static_cast<float>(value))) {
             reason = "--fit needs a finite number above 0, not '" + option.value + "'";
             return false;
         }
@@ -173,7 +173,7 @@ bool ApplyImportOption(const OptionText& option, ImportSettings& settings, std::
     }
     if (option.name == "quad-angle") {
         double value = 0.0;
-        if (!ParseDecimal(option.value, &value) || !(value >= 0.0) || !(value < 90.0)) {
+        if (!ParseDecimal(option.value, value) || !(value >= 0.0) || !(value < 90.0)) {
             reason = "--quad-angle needs a number of degrees from 0 to below 90, not '" + option.value + "'";
             return false;
         }
@@ -198,7 +198,7 @@ bool ApplyImportOption(const OptionText& option, ImportSettings& settings, std::
 bool ApplyReaderOption(const OptionText& option, zmdtool::ReaderLimits& limits, std::string& reason) {
     if (option.name == "timeout") {
         double value = 0.0;
-        if (!ParseDecimal(option.value, &value) || !(value > 0.0) || !(value <= zmdtool::LONGEST_READER_SECONDS)) {
+        if (!ParseDecimal(option.value, value) || !(value > 0.0) || !(value <= zmdtool::LONGEST_READER_SECONDS)) {
             reason = "--timeout needs a number of seconds above 0 and at most 86400, not '" + option.value + "'";
             return false;
         }
@@ -216,7 +216,7 @@ bool ApplyReaderOption(const OptionText& option, zmdtool::ReaderLimits& limits, 
 
 bool ApplyExportOption(const OptionText& option, ExportSettings& settings, std::string& reason) {
     double value = 0.0;
-    if (option.name != "scale" || !ParseDecimal(option.value, &value) || !(value > 0.0) || !std::isfinite(value)) {
+    if (option.name != "scale" || !ParseDecimal(option.value, value) || !(value > 0.0) || !std::isfinite(value)) {
         reason = "--scale needs a finite number above 0, not '" + option.value + "'";
         return false;
     }

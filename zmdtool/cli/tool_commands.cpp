@@ -46,18 +46,18 @@ void Report(const std::string& line) { std::printf("%s\n", safetext::TerminalTex
 
 // Loads the model file at path into storage through the editor's own reader, on
 // cleared storage, so that what a short file does not hold reads as zero.
-bool LoadModelFacts(const std::string& path, ModelFileFacts* facts) {
+bool LoadModelFacts(const std::string& path, ModelFileFacts& facts) {
     std::string bytes;
     std::string error;
-    if (!ReadFileBytes(path, MAX_MODEL_FILE_BYTES, bytes, facts->fileLength, error)) {
+    if (!ReadFileBytes(path, MAX_MODEL_FILE_BYTES, bytes, facts.fileLength, error)) {
         Complain(error);
         return false;
     }
-    facts->path = path;
+    facts.path = path;
     if (bytes.size() >= 2) {
         int16_t count = 0;
         std::memcpy(&count, bytes.data(), 2);
-        facts->announcedCount = count;
+        facts.announcedCount = count;
     }
     ClearModel();
     DecodeModel(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -101,7 +101,7 @@ std::string BaseName(const std::string& path) {
 
 int RunInfo(const ToolCommand& command) {
     ModelFileFacts facts;
-    if (!LoadModelFacts(command.input, &facts)) return 1;
+    if (!LoadModelFacts(command.input, facts)) return 1;
     std::fputs(DescribeModel(facts).c_str(), stdout);
     return 0;
 }
@@ -140,7 +140,7 @@ int WriteGlb(const ToolCommand& command) {
 
 int RunExport(const ToolCommand& command) {
     ModelFileFacts facts;
-    if (!LoadModelFacts(command.input, &facts)) return 1;
+    if (!LoadModelFacts(command.input, facts)) return 1;
     WarnDepartures(facts);
     LoadColourRamps();
     // A .glb goes out in glTF's axes (+Y up, the front towards +Z), as it comes in;
@@ -155,7 +155,7 @@ int RunExport(const ToolCommand& command) {
     if (HasExtension(command.output, ".glb")) return WriteGlb(command);
     const std::string mtlPath = MaterialPathFor(command.output);
     ObjExport result;
-    BuildObjExport(PaletteShadow, BaseName(mtlPath), BaseName(command.input), &result);
+    BuildObjExport(PaletteShadow, BaseName(mtlPath), BaseName(command.input), result);
     for (const std::string& warning : result.warnings) Warn(warning);
 
     OutputSet output;
@@ -178,7 +178,7 @@ int RunExport(const ToolCommand& command) {
 // exactly as written), glTF through tinygltf (zmdtool's own polygons whole), both
 // in process; everything else through the Open Asset Import Library in its cage
 // (host_reader_cage.h).
-bool ReadSourceModel(const std::string& path, const zmdtool::ReaderLimits& limits, SourceMesh* mesh) {
+bool ReadSourceModel(const std::string& path, const zmdtool::ReaderLimits& limits, SourceMesh& mesh) {
     std::string error;
     if (HasExtension(path, ".obj")) {
         std::string text;
@@ -186,20 +186,20 @@ bool ReadSourceModel(const std::string& path, const zmdtool::ReaderLimits& limit
             Complain(error);
             return false;
         }
-        if (!ReadObjText(text, path, *mesh, error)) {
+        if (!ReadObjText(text, path, mesh, error)) {
             Complain(error + "; nothing written");
             return false;
         }
         return true;
     }
     if (zmdtool::IsGltfPath(path)) {
-        if (!zmdtool::ReadGltfFile(path, *mesh, error)) {
+        if (!zmdtool::ReadGltfFile(path, mesh, error)) {
             Complain(error + (error.rfind("cannot read ", 0) == 0 ? "" : "; nothing written"));
             return false;
         }
         return true;
     }
-    switch (zmdtool::ReadAssetFileCaged(path, limits, *mesh, error)) {
+    switch (zmdtool::ReadAssetFileCaged(path, limits, mesh, error)) {
         case AssetRead::Read: return true;
         case AssetRead::NotAModel: Complain("not a model file zmdtool reads: " + path); return false;
         case AssetRead::Failed:
@@ -238,7 +238,7 @@ std::string Percent(double fraction) {
 
 int RunImport(const ToolCommand& command) {
     SourceMesh mesh;
-    if (!ReadSourceModel(command.input, command.reader, &mesh)) return 1;
+    if (!ReadSourceModel(command.input, command.reader, mesh)) return 1;
     // Into the editor's axes: by the file's own (glTF, and FBX and Collada as their
     // reader leaves them), else with --up, by default z for STL and PLY (Blender
     // writes them in its own axes). OBJ and the other formats stay in the axes they
@@ -348,13 +348,13 @@ bool StageFrame(OutputSet& output, const std::string& path, const RenderSettings
 
 int RunRender(const ToolCommand& command) {
     ModelFileFacts facts;
-    if (!LoadModelFacts(command.input, &facts)) return 1;
+    if (!LoadModelFacts(command.input, facts)) return 1;
     WarnDepartures(facts);
     // The palette reaches the picture through the DAC, as on the editor's screen.
     ResetPlatform();
     LoadColourRamps();
     RenderSettings settings = command.render;
-    if (!settings.distanceGiven) FrameWholeModel(&settings);
+    if (!settings.distanceGiven) FrameWholeModel(settings);
     OutputSet output;
     std::string error;
     const int32_t frames = settings.turntableFrames > 0 ? settings.turntableFrames : 1;

@@ -11,10 +11,10 @@ const char* SkipLeadingPlus(const char* begin, const char* end) {
     return begin;
 }
 
-bool ParseDecimal(const std::string& text, double* value) {
+bool ParseDecimal(const std::string& text, double& value) {
     const char* end = text.data() + text.size();
     const char* begin = SkipLeadingPlus(text.data(), end);
     if (begin == nullptr || begin == end) return false;
-    const auto result = std::from_chars(begin, end, *value, std::chars_format::general);
-    return result.ec == std::errc() && result.ptr == end && std::isfinite(*value);
+    const auto result = std::from_chars(begin, end, value, std::chars_format::general);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }

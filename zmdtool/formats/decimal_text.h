@@ -7,4 +7,4 @@
 const char* SkipLeadingPlus(const char* begin, const char* end);
 
 // Reads text as a finite decimal number, all of it (a leading '+' is allowed).
-bool ParseDecimal(const std::string& text, double* value);
+bool ParseDecimal(const std::string& text, double& value);

@@ -48,14 +48,14 @@ void Append(std::vector<unsigned char>* buffer, const void* data, size_t size) {
     buffer->insert(buffer->end(), bytes, bytes + size);
 }
 
-int AddView(tinygltf::Model* model, size_t offset, size_t length, int target) {
+int AddView(tinygltf::Model& model, size_t offset, size_t length, int target) {
     tinygltf::BufferView view;
     view.buffer = 0;
     view.byteOffset = offset;
     view.byteLength = length;
     view.target = target;
-    model->bufferViews.push_back(view);
-    return static_cast<int>(model->bufferViews.size()) - 1;
+    model.bufferViews.push_back(view);
+    return static_cast<int>(model.bufferViews.size()) - 1;
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport
             const size_t offset = buffer.size();
             Append(&buffer, data, bytes);
             tinygltf::Accessor accessor;
-            accessor.bufferView = AddView(&model, offset, bytes, target);
+            accessor.bufferView = AddView(model, offset, bytes, target);
             accessor.byteOffset = 0;
             accessor.componentType = componentType;
             accessor.type = type;

@@ -51,15 +51,15 @@ std::string DescribeShortEnd(int64_t count, int64_t length) {
     return std::string();
 }
 
-void AddCornerHistogram(std::string* out) {
+void AddCornerHistogram(std::string& out) {
     int32_t counts[6] = {};
     for (int i = 0; i < polygonCount; ++i) ++counts[std::min<int>(vertexCount[i], 5)];
-    *out += "corners:      0: " + std::to_string(counts[0]) + ", 1: " + std::to_string(counts[1]) +
-            ", 2: " + std::to_string(counts[2]) + ", 3: " + std::to_string(counts[3]) +
-            ", 4: " + std::to_string(counts[4]) + ", above 4: " + std::to_string(counts[5]) + "\n";
+    out += "corners:      0: " + std::to_string(counts[0]) + ", 1: " + std::to_string(counts[1]) +
+           ", 2: " + std::to_string(counts[2]) + ", 3: " + std::to_string(counts[3]) +
+           ", 4: " + std::to_string(counts[4]) + ", above 4: " + std::to_string(counts[5]) + "\n";
 }
 
-void AddBoundingBox(std::string* out) {
+void AddBoundingBox(std::string& out) {
     float low[3] = {INFINITY, INFINITY, INFINITY};
     float high[3] = {-INFINITY, -INFINITY, -INFINITY};
     int32_t finite = 0;
@@ -79,23 +79,22 @@ void AddBoundingBox(std::string* out) {
             }
         }
     }
-    *out += "bounding box: ";
+    out += "bounding box: ";
     if (finite == 0) {
-        *out += "none, no corner with finite coordinates";
+        out += "none, no corner with finite coordinates";
     } else {
         const char* axes[3] = {"x ", ", y ", ", z "};
-        for (int a = 0; a < 3; ++a) *out += axes[a] + FormatFloat(low[a]) + " .. " + FormatFloat(high[a]);
+        for (int a = 0; a < 3; ++a) out += axes[a] + FormatFloat(low[a]) + " .. " + FormatFloat(high[a]);
     }
-    if (other > 0)
-        *out += " (" + Plural(other, "corner", "corners") + " with a coordinate that is not finite left out)";
-    *out += "\n";
+    if (other > 0) out += " (" + Plural(other, "corner", "corners") + " with a coordinate that is not finite left out)";
+    out += "\n";
 }
 
-void AddColours(std::string* out) {
+void AddColours(std::string& out) {
     int32_t uses[256] = {};
     for (int i = 0; i < polygonCount; ++i) ++uses[colour[i]];
     static const char* const RAMPS[4] = {"green ", "red   ", "yellow", "blue  "};
-    *out += "colours:";
+    out += "colours:";
     bool any = false;
     for (int ramp = 0; ramp < 4; ++ramp) {
         std::string line;
@@ -106,9 +105,9 @@ void AddColours(std::string* out) {
         }
         if (line.empty()) continue;
         any = true;
-        *out += std::string("\n  ") + RAMPS[ramp] + line;
+        out += std::string("\n  ") + RAMPS[ramp] + line;
     }
-    *out += any ? "\n" : " none\n";
+    out += any ? "\n" : " none\n";
 }
 
 struct CornerAt {
@@ -118,7 +117,7 @@ struct CornerAt {
 
 // Corners whose three coordinates compare equal: the corners the editor moves
 // together. A NaN equals nothing; -0 equals 0.
-void AddCoincidentCorners(std::string* out) {
+void AddCoincidentCorners(std::string& out) {
     std::vector<CornerAt> corners;
     for (int i = 0; i < polygonCount; ++i) {
         for (int k = 0; k < CornersOf(i); ++k) {
@@ -152,13 +151,13 @@ void AddCoincidentCorners(std::string* out) {
         }
         start = end;
     }
-    *out += "coincident corners: ";
+    out += "coincident corners: ";
     if (groups == 0) {
-        *out += "none\n";
+        out += "none\n";
         return;
     }
-    *out += Plural(groups, "position", "positions") + " shared by " + Plural(shared, "corner", "corners") +
-            " (polygon.corner)\n" + lines;
+    out += Plural(groups, "position", "positions") + " shared by " + Plural(shared, "corner", "corners") +
+           " (polygon.corner)\n" + lines;
 }
 
 // " 2 5..9 12": runs of three or more numbers shortened to their ends.
@@ -177,7 +176,7 @@ std::string IndexList(const std::vector<int>& indices) {
     return text;
 }
 
-void AddNotes(std::string* out) {
+void AddNotes(std::string& out) {
     std::vector<int> undrawn;
     std::vector<int> outline;
     std::vector<int> nonFinite;
@@ -192,11 +191,11 @@ void AddNotes(std::string* out) {
             }
         }
     }
-    if (!undrawn.empty()) *out += "not drawn (corner count other than 3 or 4):" + IndexList(undrawn) + "\n";
+    if (!undrawn.empty()) out += "not drawn (corner count other than 3 or 4):" + IndexList(undrawn) + "\n";
     if (!outline.empty()) {
-        *out += "colour 255, the outline marker (later polygons stop their fill at it):" + IndexList(outline) + "\n";
+        out += "colour 255, the outline marker (later polygons stop their fill at it):" + IndexList(outline) + "\n";
     }
-    if (!nonFinite.empty()) *out += "coordinates that are not finite:" + IndexList(nonFinite) + "\n";
+    if (!nonFinite.empty()) out += "coordinates that are not finite:" + IndexList(nonFinite) + "\n";
 }
 
 }  // namespace
@@ -241,11 +240,11 @@ std::string DescribeModel(const ModelFileFacts& facts) {
         out += " loaded (the count field holds " + std::to_string(facts.announcedCount) + ")";
     }
     out += "\n";
-    AddCornerHistogram(&out);
-    AddBoundingBox(&out);
-    AddColours(&out);
-    AddCoincidentCorners(&out);
-    AddNotes(&out);
+    AddCornerHistogram(out);
+    AddBoundingBox(out);
+    AddColours(out);
+    AddCoincidentCorners(out);
+    AddNotes(out);
     const std::string departures = DescribeDepartures(facts);
     if (departures.empty()) {
         out += "format:       as it should be, " +

@@ -44,7 +44,7 @@ bool FitsAFace(int polygon) {
     return true;
 }
 
-std::string CommentFor(int polygon, std::string* warning) {
+std::string CommentFor(int polygon, std::string& warning) {
     const int count = vertexCount[polygon];
     std::string reason = std::to_string(count) + (count == 1 ? " corner" : " corners");
     if (count == 3 || count == 4) reason += " and a coordinate that is not finite";
@@ -53,7 +53,7 @@ std::string CommentFor(int polygon, std::string* warning) {
     for (int k = 0; k < CornersOf(polygon); ++k) {
         comment += " (" + FormatPoint(SLOTS_PER_POLYGON * polygon + k) + ")";
     }
-    *warning = "polygon " + std::to_string(polygon) + " has " + reason + "; kept as a comment, not a face";
+    warning = "polygon " + std::to_string(polygon) + " has " + reason + "; kept as a comment, not a face";
     return comment + "\n";
 }
 
@@ -77,8 +77,8 @@ std::string PrintableName(const std::string& name) {
 
 }  // namespace
 
-void BuildObjExport(const uint8_t* palette, const std::string& mtlName, const std::string& source, ObjExport* out) {
-    *out = ObjExport{};
+void BuildObjExport(const uint8_t* palette, const std::string& mtlName, const std::string& source, ObjExport& out) {
+    out = ObjExport{};
     std::map<PositionBits, int32_t> vertexNumbers;
     std::string vertexLines;
     std::string faceLines;
@@ -88,8 +88,8 @@ void BuildObjExport(const uint8_t* palette, const std::string& mtlName, const st
     for (int polygon = 0; polygon < polygonCount; ++polygon) {
         if (!FitsAFace(polygon)) {
             std::string warning;
-            faceLines += CommentFor(polygon, &warning);
-            out->warnings.push_back(warning);
+            faceLines += CommentFor(polygon, warning);
+            out.warnings.push_back(warning);
             continue;
         }
         if (colour[polygon] != previousColour) {
@@ -109,21 +109,21 @@ void BuildObjExport(const uint8_t* palette, const std::string& mtlName, const st
             face.append(" ").append(std::to_string(found->second));
         }
         faceLines += face + "\n";
-        ++out->faces;
+        ++out.faces;
     }
-    out->vertices = static_cast<int32_t>(vertexNumbers.size());
+    out.vertices = static_cast<int32_t>(vertexNumbers.size());
 
     const std::string name = PrintableName(source);
-    out->obj.append("# ").append(name).append(": ").append(std::to_string(polygonCount)).append(" polygons\n");
-    out->obj.append("mtllib ").append(mtlName).append("\n");
-    out->obj.append(vertexLines).append(faceLines);
+    out.obj.append("# ").append(name).append(": ").append(std::to_string(polygonCount)).append(" polygons\n");
+    out.obj.append("mtllib ").append(mtlName).append("\n");
+    out.obj.append(vertexLines).append(faceLines);
 
-    out->mtl.append("# colours of ").append(name).append(" from the editor's palette\n");
+    out.mtl.append("# colours of ").append(name).append(" from the editor's palette\n");
     for (int c = 0; c < 256; ++c) {
         if (!used[c]) continue;
-        ++out->materials;
-        out->mtl += "\nnewmtl " + MaterialName(static_cast<uint8_t>(c)) + "\n";
-        out->mtl += FormatDiffuse(palette, static_cast<uint8_t>(c));
-        out->mtl += "Ks 0.000000 0.000000 0.000000\nillum 1\n";
+        ++out.materials;
+        out.mtl += "\nnewmtl " + MaterialName(static_cast<uint8_t>(c)) + "\n";
+        out.mtl += FormatDiffuse(palette, static_cast<uint8_t>(c));
+        out.mtl += "Ks 0.000000 0.000000 0.000000\nillum 1\n";
     }
 }

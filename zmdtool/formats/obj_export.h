@@ -25,4 +25,4 @@ struct ObjExport {
 // Builds both texts from polygonCount, vertexCount, colour and the coordinates.
 // mtlName is the file name that the "mtllib" line names; source names the model in
 // the header comments; palette is 768 bytes of 6-bit red, green, blue.
-void BuildObjExport(const uint8_t* palette, const std::string& mtlName, const std::string& source, ObjExport* out);
+void BuildObjExport(const uint8_t* palette, const std::string& mtlName, const std::string& source, ObjExport& out);

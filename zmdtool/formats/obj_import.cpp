@@ -67,7 +67,7 @@ bool CheckVertexLines(const std::string& text, const std::string& path, bool& ve
         while (words >> word) {
             if (word[0] == '#') break;
             double value = 0.0;
-            good = good && ParseDecimal(word, &value);
+            good = good && ParseDecimal(word, value);
             ++values;
         }
         if (values >= 6) vertexColours = true;
@@ -80,12 +80,12 @@ bool CheckVertexLines(const std::string& text, const std::string& path, bool& ve
     return true;
 }
 
-void AddWarnings(const std::string& text, std::vector<std::string>* warnings) {
+void AddWarnings(const std::string& text, std::vector<std::string>& warnings) {
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '.')) line.pop_back();
-        if (!line.empty()) warnings->push_back(line);
+        if (!line.empty()) warnings.push_back(line);
     }
 }
 
@@ -105,12 +105,12 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
     MaterialBesideObj reader(FolderOf(objPath));
     if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &stream, &reader, false, false)) {
         std::vector<std::string> reasons;
-        AddWarnings(err, &reasons);
+        AddWarnings(err, reasons);
         reason = objPath + ": " + (reasons.empty() ? std::string("not a readable OBJ file") : reasons.front());
         return false;
     }
-    AddWarnings(warn, &mesh.warnings);
-    AddWarnings(err, &mesh.warnings);
+    AddWarnings(warn, mesh.warnings);
+    AddWarnings(err, mesh.warnings);
 
     std::vector<SourceColour> materialColours;
     for (const tinyobj::material_t& material : materials) {

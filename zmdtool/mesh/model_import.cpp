@@ -68,14 +68,14 @@ FacePoint UnitNormal(const ImportedPolygon& p) {
     return {n[0] / length, n[1] / length, n[2] / length};
 }
 
-void Shade(const ImportSettings& settings, std::vector<ImportedPolygon>* polygons) {
+void Shade(const ImportSettings& settings, std::vector<ImportedPolygon>& polygons) {
     double light[3] = {settings.light[0], settings.light[1], settings.light[2]};
     const double length = std::sqrt(light[0] * light[0] + light[1] * light[1] + light[2] * light[2]);
     for (double& l : light) l /= length;
     // The winding tells outside from inside; a model whose faces all run the other
     // way (a negative volume) is lit from its other side.
-    const double side = SignedVolume(*polygons) < 0.0 ? -1.0 : 1.0;
-    for (ImportedPolygon& p : *polygons) {
+    const double side = SignedVolume(polygons) < 0.0 ? -1.0 : 1.0;
+    for (ImportedPolygon& p : polygons) {
         const FacePoint n = UnitNormal(p);
         const double facing = std::max(0.0, side * (n[0] * light[0] + n[1] * light[1] + n[2] * light[2]));
         const double intensity = AMBIENT_LIGHT + (1.0 - AMBIENT_LIGHT) * facing;
@@ -152,7 +152,7 @@ bool CutFace(const SourceMesh& mesh, const Placement& placement, const std::vect
         points.push_back({p[0], p[1], p[2]});
     }
     triangles.clear();
-    return TriangulateFace(points, &triangles);
+    return TriangulateFace(points, triangles);
 }
 
 // The faces as polygons of source vertex numbers, as read: faces of 3 and 4
@@ -381,7 +381,7 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
     // Polygons that no simplification fitted into the budget are refused by the
     // caller; they are neither shaded nor ordered.
     if (out.polygons.size() > static_cast<size_t>(settings.budget)) return true;
-    if (settings.shade) Shade(settings, &out.polygons);
+    if (settings.shade) Shade(settings, out.polygons);
     if (settings.order == PolygonOrder::BackToFront)
         zmdtool::OrderForView(out.polygons, settings.viewYaw, settings.viewPitch,
                               static_cast<size_t>(settings.budget) - out.polygons.size());

@@ -29,7 +29,7 @@ FacePoint NewellNormal(const FacePoint* points, int count) {
     return n;
 }
 
-bool TriangulateFace(const std::vector<FacePoint>& points, std::vector<std::array<int, 3>>* triangles) {
+bool TriangulateFace(const std::vector<FacePoint>& points, std::vector<std::array<int, 3>>& triangles) {
     const int n = static_cast<int>(points.size());
     if (n < 3) return true;
     const FacePoint normal = NewellNormal(points.data(), n);
@@ -76,9 +76,9 @@ bool TriangulateFace(const std::vector<FacePoint>& points, std::vector<std::arra
             clipped = false;
             break;
         }
-        triangles->push_back({left[(ear + m - 1) % m], left[ear], left[(ear + 1) % m]});
+        triangles.push_back({left[(ear + m - 1) % m], left[ear], left[(ear + 1) % m]});
         left.erase(left.begin() + ear);
     }
-    for (size_t k = 1; k + 1 < left.size(); ++k) triangles->push_back({left[0], left[k], left[k + 1]});
+    for (size_t k = 1; k + 1 < left.size(); ++k) triangles.push_back({left[0], left[k], left[k + 1]});
     return clipped;
 }

@@ -15,7 +15,7 @@ constexpr int LARGEST_EAR_CLIPPED_FACE = 1000;
 // face that crosses itself or has no area, where no true ear is left, the remaining
 // corners are taken as a fan; so is a face above LARGEST_EAR_CLIPPED_FACE corners.
 // Returns false when a fan was taken.
-bool TriangulateFace(const std::vector<FacePoint>& points, std::vector<std::array<int, 3>>* triangles);
+bool TriangulateFace(const std::vector<FacePoint>& points, std::vector<std::array<int, 3>>& triangles);
 
 // The Newell normal of a closed polygon: its direction follows the winding by the
 // right-hand rule and its length is twice the polygon's area.

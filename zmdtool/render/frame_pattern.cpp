@@ -12,7 +12,7 @@ struct FieldSpec {
 
 // Finds the fields of pattern; returns the number found, or -1 for a '%' that is
 // neither "%%" nor an integer field.
-int ScanFields(const std::string& pattern, FieldSpec* first) {
+int ScanFields(const std::string& pattern, FieldSpec& first) {
     int fields = 0;
     size_t i = 0;
     while (i < pattern.size()) {
@@ -39,7 +39,7 @@ int ScanFields(const std::string& pattern, FieldSpec* first) {
         }
         if (j >= pattern.size() || pattern[j] != 'd') return -1;
         spec.end = j + 1;
-        if (fields == 0) *first = spec;
+        if (fields == 0) first = spec;
         ++fields;
         i = spec.end;
     }
@@ -50,7 +50,7 @@ int ScanFields(const std::string& pattern, FieldSpec* first) {
 
 bool CheckFramePattern(const std::string& pattern, std::string& reason) {
     FieldSpec spec;
-    const int fields = ScanFields(pattern, &spec);
+    const int fields = ScanFields(pattern, spec);
     if (fields == 1) return true;
     if (fields < 0) {
         reason = "the frame name '" + pattern + "' has a '%' that is not %d, %0Nd (N 1..9) or %%";
@@ -63,7 +63,7 @@ bool CheckFramePattern(const std::string& pattern, std::string& reason) {
 
 std::string ExpandFramePattern(const std::string& pattern, int32_t frame) {
     FieldSpec spec;
-    ScanFields(pattern, &spec);
+    ScanFields(pattern, spec);
     std::string number = std::to_string(frame);
     if (static_cast<int>(number.size()) < spec.width) {
         number.insert(0, static_cast<size_t>(spec.width) - number.size(), spec.zeroPad ? '0' : ' ');

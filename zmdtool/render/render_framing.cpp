@@ -20,7 +20,7 @@ constexpr double HALF_HEIGHT = 90.0 - FRAMING_MARGIN;  // rows 10..190 around 10
 
 }  // namespace
 
-void FrameWholeModel(RenderSettings* settings) {
+void FrameWholeModel(RenderSettings& settings) {
     std::vector<double> points;
     double low[3] = {INFINITY, INFINITY, INFINITY};
     double high[3] = {-INFINITY, -INFINITY, -INFINITY};
@@ -37,17 +37,17 @@ void FrameWholeModel(RenderSettings* settings) {
         }
     }
     if (points.empty()) return;
-    if (!settings->originGiven) {
-        settings->origin = Vec3f{static_cast<float>(low[0] + (high[0] - low[0]) / 2.0),
-                                 static_cast<float>(low[1] + (high[1] - low[1]) / 2.0),
-                                 static_cast<float>(low[2] + (high[2] - low[2]) / 2.0)};
+    if (!settings.originGiven) {
+        settings.origin = Vec3f{static_cast<float>(low[0] + (high[0] - low[0]) / 2.0),
+                                static_cast<float>(low[1] + (high[1] - low[1]) / 2.0),
+                                static_cast<float>(low[2] + (high[2] - low[2]) / 2.0)};
     }
-    const double origin[3] = {settings->origin.x, settings->origin.y, settings->origin.z};
-    const int32_t frames = settings->turntableFrames > 0 ? settings->turntableFrames : 1;
-    const double pitch = settings->pitch * DEGREES;
+    const double origin[3] = {settings.origin.x, settings.origin.y, settings.origin.z};
+    const int32_t frames = settings.turntableFrames > 0 ? settings.turntableFrames : 1;
+    const double pitch = settings.pitch * DEGREES;
     double distance = 0.0;
     for (int32_t frame = 0; frame < frames; ++frame) {
-        const double yaw = (settings->turntableFrames > 0 ? TurntableYaw(*settings, frame) : settings->yaw) * DEGREES;
+        const double yaw = (settings.turntableFrames > 0 ? TurntableYaw(settings, frame) : settings.yaw) * DEGREES;
         const double right[3] = {std::cos(yaw), 0.0, std::sin(yaw)};
         const double down[3] = {std::sin(yaw) * std::sin(pitch), std::cos(pitch), -std::cos(yaw) * std::sin(pitch)};
         const double forward[3] = {-std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
@@ -62,5 +62,5 @@ void FrameWholeModel(RenderSettings* settings) {
     }
     // A little beyond, so that the float rounding of the distance never brings a
     // corner nearer than computed.
-    settings->distance = static_cast<float>(distance * (1.0 + 1e-6));
+    settings.distance = static_cast<float>(distance * (1.0 + 1e-6));
 }

@@ -13,4 +13,4 @@ constexpr double FRAMING_MARGIN = 3.0;
 // finite corner lies in front of the eye and inside the view window with the
 // margin, at settings' pitch and at the yaw of every frame (one, or each turntable
 // frame). An empty model keeps the editor's distance of 300.
-void FrameWholeModel(RenderSettings* settings);
+void FrameWholeModel(RenderSettings& settings);

@@ -31,7 +31,7 @@ TEST(ObjExport, WritesFacesInListOrderWithSharedVerticesAndOneMaterialPerColour)
     LoadColourRamps();
     FillMixedModel();
     ObjExport result;
-    BuildObjExport(PaletteShadow, "mixed.mtl", "MIXED.ZMD", &result);
+    BuildObjExport(PaletteShadow, "mixed.mtl", "MIXED.ZMD", result);
     ExpectMatchesGolden("mixed.obj", result.obj);
     ExpectMatchesGolden("mixed.mtl", result.mtl);
     EXPECT_EQ(result.faces, 5);
@@ -49,7 +49,7 @@ TEST(ObjExport, AnEmptyModelGivesNoFacesAndNoMaterials) {
     LoadColourRamps();
     ClearModel();
     ObjExport result;
-    BuildObjExport(PaletteShadow, "e.mtl", "E.ZMD", &result);
+    BuildObjExport(PaletteShadow, "e.mtl", "E.ZMD", result);
     EXPECT_EQ(result.obj, "# E.ZMD: 0 polygons\nmtllib e.mtl\n");
     EXPECT_EQ(result.mtl, "# colours of E.ZMD from the editor's palette\n");
     EXPECT_TRUE(result.warnings.empty());

@@ -70,7 +70,7 @@ TEST(RoundTrip, ExportThenImportGivesBackTheSameFileByteForByte) {
         const std::vector<uint8_t> before = EncodeModel();
 
         ObjExport exported;
-        BuildObjExport(PaletteShadow, "model.mtl", "MODEL.ZMD", &exported);
+        BuildObjExport(PaletteShadow, "model.mtl", "MODEL.ZMD", exported);
         ASSERT_TRUE(exported.warnings.empty());
         WriteTestFile(folder / "model.obj", exported.obj);
         WriteTestFile(folder / "model.mtl", exported.mtl);

@@ -54,7 +54,7 @@ TEST(Triangulate, ConcaveFacesAreCoveredExactlyByTrianglesOfTheirOwnWinding) {
     for (size_t f = 0; f < faces.size(); ++f) {
         const std::vector<FacePoint>& face = faces[f];
         std::vector<std::array<int, 3>> triangles;
-        TriangulateFace(face, &triangles);
+        TriangulateFace(face, triangles);
         ASSERT_EQ(triangles.size(), face.size() - 2) << "face " << f;
         double faceArea = 0.0;
         for (size_t k = 1; k + 1 < face.size(); ++k) faceArea += Area2(face[0], face[k], face[k + 1]);
@@ -78,7 +78,7 @@ TEST(Triangulate, AFaceWithAHoleCutOpenToItsOutlineLeavesTheHoleOpen) {
     const std::vector<FacePoint> face = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0},
                                          {1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}, {1, 1, 0}};
     std::vector<std::array<int, 3>> triangles;
-    EXPECT_TRUE(TriangulateFace(face, &triangles));
+    EXPECT_TRUE(TriangulateFace(face, triangles));
     double covered = 0.0;
     for (const auto& t : triangles) {
         const double area = Area2(face[t[0]], face[t[1]], face[t[2]]);
@@ -97,7 +97,7 @@ TEST(Triangulate, AConvexFaceBecomesTheFanFromItsFirstCornerInAnyPlane) {
         face.push_back({std::cos(a), std::sin(a), 0.5 * std::cos(a) + 2.0});
     }
     std::vector<std::array<int, 3>> triangles;
-    TriangulateFace(face, &triangles);
+    TriangulateFace(face, triangles);
     const std::vector<std::array<int, 3>> fan = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}};
     EXPECT_EQ(triangles, fan);
 }
