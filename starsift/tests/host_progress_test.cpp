@@ -107,7 +107,7 @@ TEST(TerminalProgress, DrawsOnlyOnATerminalAfterAQuarterSecondAndClearsOnce) {
     EXPECT_EQ(Drain(master, again.size()), again);
     bar.clear();
     bar.clear();
-    EXPECT_EQ(Drain(master, 4), "\r\x1b[K");
+    EXPECT_EQ(Drain(master), "\r\x1b[K");  // waited out: a second clear would show here
     close(terminal);
     close(master);
 }
