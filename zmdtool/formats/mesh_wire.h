@@ -2,9 +2,11 @@
 // over a pipe, with the outcome of the read.
 //
 // The bytes are the reader's own machine's (little-endian on every host zmdtool
-// runs on), counts first, each array in full. DecodeReaderOutcome trusts nothing:
+// runs on), counts first, each array in full, but for two: the positions travel as
+// floats when every one is a float exactly, and the face colours as runs of faces
+// in a row of one colour. DecodeReaderOutcome trusts nothing:
 // every count is checked against the bytes that remain, every face against the
-// corners and every corner against the vertices, so a reader that wrote a broken
+// corners, every corner against the vertices and the runs against the faces, so a reader that wrote a broken
 // or short message yields false, never a mesh that reaches outside its arrays.
 #pragma once
 #include <cstdint>
