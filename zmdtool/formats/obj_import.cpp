@@ -39,6 +39,17 @@ private:
     std::string folder_;
 };
 
+// The lines of a text already in memory, read in place: an istringstream would copy
+// the whole text first, and an OBJ file of a large model is tens of megabytes.
+class TextInPlace : public std::streambuf {
+public:
+    explicit TextInPlace(const std::string& text) {
+        // Only read through: the buffer's get area never writes.
+        char* begin = const_cast<char*>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return std::string();
@@ -50,7 +61,8 @@ std::string FolderOf(const std::string& path) {
 // allowed after them.
 bool CheckVertexLines(const std::string& text, const std::string& path, bool* vertexColours, std::string* error) {
     *vertexColours = false;
-    std::istringstream lines(text);
+    TextInPlace buffer(text);
+    std::istream lines(&buffer);
     std::string line;
     int32_t number = 0;
     while (std::getline(lines, line)) {
@@ -101,7 +113,8 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
     std::vector<tinyobj::material_t> materials;
     std::string warn;
     std::string err;
-    std::istringstream stream(objText);
+    TextInPlace buffer(objText);
+    std::istream stream(&buffer);
     MaterialBesideObj reader(FolderOf(objPath));
     if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &stream, &reader, false, false)) {
         std::vector<std::string> reasons;
