@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 
 namespace zmdtool {
@@ -13,41 +14,59 @@ namespace {
 // The first bytes of every message, so that stray output is never read as a mesh.
 constexpr char MAGIC[8] = {'z', 'm', 'd', 'm', 'e', 's', 'h', '2'};
 
+// Puts the message's bytes through a sink as it goes, gathered in a buffer of its
+// own so that small fields are not sent one at a time; large arrays go to the sink
+// straight from where they lie.
 class Writer {
 public:
+    explicit Writer(const std::function<bool(const char*, size_t)>& sink) : sink_(sink) {}
+
     template <typename T>
     void Put(const T& value) {
         static_assert(std::is_trivially_copyable_v<T>);
-        const char* p = reinterpret_cast<const char*>(&value);
-        bytes_.append(p, sizeof value);
+        PutRaw(reinterpret_cast<const char*>(&value), sizeof value);
     }
     template <typename T>
     void PutArray(const std::vector<T>& values) {
         Put(static_cast<uint64_t>(values.size()));
-        if (!values.empty()) bytes_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+        if (!values.empty()) PutRaw(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
     }
     void PutText(const std::string& text) {
         Put(static_cast<uint64_t>(text.size()));
-        bytes_ += text;
+        PutRaw(text.data(), text.size());
     }
     // Doubles that are floats exactly, as floats.
     void PutFloats(const std::vector<double>& values) {
         Put(static_cast<uint64_t>(values.size()));
-        const size_t at = bytes_.size();
-        bytes_.resize(at + values.size() * sizeof(float));
-        char* out = bytes_.data() + at;
-        for (const double v : values) {
-            const float f = static_cast<float>(v);
-            std::memcpy(out, &f, sizeof f);
-            out += sizeof f;
-        }
+        for (const double v : values) Put(static_cast<float>(v));
     }
-    void PutRaw(const char* p, size_t n) { bytes_.append(p, n); }
-    void Reserve(size_t n) { bytes_.reserve(n); }
-    std::string& Bytes() { return bytes_; }
+    void PutRaw(const char* p, size_t n) {
+        if (n > sizeof buffer_ - used_) {
+            Flush();
+            if (n >= sizeof buffer_) {
+                good_ = good_ && sink_(p, n);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + used_, p, n);
+        used_ += n;
+    }
+    // False when the sink refused any of the bytes.
+    bool Finish() {
+        Flush();
+        return good_;
+    }
 
 private:
-    std::string bytes_;
+    void Flush() {
+        if (used_ > 0) good_ = good_ && sink_(buffer_, used_);
+        used_ = 0;
+    }
+
+    const std::function<bool(const char*, size_t)>& sink_;
+    char buffer_[1 << 16];
+    size_t used_ = 0;
+    bool good_ = true;
 };
 
 class Reader {
@@ -151,15 +170,22 @@ bool AllFloats(const std::vector<double>& values) {
 }  // namespace
 
 std::string EncodeReaderOutcome(const ReaderOutcome& outcome) {
-    Writer w;
+    std::string bytes;
+    WriteReaderOutcome(outcome, [&bytes](const char* p, size_t n) {
+        bytes.append(p, n);
+        return true;
+    });
+    return bytes;
+}
+
+bool WriteReaderOutcome(const ReaderOutcome& outcome, const std::function<bool(const char*, size_t)>& sink) {
+    Writer w(sink);
     w.PutRaw(MAGIC, sizeof MAGIC);
     w.Put(static_cast<uint8_t>(outcome.end));
     w.PutText(outcome.message);
     // Only a whole read carries its mesh; a failed one may have stopped halfway.
     const SourceMesh none;
     const SourceMesh& mesh = outcome.end == ReaderEnd::Read ? outcome.mesh : none;
-    w.Reserve(256 + outcome.message.size() + mesh.positions.size() * sizeof(double) +
-              (mesh.faceStart.size() + mesh.corners.size()) * sizeof(uint32_t));
     if (AllFloats(mesh.positions)) {
         w.Put(POSITIONS_FLOAT);
         w.PutFloats(mesh.positions);
@@ -179,7 +205,7 @@ std::string EncodeReaderOutcome(const ReaderOutcome& outcome) {
     w.Put(static_cast<uint64_t>(mesh.warnings.size()));
     for (const std::string& warning : mesh.warnings) w.PutText(warning);
     w.Put(static_cast<uint8_t>(mesh.trianglesOnly ? 1 : 0));
-    return std::move(w.Bytes());
+    return w.Finish();
 }
 
 bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome) {

@@ -10,6 +10,7 @@
 // or short message yields false, never a mesh that reaches outside its arrays.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "zmdtool/mesh/source_mesh.h"
@@ -31,6 +32,10 @@ struct ReaderOutcome {
 
 // The mesh travels only with ReaderEnd::Read.
 std::string EncodeReaderOutcome(const ReaderOutcome& outcome);
+
+// The same bytes, handed to sink piece by piece as they are made, so that a large
+// mesh is never held a second time as its message. False when sink returned false.
+bool WriteReaderOutcome(const ReaderOutcome& outcome, const std::function<bool(const char*, size_t)>& sink);
 
 // False when bytes are not one whole message.
 bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome);

@@ -122,4 +122,32 @@ TEST(MeshWire, ColourRunsThatMissTheFacesAreRefused) {
     EXPECT_FALSE(DecodeReaderOutcome(badPrecision, back));
 }
 
+// A sink that stops taking bytes (a pipe whose reader is gone) makes the writing
+// fail, whether it refuses at once or after a while.
+TEST(MeshWire, ASinkThatRefusesMakesTheWritingFail) {
+    ReaderOutcome sent = Quad();
+    // Positions past the writer's own buffer, so that they go to the sink alone.
+    for (int v = 0; v < 20000; ++v) sent.mesh.AddVertex(v, 0.1 * v, -v);
+    const std::string whole = EncodeReaderOutcome(sent);
+    for (const size_t refuseAfter : {size_t(0), size_t(1), size_t(2)}) {
+        size_t calls = 0;
+        std::string taken;
+        const bool written = zmdtool::WriteReaderOutcome(sent, [&](const char* p, size_t n) {
+            if (calls++ == refuseAfter) return false;
+            taken.append(p, n);
+            return true;
+        });
+        EXPECT_FALSE(written) << refuseAfter;
+        EXPECT_LT(taken.size(), whole.size()) << refuseAfter;
+    }
+    std::string pieces;
+    EXPECT_TRUE(zmdtool::WriteReaderOutcome(sent, [&](const char* p, size_t n) {
+        pieces.append(p, n);
+        return true;
+    }));
+    ReaderOutcome back;
+    ASSERT_TRUE(DecodeReaderOutcome(pieces, back));
+    EXPECT_EQ(back.mesh.VertexCount(), sent.mesh.VertexCount());
+}
+
 }  // namespace
