@@ -9,13 +9,14 @@
 #include "editor/app/host_window.h"
 #include "editor/core/model_file.h"
 #include "editor/app/options.h"
+#include "files/terminal_text.h"
 #include "quorin_version.h"
 
 int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "facetine: %s\n%s\n", error.c_str(), USAGE);
+        std::fprintf(stderr, "facetine: %s\n%s\n", safetext::TerminalText(error).c_str(), USAGE);
         return 2;
     }
     if (options.request == OptionsRequest::Help) {
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     // A folder would read as an empty model and never take a save.
     std::error_code ignored;
     if (std::filesystem::is_directory(options.model, ignored)) {
-        std::fprintf(stderr, "facetine: %s is a folder, not a model file\n%s\n", options.model.c_str(), USAGE);
+        std::fprintf(stderr, "facetine: %s is a folder, not a model file\n%s\n",
+                     safetext::TerminalText(options.model).c_str(), USAGE);
         return 2;
     }
     SetModelPath(options.model);
