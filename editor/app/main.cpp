@@ -11,19 +11,14 @@
 #include "editor/core/messages.h"
 #include "editor/core/model_file.h"
 #include "editor/app/options.h"
-#include "files/terminal_text.h"
 #include "quorin_version.h"
 
 int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
-<<<<<<< HEAD
-        std::fprintf(stderr, "facetine: %s\n%s\n", safetext::TerminalText(error).c_str(), USAGE);
-=======
         facetine::Say("facetine: " + error);
         facetine::Say(USAGE);
->>>>>>> main
         return 2;
     }
     if (options.request == OptionsRequest::Help) {
@@ -49,13 +44,8 @@ int main(int argc, char** argv) {
     // A folder would read as an empty model and never take a save.
     std::error_code ignored;
     if (std::filesystem::is_directory(options.model, ignored)) {
-<<<<<<< HEAD
-        std::fprintf(stderr, "facetine: %s is a folder, not a model file\n%s\n",
-                     safetext::TerminalText(options.model).c_str(), USAGE);
-=======
         facetine::Say("facetine: " + options.model + " is a folder, not a model file");
         facetine::Say(USAGE);
->>>>>>> main
         return 2;
     }
     // Started from the desktop's menu, with no file: the model last edited.
