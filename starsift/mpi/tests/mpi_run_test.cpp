@@ -239,8 +239,9 @@ TEST(MpiRun, AnInterruptToMpirunLeavesWholeFilesInStep) {
         // output, which on a busy machine it may already have stopped doing; what
         // does reach the terminal is the stop line, whole.
         const size_t said = r.err.find("starsift: ");
-        if (said != std::string::npos)
+        if (said != std::string::npos) {
             EXPECT_EQ(r.err.compare(said, 53, "starsift: the run over 3 ranks was stopped by SIGTERM"), 0) << r.err;
+        }
         ExpectWholeFilesInStep(dir, run);
     }
 }
