@@ -13,6 +13,7 @@
 #include "starsift/fast/search_box.h"
 #include "starsift/run/scan_plan.h"
 #include "starsift/run/scanner_run.h"
+#include "files/terminal_text.h"
 #include "quorin_version.h"
 
 namespace {
@@ -36,7 +37,7 @@ constexpr size_t HELP_COLUMN = 19;
 int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& search, const ProgramSeams& seams) {
     const HostOptions options = ReadHostOptions(args, std::getenv("QUORIN_DATA_DIR"));
     if (!options.error.empty()) {
-        std::cerr << "starsift: " << options.error << "\n" << USAGE;
+        std::cerr << "starsift: " << safetext::TerminalText(options.error) << "\n" << USAGE;
         return 2;
     }
     if (options.help) {
