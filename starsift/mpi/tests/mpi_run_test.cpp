@@ -47,6 +47,10 @@ childproc::Options Ranks(int ranks, const Args& args, const std::filesystem::pat
     options.argv.insert(options.argv.end(), args.begin(), args.end());
     // Open MPI keeps some memory until the process ends; that is no leak of ours.
     options.environment.push_back({"ASAN_OPTIONS", "detect_leaks=0:halt_on_error=1"});
+    // The ranks' hardware discovery connects to the X display it finds in the
+    // environment, and dies with it when another test's X server ends: no display.
+    options.environment.push_back({"DISPLAY", std::nullopt});
+    options.environment.push_back({"HWLOC_COMPONENTS", "-gl"});
     return options;
 }
 
