@@ -7,6 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+using files::AbandonReplacement;
+using files::BeginReplacement;
+using files::CommitReplacement;
+using files::FinishReplacement;
+using files::WriteReplacement;
+
 SourceFile::~SourceFile() {
     if (fd_ >= 0) ::close(fd_);
 }

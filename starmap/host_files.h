@@ -52,7 +52,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    Replacement file_;
+    files::Replacement file_;
     bool open_ = false;
     std::string error_;
 };
