@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace starmap {
+
 using files::AbandonReplacement;
 using files::BeginReplacement;
 using files::CommitReplacement;
@@ -73,3 +75,5 @@ bool OutputFile::Commit() {
     open_ = false;
     return FinishReplacement(file_, error_) && CommitReplacement(file_, error_);
 }
+
+}  // namespace starmap

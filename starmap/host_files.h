@@ -9,6 +9,8 @@
 #include "files/host_replace_file.h"
 #include "starmap/map_report.h"
 
+namespace starmap {
+
 enum class ReadOutcome { Read, Absent, Failed };
 
 // A file opened read-only and read in pieces (pread), for a walk in batches: the
@@ -56,3 +58,5 @@ private:
     bool open_ = false;
     std::string error_;
 };
+
+}  // namespace starmap

@@ -6,6 +6,8 @@
 #include "starsift/search/match_window.h"
 #include "starsift/search/sector_search.h"
 
+namespace starmap {
+
 namespace {
 
 // Built by appends: GCC 12 warns falsely (-Wrestrict) on the string temporaries.
@@ -138,3 +140,5 @@ std::string ProblemLine(const CheckProblem& p) {
     if (p.star < 0) return p.what;
     return "star " + std::to_string(p.star) + " " + Quoted(p.name) + ": " + p.what;
 }
+
+}  // namespace starmap

@@ -7,6 +7,8 @@
 
 #include "starsift/search/sector_search.h"
 
+namespace starmap {
+
 namespace {
 
 SlotView ViewSlot(bool exists, const uint8_t* bytes, int64_t present, const NameField& name) {
@@ -276,3 +278,5 @@ const char* LineStateName(LineState state) {
     }
     return "";
 }
+
+}  // namespace starmap

@@ -18,6 +18,8 @@
 #include "starsift/search/sector_search.h"
 #include "starsift/files/star_map_files.h"
 
+namespace starmap {
+
 using FileBytes = std::vector<uint8_t>;
 
 // The three files as read; a result file that does not exist is empty here.
@@ -135,3 +137,5 @@ std::string NumberText(double value);
 
 const char* SlotStateName(SlotState state);
 const char* LineStateName(LineState state);
+
+}  // namespace starmap

@@ -15,6 +15,8 @@
 #include "starmap/command_line.h"
 #include "starsift/host/host_options.h"
 
+using starmap::StarmapOptionTable;
+
 namespace {
 
 struct Program {

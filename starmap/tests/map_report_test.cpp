@@ -5,6 +5,15 @@
 #include "starmap/tests/map_fixture.h"
 #include "starsift/run/star_map_walk.h"
 
+using starmap::KindText;
+using starmap::LineState;
+using starmap::MapReport;
+using starmap::RebuiltLine;
+using starmap::ReportRecord;
+using starmap::SectorCoords;
+using starmap::SectorOf;
+using starmap::SlotState;
+
 using namespace map_fixture;
 
 namespace {

@@ -8,8 +8,8 @@
 
 namespace synth_files {
 
-inline MapFiles ScannedFiles(const SynthMap& map) {
-    MapFiles files;
+inline starmap::MapFiles ScannedFiles(const SynthMap& map) {
+    starmap::MapFiles files;
     files.map = map.bytes;
     files.slots.emplace();
     files.lines.emplace();
