@@ -4,11 +4,16 @@
 // which takes the events in (as the window host takes SDL's between two frames),
 // sets the tick count from the clock, runs one frame of the frame loop and leaves
 // the screen through the palette in an RGBA buffer the page puts on its canvas.
+// Each key enters the keyboard buffer with the Shift, Ctrl and Caps Lock of the
+// moment it was pressed (KeyStatus, platform.h), which its command reads, so that
+// several keys arriving between two frames each keep their own.
 //
 // The model file is "FACETINE.ZMD" in the module's in-memory file system; the page
 // puts the model to open there before WebOpen, and WebFrame reports each completed
 // save so that the page can hand the file to the user and keep it in the browser;
-// the page shows whether the model has unsaved changes.
+// the page shows whether the model has unsaved changes. The page also asks here
+// what a file departs in from the model format (model/model_check.h) before it
+// opens one, and runs the save command between frames for Save as….
 #include <emscripten/emscripten.h>
 
 #include <cctype>
@@ -22,6 +27,7 @@
 #include "editor/core/frame_loop.h"
 #include "editor/core/history.h"
 #include "editor/core/model_file.h"
+#include "model/model_check.h"
 
 namespace {
 
@@ -127,8 +133,9 @@ void OnKeyDown(const WebEvent& event) {
                                          : std::tolower(static_cast<unsigned char>(key[0])));
     }
     const DosKey dos = MapWebKeyDown(KeyEventOf(key, event.modifiers));
-    if (dos.kind == DosKey::CHARACTER) HostPushKey(dos.code);
-    else if (dos.kind == DosKey::EXTENDED) HostPushExtendedKey(dos.code);
+    const KeyStatus typedWith = TypedWith(KeyboardStatusByte);
+    if (dos.kind == DosKey::CHARACTER) HostPushKey(dos.code, typedWith);
+    else if (dos.kind == DosKey::EXTENDED) HostPushExtendedKey(dos.code, typedWith);
 }
 
 void OnKeyUp(const WebEvent& event) {
@@ -137,19 +144,8 @@ void OnKeyUp(const WebEvent& event) {
     UpdateStatusByte(event.modifiers);
 }
 
-bool IsModifierRelease(const WebEvent& event) {
-    return event.kind == WebEvent::KeyUp &&
-           (event.key == "Shift" || event.key == "Control" || event.key == "Alt" || event.key == "AltGraph");
-}
-
 void TakeEvents() {
-    const int keysBefore = HostKeysBuffered();
-    size_t taken = 0;
-    for (; taken < host.queue.size(); ++taken) {
-        const WebEvent& event = host.queue[taken];
-        // A quick Shift+Enter may bring the Enter and the Shift release together:
-        // the release waits for the next frame, so the key is read with Shift held.
-        if (IsModifierRelease(event) && HostKeysBuffered() > keysBefore) break;
+    for (const WebEvent& event : host.queue) {
         switch (event.kind) {
             case WebEvent::KeyDown: OnKeyDown(event); break;
             case WebEvent::KeyUp: OnKeyUp(event); break;
@@ -168,7 +164,7 @@ void TakeEvents() {
                 break;
         }
     }
-    host.queue.erase(host.queue.begin(), host.queue.begin() + static_cast<long>(taken));
+    host.queue.clear();
 }
 
 // Video memory through the DAC, each entry at the colour ScreenToRgb gives it,
@@ -299,6 +295,33 @@ EMSCRIPTEN_KEEPALIVE const char* WebTakeKeyLog() {
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t WebStatusByte() { return KeyboardStatusByte; }
+
+// A buffer of size bytes for the page to put a file's bytes in, for the calls below.
+EMSCRIPTEN_KEEPALIVE uint8_t* WebBuffer(int size) {
+    static std::vector<uint8_t> buffer;
+    buffer.assign(size_t(size > 0 ? size : 1), 0);
+    return buffer.data();
+}
+
+// What a file of fileLength bytes, whose first size bytes the page put in the
+// buffer, departs in from the model format, in the editor's own words; empty when
+// it is a model file as the format says.
+EMSCRIPTEN_KEEPALIVE const char* WebModelDeparture(const uint8_t* bytes, int size, double fileLength) {
+    static std::string text;
+    text = model::ModelDeparture(model::CheckModelBytes(bytes, size_t(size > 0 ? size : 0), int64_t(fileLength)));
+    return text.c_str();
+}
+
+// The save command run now, between two frames (Save as… on the page): 1 when it
+// wrote the model file.
+EMSCRIPTEN_KEEPALIVE int WebSave() {
+    if (!host.running) return 0;
+    host.saved = false;
+    SaveModel();
+    const int wrote = host.saved ? 1 : 0;
+    host.saved = false;
+    return wrote;
+}
 
 // Whether the model has changes the model file does not hold.
 EMSCRIPTEN_KEEPALIVE int WebModelUnsaved() { return host.running && ModelUnsaved() ? 1 : 0; }

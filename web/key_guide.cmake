@@ -1,5 +1,8 @@
 # Writes the page (OUTPUT) from its template (TEMPLATE), with @KEY_GUIDE@ replaced by
-# the README's key table as HTML rows, so that the page and the README never part.
+# the README's key table as HTML rows, so that the page and the README never part,
+# and @IMPORT_FORMATS@, @IMPORT_ACCEPT@ and @IMPORT_NAMES@ by the file kinds the
+# page imports (IMPORT_FORMATS, a list such as obj;glb;gltf).
+cmake_policy(VERSION 3.25)
 file(STRINGS ${README} lines ENCODING UTF-8)
 set(rows "")
 set(in_table FALSE)
@@ -26,4 +29,22 @@ if(rows STREQUAL "")
 endif()
 file(READ ${TEMPLATE} page)
 string(REPLACE "@KEY_GUIDE@" "${rows}" page "${page}")
+set(accept "")
+set(names "")
+foreach(kind IN LISTS IMPORT_FORMATS)
+  list(APPEND accept ".${kind}")
+  list(APPEND names ".${kind}")
+endforeach()
+if("obj" IN_LIST IMPORT_FORMATS)
+  list(APPEND accept ".mtl")
+endif()
+if("gltf" IN_LIST IMPORT_FORMATS)
+  list(APPEND accept ".bin" ".png" ".jpg")
+endif()
+list(JOIN IMPORT_FORMATS " " formats)
+list(JOIN accept "," accept)
+list(JOIN names ", " names)
+string(REPLACE "@IMPORT_FORMATS@" "${formats}" page "${page}")
+string(REPLACE "@IMPORT_ACCEPT@" "${accept}" page "${page}")
+string(REPLACE "@IMPORT_NAMES@" "${names}" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

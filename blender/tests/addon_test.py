@@ -12,6 +12,7 @@
 import argparse
 import array
 import ctypes
+import json
 import math
 import os
 import shutil
@@ -280,6 +281,24 @@ class ImportSample(AddonTest):
         # A turn keeps the enclosed volume and its sign; a mirror would flip it.
         self.assertNotEqual(signed_volume(corners), 0.0)
         self.assertAlmostEqual(signed_volume(faces), signed_volume(corners), delta=1e-6 * abs(signed_volume(corners)))
+
+    def test_placed_where_a_gltf_reader_puts_zmdtool_s_gltf_export(self):
+        # zmdtool exports glTF in glTF's axes (+Y up); every glTF reader turns
+        # them into Blender's as (x, y, z) -> (x, -z, y).
+        folder = tempfile.mkdtemp(dir=ARGS.scratch)
+        subprocess.run([ARGS.zmdtool, "export", self.sample, "ship.glb"], cwd=folder, check=True, timeout=60,
+                       capture_output=True)
+        with open(os.path.join(folder, "ship.glb"), "rb") as f:
+            data = f.read()
+        length = struct.unpack_from("<I", data, 12)[0]
+        gltf = json.loads(data[20:20 + length])
+        boxes = [gltf["accessors"][p["attributes"]["POSITION"]] for m in gltf["meshes"] for p in m["primitives"]]
+        low = [min(b["min"][a] for b in boxes) for a in range(3)]
+        high = [max(b["max"][a] for b in boxes) for a in range(3)]
+        expected = [(low[0], high[0]), (-high[2], -low[2]), (low[1], high[1])]
+        import_zmd(self.sample)
+        corners = [c for face in faces_of(bpy.data.objects[0]) for c in face]
+        self.assertEqual([(min(c[a] for c in corners), max(c[a] for c in corners)) for a in range(3)], expected)
 
     def test_a_second_import_reuses_the_colour_materials(self):
         import_zmd(self.sample)

@@ -13,6 +13,7 @@ import { startServer } from '../serve.mjs';
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const WEB_FOLDER = process.env.QUORIN_WEB_FOLDER || path.join(ROOT, 'build', 'web');
 export const PROGRAM = process.env.QUORIN_FACETINE || path.join(ROOT, 'build', 'facetine');
+export const ZMDTOOL = process.env.QUORIN_ZMDTOOL || path.join(ROOT, 'build', 'zmdtool');
 export const CHROMIUM = process.env.QUORIN_CHROMIUM || '/usr/bin/chromium';
 export const SAMPLE = path.join(ROOT, 'samples', 'VOIDSKIFF.ZMD');
 export const PHASES = 4; // the flashing markers run through four colours, one a tick
@@ -22,6 +23,7 @@ export function missingForBrowserTests() {
   if (!fs.existsSync(path.join(WEB_FOLDER, 'index.html'))) return `no web editor in ${WEB_FOLDER} (scripts/build-web)`;
   if (!fs.existsSync(CHROMIUM)) return `no Chromium at ${CHROMIUM} (scripts/setup installs it)`;
   if (!fs.existsSync(PROGRAM)) return `no native editor at ${PROGRAM} (build it first)`;
+  if (!fs.existsSync(ZMDTOOL)) return `no zmdtool at ${ZMDTOOL} (build it first)`;
   return null;
 }
 
@@ -76,6 +78,12 @@ export function runHeadless(folder, script) {
   fs.writeFileSync(path.join(folder, 'script.txt'), script);
   const result = spawnSync(PROGRAM, ['--headless', '--script', 'script.txt'], { cwd: folder, timeout: 120000 });
   if (result.status !== 0) throw new Error(`headless run in ${folder} failed: ${result.stderr}`);
+}
+
+// Runs build/zmdtool with args in folder; its exit status and what it printed.
+export function runZmdtool(folder, args) {
+  const result = spawnSync(ZMDTOOL, args, { cwd: folder, timeout: 120000, encoding: 'utf8' });
+  return { status: result.status, out: result.stdout, err: result.stderr };
 }
 
 // Script lines writing the screen now and after each following tick, as palette

@@ -1,0 +1,20 @@
+# Writes the service worker (OUTPUT) from its template (TEMPLATE): the files it
+# caches (FILES, a list of names in FOLDER) and a cache version taken from their
+# contents, so that every build that changes a file has a cache of its own.
+set(hashes "")
+set(names "")
+foreach(name IN LISTS FILES)
+  file(SHA256 ${FOLDER}/${name} hash)
+  string(APPEND hashes "${name} ${hash}\n")
+  if(names STREQUAL "")
+    set(names "'${name}'")
+  else()
+    string(APPEND names ", '${name}'")
+  endif()
+endforeach()
+string(SHA256 version "${hashes}")
+string(SUBSTRING ${version} 0 16 version)
+file(READ ${TEMPLATE} worker)
+string(REPLACE "@CACHE_VERSION@" "${version}" worker "${worker}")
+string(REPLACE "@CACHED_FILES@" "${names}" worker "${worker}")
+file(WRITE ${OUTPUT} "${worker}")
