@@ -27,6 +27,11 @@
 #include "testsupport/child_process.h"
 #include "tools/starmap_synth.h"
 
+using starsift::RunScanner;
+using starsift::RunSettings;
+using starsift::ScannerIo;
+using starsift::SearchResult;
+
 namespace {
 
 void SectorSearchWholeBox(benchmark::State& state) {

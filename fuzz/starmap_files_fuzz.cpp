@@ -49,6 +49,7 @@ using starmap::WalkMap;
 using starmap::WriteListCsv;
 using starmap::WriteListJson;
 using starmap::WriteListText;
+using starsift::IsStar;
 
 namespace {
 

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <unordered_map>
 
+using starsift::BoxOrigin;
+using starsift::NameText;
+
 namespace starmap {
 
 namespace {

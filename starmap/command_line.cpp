@@ -6,6 +6,8 @@
 
 #include "starsift/run/scanner_settings.h"
 
+using starsift::ReadSettings;
+
 namespace starmap {
 
 const char* const STARMAP_USAGE =

@@ -58,6 +58,10 @@ using starmap::TailProblems;
 using starmap::WalkEnd;
 using starmap::WalkMap;
 using starmap::WriteCairoChart;
+using starsift::DATA_END_SIZE;
+using starsift::DataFilePath;
+using starsift::DecodeInt32;
+using starsift::STAR_RECORD_SIZE;
 
 namespace {
 

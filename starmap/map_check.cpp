@@ -6,6 +6,19 @@
 #include "starsift/search/match_window.h"
 #include "starsift/search/sector_search.h"
 
+using starsift::InWindow;
+using starsift::KIND_LETTER_INDEX;
+using starsift::LineBytes;
+using starsift::MakeMatchWindow;
+using starsift::MAP_LINE_SIZE;
+using starsift::MAP_TEXT_WIDTH;
+using starsift::MAPPED_NAME_OFFSET;
+using starsift::MAPPED_RECORD_SIZE;
+using starsift::NameField;
+using starsift::NameText;
+using starsift::STAR_KIND;
+using starsift::StarIdentifier;
+
 namespace starmap {
 
 namespace {

@@ -6,6 +6,10 @@
 
 #include "starmap/text_escape.h"
 
+using starsift::NameField;
+using starsift::NameText;
+using starsift::STAR_RECORD_SIZE;
+
 namespace starmap {
 
 namespace {

@@ -45,6 +45,7 @@ using starmap::ReleaseChartFonts;
 using starmap::ReportRecord;
 using starmap::SlotState;
 using starmap::WriteCairoChart;
+using starsift::RunSettings;
 
 using namespace map_fixture;
 

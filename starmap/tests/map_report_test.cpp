@@ -13,6 +13,14 @@ using starmap::ReportRecord;
 using starmap::SectorCoords;
 using starmap::SectorOf;
 using starmap::SlotState;
+using starsift::FileServices;
+using starsift::ForEachStar;
+using starsift::LineBytes;
+using starsift::NameField;
+using starsift::NameText;
+using starsift::ResultFile;
+using starsift::StarPosition;
+using starsift::WalkFiles;
 
 using namespace map_fixture;
 

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using starsift::FileServices;
+
 namespace {
 
 FileServices::OpenFailure FailureOf(int error) {

@@ -8,7 +8,7 @@
 #pragma once
 #include "starsift/files/file_services.h"
 
-class HostFileServices : public FileServices {
+class HostFileServices : public starsift::FileServices {
 public:
     Handle OpenReadOnly(const std::string& path) override;
     Handle OpenReadWrite(const std::string& path) override;

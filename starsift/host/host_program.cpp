@@ -15,6 +15,17 @@
 #include "starsift/run/scanner_run.h"
 #include "quorin_version.h"
 
+using starsift::ArgumentNotes;
+using starsift::BoxText;
+using starsift::MakeSearchBox;
+using starsift::PrintPlan;
+using starsift::ReadSettings;
+using starsift::RUN_STOPPED;
+using starsift::RunScanner;
+using starsift::ScannerIo;
+using starsift::SectorCount;
+using starsift::StarSearch;
+
 namespace {
 
 const char* const USAGE =

@@ -7,6 +7,9 @@
 #include <memory>
 #include <unistd.h>
 
+using starsift::ProgressHooks;
+using starsift::SearchProgress;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -15,6 +15,10 @@
 #include "starsift/mpi/host_mpi_search.h"
 #include "starsift/mpi/host_mpi_worker.h"
 
+using starsift::BatchHooks;
+using starsift::BatchOptions;
+using starsift::SearchResult;
+
 namespace rank_run {
 
 namespace {

@@ -13,6 +13,14 @@
 #include "starsift/mpi/slab_search.h"
 #include "starsift/search/match_window.h"
 
+using starsift::BatchHooks;
+using starsift::BatchOptions;
+using starsift::MakeMatchWindow;
+using starsift::SearchProgress;
+using starsift::SearchResult;
+using starsift::SearchSectorsBatch;
+using starsift::WindowCanMatch;
+
 namespace rank_run {
 
 namespace {

@@ -10,6 +10,11 @@
 #include "starsift/mpi/host_mpi_search.h"
 #include "starsift/mpi/rank_messages.h"
 
+using starsift::BatchHooks;
+using starsift::BatchOptions;
+using starsift::SearchResult;
+using starsift::SearchSectorsBatch;
+
 namespace rank_run {
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+using starsift::SearchMethod;
+using starsift::SearchResult;
+
 namespace rank_run {
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+using starsift::BoxOrigin;
+using starsift::SearchResult;
+
 namespace rank_run {
 
 namespace {

@@ -14,6 +14,11 @@
 #include "starsift/tests/scan_fixture.h"
 #include "testsupport/terminal_process.h"
 
+using starsift::ProgressHooks;
+using starsift::RunScanner;
+using starsift::ScannerIo;
+using starsift::SearchProgress;
+
 namespace {
 
 using namespace scan_fixture;

@@ -17,6 +17,8 @@
 #include "starsift/host/host_options.h"
 #include "starsift/tests/scan_fixture.h"
 
+using starsift::FileServices;
+
 namespace {
 
 using Args = std::vector<std::string>;

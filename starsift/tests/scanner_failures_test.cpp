@@ -10,6 +10,8 @@
 
 #include "starsift/tests/scan_fixture.h"
 
+using starsift::StarSearch;
+
 namespace {
 
 using namespace scan_fixture;

@@ -22,6 +22,9 @@
 #include "testsupport/child_process.h"
 #include "tools/starmap_synth.h"
 
+using starsift::ReadSettings;
+using starsift::StarSearch;
+
 namespace {
 
 using namespace scan_fixture;

@@ -13,6 +13,9 @@
 
 #include "starsift/mpi/batch_dispenser.h"
 
+using starsift::SearchMethod;
+using starsift::SearchResult;
+
 namespace {
 
 using namespace rank_run;

@@ -12,6 +12,13 @@
 
 #include "starsift/fast/search_box.h"
 
+using starsift::AxisValue;
+using starsift::MakeSearchBox;
+using starsift::SearchBox;
+using starsift::SearchResult;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+
 namespace {
 
 using namespace rank_run;
