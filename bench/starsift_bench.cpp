@@ -27,6 +27,7 @@
 #include "testsupport/child_process.h"
 #include "tools/starmap_synth.h"
 
+using starsift::HostFileServices;
 using starsift::RunScanner;
 using starsift::RunSettings;
 using starsift::ScannerIo;

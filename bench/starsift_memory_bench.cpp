@@ -45,6 +45,7 @@ using starsift::BoxOrigin;
 using starsift::DATA_END_SIZE;
 using starsift::EncodeInt32;
 using starsift::EncodeStarRecord;
+using starsift::HostFileServices;
 using starsift::KIND_LETTER_INDEX;
 using starsift::MAP_LINE_SIZE;
 using starsift::MAPPED_RECORD_SIZE;

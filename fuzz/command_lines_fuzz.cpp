@@ -13,6 +13,8 @@
 #include "starsift/host/host_options.h"
 #include "starsift/run/scanner_settings.h"
 
+using starsift::HostOptions;
+using starsift::ReadHostOptions;
 using starsift::ReadSettings;
 using starsift::RunSettings;
 

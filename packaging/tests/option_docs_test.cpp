@@ -16,6 +16,7 @@
 #include "starsift/host/host_options.h"
 
 using starmap::StarmapOptionTable;
+using starsift::StarsiftOptionTable;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using starsift::FileServices;
+namespace starsift {
 
 namespace {
 
@@ -165,3 +165,5 @@ bool HostFileServices::Close(Handle file) {
 }
 
 bool HostFileServices::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+}  // namespace starsift

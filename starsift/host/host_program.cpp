@@ -15,16 +15,7 @@
 #include "starsift/run/scanner_run.h"
 #include "quorin_version.h"
 
-using starsift::ArgumentNotes;
-using starsift::BoxText;
-using starsift::MakeSearchBox;
-using starsift::PrintPlan;
-using starsift::ReadSettings;
-using starsift::RUN_STOPPED;
-using starsift::RunScanner;
-using starsift::ScannerIo;
-using starsift::SectorCount;
-using starsift::StarSearch;
+namespace starsift {
 
 namespace {
 
@@ -59,7 +50,7 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
         return 0;
     }
     // By default the search runs on the processors this process is granted.
-    processors::UseGrantedProcessors();
+    starsift::UseGrantedProcessors();
     HostFileServices files;
     if (options.plan) return PrintPlan(options.positional, files, options.data_dir, options.threads, std::cout);
     // On a terminal, arguments read otherwise than they say are named before the
@@ -92,3 +83,5 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
     }
     return status;
 }
+
+}  // namespace starsift

@@ -10,6 +10,8 @@
 #include "starsift/fast/batch_search.h"
 #include "starsift/search/star_search.h"
 
+namespace starsift {
+
 // What a host that runs the program over several processes puts in its place.
 struct ProgramSeams {
     starsift::BatchSearchFunction search_batch;  // the fast engine's batches searched elsewhere; empty: here
@@ -22,3 +24,5 @@ struct ProgramSeams {
 // the stop signal that ended the run.
 int RunStarsiftProgram(const std::vector<std::string>& args, const starsift::StarSearch& search,
                        const ProgramSeams& seams = {});
+
+}  // namespace starsift

@@ -7,8 +7,7 @@
 #include <memory>
 #include <unistd.h>
 
-using starsift::ProgressHooks;
-using starsift::SearchProgress;
+namespace starsift {
 
 namespace {
 
@@ -131,3 +130,5 @@ ProgressHooks TerminalProgress(int fd, const std::string& heading) {
     };
     return hooks;
 }
+
+}  // namespace starsift

@@ -23,7 +23,7 @@
 
 #include "starsift/fast/batch_search.h"
 
-namespace rank_run {
+namespace starsift {
 
 // Message tags between rank 0 and the others.
 constexpr int TAG_BATCH = 1;    // rank 0 to a rank: a batch to search
@@ -48,4 +48,4 @@ private:
     bool abandoned_ = false;  // a search ended with batches still out
 };
 
-}  // namespace rank_run
+}  // namespace starsift

@@ -10,12 +10,7 @@
 #include "starsift/mpi/host_mpi_search.h"
 #include "starsift/mpi/rank_messages.h"
 
-using starsift::BatchHooks;
-using starsift::BatchOptions;
-using starsift::SearchResult;
-using starsift::SearchSectorsBatch;
-
-namespace rank_run {
+namespace starsift {
 
 namespace {
 
@@ -104,4 +99,4 @@ int RunSearchRank(int32_t threads) {
     }
 }
 
-}  // namespace rank_run
+}  // namespace starsift

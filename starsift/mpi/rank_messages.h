@@ -12,7 +12,7 @@
 
 #include "starsift/fast/batch_search.h"
 
-namespace rank_run {
+namespace starsift {
 
 struct StarBatch {
     ScanBox box;
@@ -29,4 +29,4 @@ std::vector<uint8_t> EncodeResults(const std::vector<starsift::SearchResult>& re
 bool DecodeResults(const std::vector<uint8_t>& bytes, size_t expected, std::vector<starsift::SearchResult>& results,
                    std::string& reason);
 
-}  // namespace rank_run
+}  // namespace starsift

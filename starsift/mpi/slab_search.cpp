@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-using starsift::BoxOrigin;
-using starsift::SearchResult;
-
-namespace rank_run {
+namespace starsift {
 
 namespace {
 
@@ -105,4 +102,4 @@ void SlabSearch::PartDone(int32_t index, const std::vector<int32_t>& stars, cons
     }
 }
 
-}  // namespace rank_run
+}  // namespace starsift

@@ -17,7 +17,7 @@
 #include "starsift/mpi/batch_dispenser.h"
 #include "starsift/search/sector_search.h"
 
-namespace rank_run {
+namespace starsift {
 
 // The scan box whose sectors are the X slabs first_slab .. first_slab + slabs - 1
 // of box, Y and Z as in box: false when no centre gives it.
@@ -67,4 +67,4 @@ private:
     int32_t unmatched_ = 0;  // stars without a known match
 };
 
-}  // namespace rank_run
+}  // namespace starsift

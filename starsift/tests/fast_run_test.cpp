@@ -15,6 +15,7 @@
 #include "tools/starmap_synth.h"
 
 using starsift::AxisValue;
+using starsift::HostFileServices;
 using starsift::MakeSearchBox;
 using starsift::RUN_STOPPED;
 using starsift::RunScanner;

@@ -18,6 +18,10 @@
 #include "starsift/tests/scan_fixture.h"
 
 using starsift::FileServices;
+using starsift::HostFileServices;
+using starsift::HostOptions;
+using starsift::ReadHostOptions;
+using starsift::WaitForKey;
 
 namespace {
 

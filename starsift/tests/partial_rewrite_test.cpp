@@ -8,6 +8,7 @@
 #include "starsift/tests/scan_fixture.h"
 #include "testsupport/child_process.h"
 
+using starsift::HostFileServices;
 using starsift::StarSearch;
 
 namespace {

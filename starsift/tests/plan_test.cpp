@@ -15,6 +15,7 @@
 using starsift::ArgumentNotes;
 using starsift::DataFilePath;
 using starsift::EstimateSearch;
+using starsift::HostFileServices;
 using starsift::PrintPlan;
 using starsift::ReadSettings;
 using starsift::ResolveThreadCount;

@@ -97,7 +97,7 @@ struct RunOutput {
 // One run in process over the files in `dir`.
 inline RunOutput RunIn(const TempDir& dir, const std::vector<std::string>& args,
                        starsift::FileServices* files = nullptr, starsift::StarSearch search = {}) {
-    HostFileServices host;
+    starsift::HostFileServices host;
     std::ostringstream console;
     RunOutput result;
     starsift::ScannerIo io{files ? *files : host, console, [&] { ++result.keys_waited; }, std::move(search)};

@@ -10,6 +10,7 @@
 
 #include "starsift/tests/scan_fixture.h"
 
+using starsift::HostFileServices;
 using starsift::StarSearch;
 
 namespace {

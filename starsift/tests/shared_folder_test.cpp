@@ -22,6 +22,7 @@
 #include "testsupport/child_process.h"
 #include "tools/starmap_synth.h"
 
+using starsift::HostFileServices;
 using starsift::ReadSettings;
 using starsift::StarSearch;
 

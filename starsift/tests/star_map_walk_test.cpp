@@ -8,6 +8,7 @@
 
 using starsift::FileServices;
 using starsift::ForEachStar;
+using starsift::HostFileServices;
 using starsift::ReadAhead;
 using starsift::ResultFile;
 using starsift::WalkFiles;

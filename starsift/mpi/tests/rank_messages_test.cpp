@@ -13,12 +13,17 @@
 
 #include "starsift/mpi/batch_dispenser.h"
 
+using starsift::BatchDispenser;
+using starsift::DecodeBatch;
+using starsift::DecodeResults;
+using starsift::EncodeBatch;
+using starsift::EncodeResults;
+using starsift::ItemRange;
 using starsift::SearchMethod;
 using starsift::SearchResult;
+using starsift::StarBatch;
 
 namespace {
-
-using namespace rank_run;
 
 TEST(RankMessages, ABatchComesBackAsItWasSent) {
     StarBatch batch;

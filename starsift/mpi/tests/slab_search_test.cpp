@@ -13,15 +13,16 @@
 #include "starsift/fast/search_box.h"
 
 using starsift::AxisValue;
+using starsift::BoxPart;
 using starsift::MakeSearchBox;
 using starsift::SearchBox;
 using starsift::SearchResult;
+using starsift::SlabBox;
+using starsift::SlabSearch;
 using starsift::StarIdentifier;
 using starsift::StarPosition;
 
 namespace {
-
-using namespace rank_run;
 
 TEST(SlabSearch, APartIsTheBoxsOwnSlabs) {
     struct Case {
