@@ -16,6 +16,8 @@
 #include "files/terminal_text.h"
 #include "quorin_version.h"
 
+namespace starsift {
+
 namespace {
 
 const char* const USAGE =
@@ -49,7 +51,7 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
         return 0;
     }
     // By default the search runs on the processors this process is granted.
-    processors::UseGrantedProcessors();
+    starsift::UseGrantedProcessors();
     HostFileServices files;
     if (options.plan) return PrintPlan(options.positional, files, options.data_dir, options.threads, std::cout);
     // On a terminal, arguments read otherwise than they say are named before the
@@ -82,3 +84,5 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
     }
     return status;
 }
+
+}  // namespace starsift
