@@ -1,6 +1,7 @@
 #include "display/host_sdl.h"
 
 #include <SDL2/SDL.h>
+#include <png.h>
 
 #include <cstdio>
 #include <vector>
@@ -226,6 +227,41 @@ void display::SetWindowTitle(const std::string& title) {
     if (!host.window || title == host.title) return;
     host.title = title;
     SDL_SetWindowTitle(host.window, title.c_str());
+}
+
+bool display::SetWindowIcon(const std::string& path, std::string& reason) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        reason = "cannot read " + path + ": " + image.message;
+        return false;
+    }
+    // An icon is small; a picture of more than 1024 x 1024 is not one.
+    if (image.width > 1024 || image.height > 1024) {
+        png_image_free(&image);
+        reason = path + " is larger than an icon";
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        reason = "cannot read " + path + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), int(image.width), int(image.height), 32,
+                                                              int(image.width) * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        reason = SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowIcon(host.window, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+void display::LeaveFullscreen() {
+    if (host.window && host.fullscreen) ToggleFullscreen();
 }
 
 const display::ScreenshotOutcome& display::LatestScreenshot() { return host.screenshot; }

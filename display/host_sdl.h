@@ -35,6 +35,13 @@ void CloseWindow();
 // Sets the window's title (only when it differs from the one shown).
 void SetWindowTitle(const std::string& title);
 
+// Leaves full screen, when the window is on it, so that its title shows.
+void LeaveFullscreen();
+
+// Gives the window the picture of the PNG file at path as its icon; false with the
+// reason when the file cannot be read as a picture.
+bool SetWindowIcon(const std::string& path, std::string& reason);
+
 // The latest Print Screen: how many there have been, and the picture's name or why
 // none was written.
 struct ScreenshotOutcome {

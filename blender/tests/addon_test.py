@@ -8,17 +8,11 @@
 # --addon-folder puts the folder holding io_mesh_zmd on the module path and
 # enables the add-on with addon_utils; --installed expects Blender to have found
 # and enabled it already (--addons io_mesh_zmd) under PREFIX. TEST names unittest
-# classes or methods. Exit status 0 when all pass, 77 when all that ran were
-# skipped, 1 otherwise.
-#
-# Checks marked "pending zmdtool" need a change of zmdtool that may not have
-# landed yet (that it reads an MTL's Kd as linear light, the way Blender writes
-# it). They run every time; when one fails while the zmdtool under test still
-# reads Kd as display values, it is reported as skipped with that reason, and
-# once zmdtool reads Kd as linear it is an ordinary check.
+# classes or methods. Exit status 0 when all pass, 1 otherwise.
 import argparse
 import array
 import ctypes
+import json
 import math
 import os
 import shutil
@@ -191,32 +185,6 @@ def monkey():
     return bpy.context.active_object
 
 
-def zmdtool_reads_linear_kd():
-    """True when the zmdtool under test reads an MTL's Kd as linear light: a face
-    whose material (named so that no tie decides) holds palette entry 32 in
-    linear light comes back as colour 32."""
-    folder = tempfile.mkdtemp(dir=ARGS.scratch)
-    with open(os.path.join(folder, "probe.obj"), "w") as f:
-        f.write("mtllib probe.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl probe\nf 1 2 3\n")
-    with open(os.path.join(folder, "probe.mtl"), "w") as f:
-        f.write(f"newmtl probe\nKd 0 {linear(32):.6f} 0\n")
-    subprocess.run([ARGS.zmdtool, "import", "probe.obj", "probe.zmd"], cwd=folder, check=True, timeout=60,
-                   capture_output=True)
-    return read_zmd(os.path.join(folder, "probe.zmd"))[2] == [32]
-
-
-def pending_linear_kd(test, check):
-    """Runs check; a failure while zmdtool still reads Kd as display values is a
-    skip that says what it waits for."""
-    try:
-        check()
-    except AssertionError as failure:
-        if zmdtool_reads_linear_kd():
-            raise
-        test.skipTest(f"pending zmdtool: expected to pass once zmdtool reads MTL Kd as linear (the way "
-                      f"Blender writes it); now: {str(failure).splitlines()[0][:300]}")
-
-
 class AddonTest(unittest.TestCase):
     def setUp(self):
         bpy.ops.wm.read_homefile(use_empty=True)
@@ -313,6 +281,24 @@ class ImportSample(AddonTest):
         # A turn keeps the enclosed volume and its sign; a mirror would flip it.
         self.assertNotEqual(signed_volume(corners), 0.0)
         self.assertAlmostEqual(signed_volume(faces), signed_volume(corners), delta=1e-6 * abs(signed_volume(corners)))
+
+    def test_placed_where_a_gltf_reader_puts_zmdtool_s_gltf_export(self):
+        # zmdtool exports glTF in glTF's axes (+Y up); every glTF reader turns
+        # them into Blender's as (x, y, z) -> (x, -z, y).
+        folder = tempfile.mkdtemp(dir=ARGS.scratch)
+        subprocess.run([ARGS.zmdtool, "export", self.sample, "ship.glb"], cwd=folder, check=True, timeout=60,
+                       capture_output=True)
+        with open(os.path.join(folder, "ship.glb"), "rb") as f:
+            data = f.read()
+        length = struct.unpack_from("<I", data, 12)[0]
+        gltf = json.loads(data[20:20 + length])
+        boxes = [gltf["accessors"][p["attributes"]["POSITION"]] for m in gltf["meshes"] for p in m["primitives"]]
+        low = [min(b["min"][a] for b in boxes) for a in range(3)]
+        high = [max(b["max"][a] for b in boxes) for a in range(3)]
+        expected = [(low[0], high[0]), (-high[2], -low[2]), (low[1], high[1])]
+        import_zmd(self.sample)
+        corners = [c for face in faces_of(bpy.data.objects[0]) for c in face]
+        self.assertEqual([(min(c[a] for c in corners), max(c[a] for c in corners)) for a in range(3)], expected)
 
     def test_a_second_import_reuses_the_colour_materials(self):
         import_zmd(self.sample)
@@ -498,6 +484,24 @@ class ExportThroughZmdtool(AddonTest):
         self.assertAlmostEqual(half[0], 3 * half[1], places=5)
         self.assertAlmostEqual(half[2], 2 * half[1], places=5)
         self.assertGreater(signed_volume(corners), 0.0)
+
+    def test_selected_meshes_or_every_visible_one(self):
+        first = monkey()
+        bpy.ops.mesh.primitive_cube_add(size=2, location=(5.0, 0.0, 0.0))
+        cube = bpy.context.active_object
+        bpy.ops.mesh.primitive_plane_add(size=2, location=(-5.0, 0.0, 0.0))
+        hidden = bpy.context.active_object
+        hidden.hide_set(True)
+        cases = [
+            ("the cube selected", (cube,), {}, 6),
+            ("monkey and cube selected", (first, cube), {}, 506),
+            ("every visible mesh", (), {"use_selection": False}, 506),
+        ]
+        for name, selected, settings, faces in cases:
+            with self.subTest(name):
+                select_only(*selected)
+                counts, _, _ = read_zmd(export_and_path(self, "out.zmd", **settings))
+                self.assertEqual(len(counts), faces)
 
     def test_a_mesh_in_edit_mode_goes_as_it_is_being_edited(self):
         import bmesh
@@ -720,37 +724,24 @@ class ExportBadInput(AddonTest):
         self.assertNothingLeft("taken.zmd")
 
 
-def export_of_the_imported_sample(test):
-    """The sample imported and exported with the default settings: the bytes
-    written and the sample's."""
-    import_zmd(test.sample)
-    result, _ = export_zmd(test.path("VOIDSKIFF.ZMD"))
-    test.assertEqual(result, {'FINISHED'})
-    with open(test.path("VOIDSKIFF.ZMD"), "rb") as f:
-        written = f.read()
-    with open(test.sample, "rb") as f:
-        sample = f.read()
-    test.assertEqual(len(written), len(sample))
-    return written, sample
-
-
 class SampleRoundTrip(AddonTest):
-    def test_import_then_export_keeps_every_polygon_and_coordinate_bit_for_bit(self):
-        written, sample = export_of_the_imported_sample(self)
-        # Count, corner counts and every coordinate slot (a triangle's fourth is 0
-        # in both): all but the colour block.
-        self.assertEqual(written[:2 + 49 * 97], sample[:2 + 49 * 97])
-
-
-class PendingLinearKd(AddonTest):
-    """Checks that pass once zmdtool reads an MTL's Kd as linear light."""
-
     def test_import_then_export_gives_the_sample_byte_for_byte(self):
-        written, sample = export_of_the_imported_sample(self)
-        pending_linear_kd(self, lambda: self.assertEqual(list(written), list(sample)))
+        import_zmd(self.sample)
+        result, _ = export_zmd(self.path("VOIDSKIFF.ZMD"))
+        self.assertEqual(result, {'FINISHED'})
+        with open(self.path("VOIDSKIFF.ZMD"), "rb") as f:
+            written = f.read()
+        with open(self.sample, "rb") as f:
+            sample = f.read()
+        # Count, corner counts, every coordinate slot (a triangle's fourth is 0 in
+        # both) and every colour byte.
+        self.assertEqual(len(written), len(sample))
+        self.assertEqual(written[:2 + 49 * 97], sample[:2 + 49 * 97])
+        self.assertEqual(list(written[2 + 49 * 97:]), list(sample[2 + 49 * 97:]))
 
     def test_palette_colours_come_back_as_the_same_colour_bytes(self):
-        # The materials an import gives, on a model of a modder's making.
+        # The materials an import gives, on a model of a modder's making: a green,
+        # one of the four blacks, a red, two blues and a yellow.
         bpy.ops.mesh.primitive_cube_add(size=20)
         cube = bpy.context.active_object
         wanted = [32, 0, 72, 200, 160, 255]
@@ -761,7 +752,7 @@ class PendingLinearKd(AddonTest):
             p.material_index = p.index
         result, _ = export_zmd(self.path("palette.zmd"))
         self.assertEqual(result, {'FINISHED'})
-        pending_linear_kd(self, lambda: self.assertEqual(read_zmd(self.path("palette.zmd"))[2], wanted))
+        self.assertEqual(read_zmd(self.path("palette.zmd"))[2], wanted)
 
 
 class Installed(AddonTest):
@@ -772,6 +763,9 @@ class Installed(AddonTest):
         prefix = os.path.realpath(ARGS.installed)
         self.assertEqual(os.path.realpath(io_mesh_zmd.__file__),
                          os.path.join(prefix, "share/blender/scripts/addons/io_mesh_zmd/__init__.py"))
+        # Where the Debian package puts it (prefix /usr) is where this Blender
+        # looks for the add-ons of the system.
+        self.assertIn("/usr/share/blender/scripts/addons", addon_utils.paths())
         # Enabled by --addons, in File > Import and Export.
         self.assertTrue(hasattr(bpy.types, "IMPORT_MESH_OT_zmd"))
         self.assertTrue(hasattr(bpy.types, "EXPORT_MESH_OT_zmd"))
@@ -801,14 +795,10 @@ def main():
         sys.path.insert(0, os.path.abspath(ARGS.addon_folder))
         addon_utils.enable("io_mesh_zmd", default_set=True, handle_error=None)
         names = ARGS.tests or [c for c in ("MenuEntries", "ImportSample", "ImportBadFiles", "ExportThroughZmdtool",
-                                           "ExportBadInput", "SampleRoundTrip", "PendingLinearKd")]
+                                           "ExportBadInput", "SampleRoundTrip")]
     suite = unittest.defaultTestLoader.loadTestsFromNames(names, sys.modules[__name__])
     result = unittest.TextTestRunner(stream=sys.stderr, verbosity=2).run(suite)
-    if not result.wasSuccessful():
-        sys.exit(1)
-    if result.testsRun > 0 and len(result.skipped) == result.testsRun:
-        sys.exit(77)
-    sys.exit(0)
+    sys.exit(0 if result.wasSuccessful() else 1)
 
 
 main()

@@ -1,9 +1,14 @@
 // The model store on a POSIX host: the model file is read and replaced through
 // files/, under its policy (only regular files read; whole-file replacement).
 #include "editor/core/model_store.h"
+#include "editor/app/host_model_store.h"
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "files/host_read_file.h"
@@ -43,6 +48,61 @@ facetine::StoreRead HostReadModelFile(const std::string& path, size_t maxBytes, 
 
 bool HostReplaceModelFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& reason) {
     return ReplaceFile(path.c_str(), bytes.data(), bytes.size(), reason);
+}
+
+// The user's data folder: $XDG_DATA_HOME, else ~/.local/share (an XDG_DATA_HOME
+// that is not absolute counts as not set, as the XDG rules say).
+std::string HostDataFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') return data;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0') return std::string(home) + "/.local/share";
+    return {};
+}
+
+std::string HostNameForPath(const std::string& path) {
+    std::string name;
+    for (const char ch : path) {
+        if (ch == '%') name += "%25";
+        else if (ch == '/') name += "%2F";
+        else name += ch;
+    }
+    // A name the file system cannot take (most take 255 bytes) keeps the path's end
+    // behind a hash of the whole path.
+    constexpr size_t LONGEST = 200;
+    if (name.size() > LONGEST) {
+        uint64_t hash = 14695981039346656037ull;
+        for (const char ch : path) hash = (hash ^ uint8_t(ch)) * 1099511628211ull;
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+        name = std::string(hex) + "-" + name.substr(name.size() - (LONGEST - 17));
+    }
+    return name;
+}
+
+bool HostMakeFolders(const std::string& folder, std::string& reason) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            reason = "cannot make " + part + ": " + std::strerror(errno);
+            return false;
+        }
+        if (slash == std::string::npos) return true;
+    }
+}
+
+bool HostUnsavedFolderPath(const std::string& modelPath, std::string& path, std::string& reason) {
+    const std::string data = HostDataFolder();
+    if (data.empty()) {
+        reason = "no data folder (neither XDG_DATA_HOME nor HOME is set)";
+        return false;
+    }
+    const std::string folder = data + "/facetine/unsaved";
+    if (!HostMakeFolders(folder, reason)) return false;
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(modelPath, ignored).lexically_normal();
+    path = folder + "/" + HostNameForPath(absolute.empty() ? modelPath : absolute.string()) + ".unsaved";
+    return true;
 }
 
 bool HostPathTaken(const std::string& path) {

@@ -7,3 +7,7 @@
 // in the build tree (BUILD/share/quorin-tools/) for a program in BUILD; empty when
 // neither is there.
 std::string SampleModelPath();
+
+// The same for the program's window icon: PREFIX/share/icons/hicolor/48x48/apps/
+// facetine.png, or its copy in BUILD/share/...; empty when neither is there.
+std::string WindowIconPath();

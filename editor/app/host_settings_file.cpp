@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "editor/core/messages.h"
+
 namespace {
 // A settings file is a few lines; anything longer is not one.
 constexpr size_t MAX_SETTINGS_BYTES = 64 * 1024;
 
-void Say(const std::string& path, const std::string& what) {
-    std::fprintf(stderr, "facetine: %s: %s\n", path.c_str(), what.c_str());
-}
+void Say(const std::string& path, const std::string& what) { facetine::Say("facetine: " + path + ": " + what); }
 
 // Makes every missing folder of path's parent, private to the user as the XDG rules
 // ask of the folders they create.

@@ -2,21 +2,24 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "display/host_sdl.h"
+#include "editor/app/host_clock.h"
+#include "editor/app/host_desktop_model.h"
+#include "editor/app/host_model_lock.h"
+#include "editor/app/host_sample_model.h"
 #include "editor/core/frame_loop.h"
 #include "editor/core/history.h"
+#include "editor/core/messages.h"
 #include "editor/core/model_file.h"
 #include "editor/script/session_recorder.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto NOTE_TIME = std::chrono::seconds(4);  // how long the title tells of a save or a picture
+constexpr int64_t NOTE_MS = 4000;  // how long the title tells of a save or a picture (host_clock.h)
 
 bool recordingOn = false;
 
@@ -44,13 +47,12 @@ int KeepUnsavedChanges() {
     if (!keepArmed) return 0;
     keepArmed = false;
     if (!ModelUnsaved()) return 0;
-    const std::string path = ModelPath() + ".unsaved";
-    std::string reason;
-    if (SaveModelFile(path.c_str(), reason)) {
-        std::fprintf(stderr, "facetine: unsaved changes kept in %s\n", path.c_str());
+    std::string path, reason;
+    if (facetine::KeepUnsavedModel(path, reason)) {
+        facetine::Say("facetine: unsaved changes kept in " + path);
         return 0;
     }
-    std::fprintf(stderr, "facetine: unsaved changes NOT KEPT in %s: %s\n", path.c_str(), reason.c_str());
+    facetine::Say("facetine: unsaved changes NOT KEPT in " + path + ": " + reason);
     return 1;
 }
 
@@ -64,11 +66,20 @@ struct TitleNews {
     uint32_t saves = 0;
     uint32_t screenshots = 0;
     std::string text;
-    Clock::time_point ends;
+    int64_t endsMs = 0;
     bool saved = false;     // the text says "saved": true only until the next change
+    bool refused = false;   // the text offers to replace a file changed on disk
     bool loadTold = false;  // what the loaded file departs in has been shown
 };
 TitleNews news;
+ModelLock lock = ModelLock::Unavailable;
+
+// The news goes; an offer it made to replace a changed file goes with it.
+void EndNews() {
+    news.text.clear();
+    if (news.refused) facetine::EndReplaceConfirmation();
+    news.refused = false;
+}
 
 std::string FileName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -77,18 +88,20 @@ std::string FileName(const std::string& path) {
 }
 
 std::string Title(bool unsaved) {
-    return "FACETINE - " + FileName(ModelPath()) + (unsaved ? " *" : "") + (news.text.empty() ? "" : " - " + news.text);
+    return "FACETINE - " + FileName(ModelPath()) + (unsaved ? " *" : "") +
+           (lock == ModelLock::HeldElsewhere ? " - open in another editor" : "") +
+           (news.text.empty() ? "" : " - " + news.text);
 }
 
 void UpdateTitle() {
-    const Clock::time_point now = Clock::now();
+    const int64_t now = HostNoteClockMs();
     // A model file that departs from the format is told first, for as long as a
     // save's news.
     if (!news.loadTold) {
         news.loadTold = true;
         if (!ModelDepartureAtLoad().empty()) {
             news.text = ModelDepartureAtLoad();
-            news.ends = now + NOTE_TIME;
+            news.endsMs = now + NOTE_MS;
         }
     }
     const SaveOutcome& save = LatestSave();
@@ -96,17 +109,23 @@ void UpdateTitle() {
         news.saves = save.count;
         news.text = save.saved ? "saved" : "NOT SAVED: " + save.reason;
         news.saved = save.saved;
-        news.ends = now + NOTE_TIME;
+        news.refused = save.refused;
+        news.endsMs = now + NOTE_MS;
+        // The title is hidden on the full screen; a save that failed must be seen.
+        if (!save.saved) display::LeaveFullscreen();
     }
     const display::ScreenshotOutcome& screenshot = display::LatestScreenshot();
     if (screenshot.count != news.screenshots) {
+        EndNews();
         news.screenshots = screenshot.count;
         news.text = screenshot.written ? screenshot.text : "PICTURE NOT WRITTEN: " + screenshot.text;
         news.saved = false;
-        news.ends = now + NOTE_TIME;
+        news.endsMs = now + NOTE_MS;
     }
     const bool unsaved = ModelUnsaved();
-    if (now >= news.ends || (news.saved && unsaved)) news.text.clear();
+    if (now >= news.endsMs || (news.saved && unsaved)) EndNews();
+    // Another editor on the file: said until it lets go.
+    if (lock == ModelLock::HeldElsewhere) lock = HostLockModelFile(ModelPath());
     display::SetWindowTitle(Title(unsaved));
 }
 
@@ -129,16 +148,24 @@ int RunWindow(const Options& options) {
     settings.vsync = options.vsync;
     std::string reason;
     if (!display::OpenWindow(settings, reason)) {
-        std::fprintf(stderr, "facetine: cannot open the window: %s\n", reason.c_str());
+        facetine::Say("facetine: cannot open the window: " + reason);
         return 1;
     }
+    // The icon the desktop shows for the window, from the installed one (a program
+    // without it installed beside it shows the desktop's own).
+    const std::string icon = WindowIconPath();
+    if (!icon.empty() && !display::SetWindowIcon(icon, reason)) facetine::Say("facetine: " + reason);
+    // The model a start from the desktop's menu opens next time.
+    if (!HostRememberModel(ModelPath(), reason)) facetine::Say("facetine: cannot remember the model edited: " + reason);
     recordingOn = !options.record.empty();
     if (recordingOn && !StartRecording(options.record.c_str(), reason)) {
-        std::fprintf(stderr, "facetine: %s\n", reason.c_str());
+        facetine::Say("facetine: " + reason);
         display::CloseWindow();
         return 1;
     }
     CatchStopSignals();
+    lock = HostLockModelFile(ModelPath());
+    facetine::KeepModelWhenSaveFails(true);
     std::atexit(KeepUnsavedChangesAtExit);
     keepArmed = true;
     HostBeforeFrame = BeforeFrame;
@@ -148,7 +175,7 @@ int RunWindow(const Options& options) {
     int status = KeepUnsavedChanges();
     display::CloseWindow();
     if (recordingOn && !StopRecording(reason)) {
-        std::fprintf(stderr, "facetine: recording incomplete: %s\n", reason.c_str());
+        facetine::Say("facetine: recording incomplete: " + reason);
         status = 1;
     }
     // Ended by a signal: the process ends by it too, as whoever sent it expects.

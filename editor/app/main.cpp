@@ -4,9 +4,11 @@
 #include <string>
 
 #include "editor/script/host_headless.h"
+#include "editor/app/host_desktop_model.h"
 #include "editor/app/host_sample_model.h"
 #include "editor/app/host_settings_file.h"
 #include "editor/app/host_window.h"
+#include "editor/core/messages.h"
 #include "editor/core/model_file.h"
 #include "editor/app/options.h"
 #include "quorin_version.h"
@@ -15,7 +17,8 @@ int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "facetine: %s\n%s\n", error.c_str(), USAGE);
+        facetine::Say("facetine: " + error);
+        facetine::Say(USAGE);
         return 2;
     }
     if (options.request == OptionsRequest::Help) {
@@ -41,8 +44,15 @@ int main(int argc, char** argv) {
     // A folder would read as an empty model and never take a save.
     std::error_code ignored;
     if (std::filesystem::is_directory(options.model, ignored)) {
-        std::fprintf(stderr, "facetine: %s is a folder, not a model file\n%s\n", options.model.c_str(), USAGE);
+        facetine::Say("facetine: " + options.model + " is a folder, not a model file");
+        facetine::Say(USAGE);
         return 2;
+    }
+    // Started from the desktop's menu, with no file: the model last edited.
+    if (options.desktop && !options.modelGiven) {
+        std::string path, reason;
+        if (HostDesktopModelPath(path, reason)) options.model = path;
+        else facetine::Say("facetine: " + reason + "; editing " + options.model + " in the current folder");
     }
     SetModelPath(options.model);
     if (options.headless) return RunHeadless(options.script.c_str());

@@ -7,7 +7,7 @@
 
 const char* const USAGE =
     "usage: facetine [--headless --script FILE|-] [--record FILE] [--scale N] [--no-aspect|--aspect] "
-    "[--fullscreen|--windowed] [--no-vsync|--vsync] [--sample] [MODEL]";
+    "[--fullscreen|--windowed] [--no-vsync|--vsync] [--sample] [--desktop] [MODEL]";
 
 // What --help shows around the option list, which comes from the table below.
 const char* const HELP_HEAD =
@@ -38,6 +38,7 @@ enum OptionId : int32_t {
     NO_VSYNC,
     VSYNC,
     SAMPLE,
+    DESKTOP,
     RECORD,
     HEADLESS,
     SCRIPT,
@@ -56,6 +57,7 @@ const options::Option TABLE[] = {
     {"--vsync", VSYNC, 0, "", "", "", false},
     {"--sample", SAMPLE, 0, "", "a MODEL that is not there yet starts as a copy of the sample ship", "", false},
     {"--sample-path", SAMPLE_PATH, 0, "", "show where the sample model is", "", true},
+    {"--desktop", DESKTOP, 0, "", "as the desktop starts it: no MODEL opens the model last edited", "", false},
     {"--record", RECORD, 1, "FILE", "write the window session to FILE as a headless script",
      "--record needs a file name", false},
     {"--headless", HEADLESS, 0, "", "run without a window, driven by a script", "", false},
@@ -100,6 +102,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         switch (found.id) {
             case HEADLESS: options.headless = true; break;
             case SAMPLE: options.sample = true; break;
+            case DESKTOP: options.desktop = true; break;
             case SCRIPT:
                 options.script = value;
                 scriptGiven = true;
@@ -140,10 +143,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         if (word.empty()) return Fail(reason, "the model file name is empty");
         options.model = word;
         modelGiven = true;
+        options.modelGiven = true;
     }
     if (options.headless && !scriptGiven) return Fail(reason, "--headless needs --script FILE or --script -");
     if (scriptGiven && !options.headless) return Fail(reason, "--script works only with --headless");
     if (scriptGiven && options.script.empty()) return Fail(reason, "--script needs a file name or -");
     if (options.headless && !options.record.empty()) return Fail(reason, "--record works only in window mode");
+    if (options.headless && options.desktop) return Fail(reason, "--desktop works only in window mode");
     return true;
 }

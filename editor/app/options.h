@@ -9,6 +9,9 @@
 // "-". --headless and --script go together; --record belongs to window mode. The
 // window options are accepted and have no effect in headless mode. --help or
 // --version anywhere before "--" asks for that text and nothing else.
+// --desktop is how the desktop entry starts the editor: without MODEL it opens the
+// model last edited in a window, the first time a copy of the sample in the user's
+// data folder (host_desktop_model.h); it belongs to window mode.
 #pragma once
 #include <span>
 #include <string>
@@ -27,7 +30,9 @@ struct Options {
     bool aspect = true;  // 4:3 correction
     bool fullscreen = false;
     bool vsync = true;
-    bool sample = false;  // a model file not there yet starts as the sample model
+    bool sample = false;      // a model file not there yet starts as the sample model
+    bool desktop = false;     // started from the desktop's menu or file manager (--desktop)
+    bool modelGiven = false;  // MODEL was on the command line
     // Which window options the command line gave: those win over the settings file.
     bool scaleGiven = false, aspectGiven = false, fullscreenGiven = false, vsyncGiven = false;
 };

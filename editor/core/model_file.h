@@ -54,8 +54,35 @@ const SaveOutcome& LatestSave();
 // The save command's work without the report: false with the reason.
 bool SaveEditedModel(std::string& reason);
 
-// The saves of the model file that failed since start-up.
+// The saves of the model file that failed or were refused since start-up.
 int32_t FailedSaves();
+
+// A save never replaces a file that someone else wrote (or made) since the editor
+// loaded or last saved it (the bytes are compared): it writes the model to
+// "<model file>.unsaved" instead (KeepUnsavedModel) and says, on standard error and
+// in the save's outcome, exactly "NOT SAVED: <model file> changed on disk since it
+// was loaded; your model is in <where>; Shift+Enter again to replace it". The next
+// save then replaces the file, unless the host ended that offer first
+// (EndReplaceConfirmation; the window does when the title's note ends).
+namespace facetine {
+
+void EndReplaceConfirmation();
+
+// "<path>.unsaved".
+std::string UnsavedPathFor(const std::string& path);
+
+// Writes the model, the way a save writes, to "<model file>.unsaved" beside the
+// model file or, when its folder is missing or refuses the file, to the one the
+// host keeps for it in the user's data folder (HostUnsavedFolderPath). keptAt
+// names where it went; false with the reason (keptAt then names the file beside).
+bool KeepUnsavedModel(std::string& keptAt, std::string& reason);
+
+// Whether a save that fails keeps the model that way at once, its message naming
+// where ("...: reason; your model is in <where>"). The window does; scripts do not,
+// so that they write only what they ask for.
+void KeepModelWhenSaveFails(bool keep);
+
+}  // namespace facetine
 
 // The same for any path. LoadModelFile returns false when the file is not read
 // (the model is then unchanged); SaveModelFile returns false with the reason.

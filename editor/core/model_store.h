@@ -35,6 +35,7 @@ struct SaveOutcome {
     uint32_t count = 0;
     bool saved = false;
     std::string reason;
+    bool refused = false;  // not saved because the file changed on disk
 };
 
 // Called after every save command with its outcome (nullptr: nobody listens).
@@ -50,3 +51,7 @@ facetine::StoreRead HostReadModelFile(const std::string& path, size_t maxBytes, 
 bool HostReplaceModelFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& reason);
 // Whether anything (a dangling link included) is at path.
 bool HostPathTaken(const std::string& path);
+// Where the user's data folder keeps the ".unsaved" copy of the model file at
+// modelPath when its own folder cannot take one, its folders made; false with the
+// reason when there is no such folder.
+bool HostUnsavedFolderPath(const std::string& modelPath, std::string& path, std::string& reason);

@@ -14,6 +14,7 @@
 #include "display/platform.h"
 #include "editor/core/frame_loop.h"
 #include "editor/script/headless_script.h"
+#include "editor/core/messages.h"
 #include "editor/core/model_file.h"
 #include "files/host_replace_file.h"
 
@@ -28,8 +29,9 @@ enum class Outcome { Continue, LoopEnded, Failed };
 void PushKey(long lineNumber, bool extended, uint8_t code, uint8_t modifiers) {
     const KeyStatus status{modifiers, modifiers};
     if (extended ? HostPushExtendedKey(code, status) : HostPushKey(code, status)) return;
-    std::fprintf(stderr, "facetine: script line %ld: the keyboard buffer is full (%d keys): %s %d is dropped\n",
-                 lineNumber, KEY_BUFFER_SIZE, extended ? "ext" : "key", code);
+    facetine::Say("facetine: script line " + std::to_string(lineNumber) + ": the keyboard buffer is full (" +
+                  std::to_string(KEY_BUFFER_SIZE) + " keys): " + (extended ? "ext " : "key ") + std::to_string(code) +
+                  " is dropped");
 }
 
 Outcome Run(long lineNumber, const ScriptCommand& command, std::string& reason) {
@@ -91,14 +93,14 @@ int RunHeadless(const char* scriptPath) {
     if (!fromStandardInput) {
         file.open(scriptPath, std::ios::binary);
         if (!file) {
-            std::fprintf(stderr, "facetine: cannot open script %s: %s\n", scriptPath, std::strerror(errno));
+            facetine::Say("facetine: cannot open script " + std::string(scriptPath) + ": " + std::strerror(errno));
             return 1;
         }
         // A folder opens like a file but reads as nothing; it would pass for an
         // empty script.
         struct stat info;
         if (::stat(scriptPath, &info) == 0 && S_ISDIR(info.st_mode)) {
-            std::fprintf(stderr, "facetine: cannot read script %s: %s\n", scriptPath, std::strerror(EISDIR));
+            facetine::Say("facetine: cannot read script " + std::string(scriptPath) + ": " + std::strerror(EISDIR));
             return 1;
         }
     }
@@ -122,7 +124,7 @@ int RunHeadless(const char* scriptPath) {
         Outcome outcome = Outcome::Failed;
         if (kind == ScriptLine::Command) outcome = Run(number, command, reason);
         if (outcome == Outcome::Failed) {
-            std::fprintf(stderr, "facetine: script line %ld: %s\n", number, reason.c_str());
+            facetine::Say("facetine: script line " + std::to_string(number) + ": " + reason);
             status = 1;
             break;
         }
@@ -130,7 +132,7 @@ int RunHeadless(const char* scriptPath) {
     }
     // A script that stops being readable part of the way is not taken as ended.
     if (status == 0 && in.bad()) {
-        std::fprintf(stderr, "facetine: cannot read script %s: %s\n", scriptPath, std::strerror(errno));
+        facetine::Say("facetine: cannot read script " + std::string(scriptPath) + ": " + std::strerror(errno));
         status = 1;
     }
     // A failed save was reported when it happened and the script went on, as the

@@ -84,6 +84,7 @@ TEST_F(Installed, PutsEveryFileWhereLinuxLooksForIt) {
     std::vector<fs::path> expected = {
         "share/quorin-tools/VOIDSKIFF.ZMD",
         "share/applications/facetine.desktop",
+        "share/mime/packages/facetine.xml",
         "share/icons/hicolor/48x48/apps/facetine.png",
         "share/icons/hicolor/128x128/apps/facetine.png",
         "share/doc/quorin-tools/copyright",
@@ -199,8 +200,21 @@ TEST_F(Installed, DesktopEntryIsValid) {
     EXPECT_EQ(result.status, 0) << Describe(result);
     EXPECT_EQ(result.out + result.err, "");
     const std::string text = ReadFile(entry);
-    EXPECT_NE(text.find("Exec=facetine %f"), std::string::npos);
+    EXPECT_NE(text.find("Exec=facetine --desktop %f"), std::string::npos);
     EXPECT_NE(text.find("Icon=facetine"), std::string::npos);
+    EXPECT_NE(text.find("MimeType=model/x-zmd;"), std::string::npos);
+}
+
+// The install registers the model files' type and the editor as their program, as
+// the desktop reads them: the type's globs in the prefix's MIME database, the entry
+// in the applications' type cache.
+TEST_F(Installed, RegistersTheModelTypeForTheEditor) {
+    const std::string globs = ReadFile(prefix_ / "share/mime/globs2");
+    // A glob matches in any case, so "*.zmd" takes "*.ZMD" too.
+    EXPECT_NE(globs.find(":model/x-zmd:*.zmd\n"), std::string::npos) << globs;
+    EXPECT_TRUE(fs::is_regular_file(prefix_ / "share/mime/model/x-zmd.xml"));
+    const std::string cache = ReadFile(prefix_ / "share/applications/mimeinfo.cache");
+    EXPECT_NE(cache.find("model/x-zmd=facetine.desktop;"), std::string::npos) << cache;
 }
 
 // Completion as bash runs it: the function the file registers, asked for a word.
@@ -250,6 +264,13 @@ TEST(Package, IsAcceptedByLintianAndInstallsAndRemovesCleanly) {
     const auto lint = RunTool({"lintian", "--fail-on", "error", deb.string()});
     EXPECT_EQ(lint.status, 0) << Describe(lint);
     EXPECT_EQ(lint.out.find("E: "), std::string::npos) << lint.out;
+
+    // The model type's description is in the package; the database made from it is
+    // not (dpkg's triggers make it where the package is installed).
+    const auto contents = RunTool({"dpkg-deb", "-c", deb.string()});
+    EXPECT_NE(contents.out.find("./usr/share/mime/packages/facetine.xml\n"), std::string::npos) << contents.out;
+    EXPECT_EQ(contents.out.find("./usr/share/mime/globs2"), std::string::npos) << contents.out;
+    EXPECT_EQ(contents.out.find("mimeinfo.cache"), std::string::npos) << contents.out;
 
     const auto depends = RunTool({"dpkg-deb", "-f", deb.string(), "Depends"});
     EXPECT_NE(depends.out.find("libsdl2"), std::string::npos) << depends.out;

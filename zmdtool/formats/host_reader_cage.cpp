@@ -323,6 +323,7 @@ bool RunCaged(const ReaderLimits& limits, const std::function<ReaderOutcome()>& 
         return false;
     }
     std::fflush(nullptr);  // nothing buffered is written twice
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
         stopped = std::string("no process for the reader: ") + std::strerror(errno);
@@ -331,6 +332,10 @@ bool RunCaged(const ReaderLimits& limits, const std::function<ReaderOutcome()>& 
         return false;
     }
     if (child == 0) {
+        // The reader ends with zmdtool, however zmdtool ends (it may have ended
+        // already, before the request was made).
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) _exit(1);
         ::close(fds[0]);
         RunChild(limits, work, fds[1]);
     }

@@ -16,7 +16,8 @@
 //   - the processor time is bounded a second beyond limits.seconds (RLIMIT_CPU);
 //   - a seccomp filter (libseccomp) refuses, with EACCES, every open for writing,
 //     every change to the file system, sockets, exec and ptrace; reading stays.
-// zmdtool kills the child when limits.seconds of wall-clock time have passed.
+// zmdtool kills the child when limits.seconds of wall-clock time have passed, and
+// the child ends with zmdtool whenever zmdtool ends (PR_SET_PDEATHSIG).
 #pragma once
 #include <functional>
 #include <string>

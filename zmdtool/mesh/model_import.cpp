@@ -290,8 +290,8 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
     double high[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (const uint32_t v : mesh.corners) {
         for (int a = 0; a < 3; ++a) {
-            low[a] = std::fmin(low[a], mesh.positions[3 * size_t(v) + a]);
-            high[a] = std::fmax(high[a], mesh.positions[3 * size_t(v) + a]);
+            low[a] = std::min(low[a], mesh.positions[3 * size_t(v) + a]);
+            high[a] = std::max(high[a], mesh.positions[3 * size_t(v) + a]);
         }
     }
     const Placement first = PlacementFor(low, high, settings);
@@ -359,8 +359,8 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
     for (const MeshPolygon& p : polygons) {
         for (int k = 0; k < p.count; ++k) {
             for (int a = 0; a < 3; ++a) {
-                low[a] = std::fmin(low[a], mesh.positions[3 * size_t(p.corner[k]) + a]);
-                high[a] = std::fmax(high[a], mesh.positions[3 * size_t(p.corner[k]) + a]);
+                low[a] = std::min(low[a], mesh.positions[3 * size_t(p.corner[k]) + a]);
+                high[a] = std::max(high[a], mesh.positions[3 * size_t(p.corner[k]) + a]);
             }
         }
     }

@@ -293,6 +293,7 @@ TEST_F(ModelFileTest, FailedSaveKeepsTheOldFile) {
     FillTestModel(5);
     const Bytes old = EncodeModel();
     WriteBytes(MODEL_FILE_NAME, old);
+    LoadModel();  // the file the editor started on
     FillTestModel(900);
     for (const FailCase& c : cases) {
         fileOps = savedOps_;
@@ -332,6 +333,7 @@ TEST_F(ModelFileTest, StaleTemporaryFileIsPassedBy) {
 TEST_F(ModelFileTest, SaveKeepsTheOldFilesPermissions) {
     WriteBytes(MODEL_FILE_NAME, Bytes{0, 0});
     std::filesystem::permissions(MODEL_FILE_NAME, std::filesystem::perms(0640));
+    LoadModel();
     FillTestModel(2);
     SaveModel();
     EXPECT_EQ(std::filesystem::status(MODEL_FILE_NAME).permissions(), std::filesystem::perms(0640));

@@ -83,6 +83,7 @@ TEST(Options, UnusableCommandLinesAreRefused) {
         {{"--script", "a.txt"}, "--script works only with --headless"},
         {{"--headless", "--script"}, "--script needs a file name or -"},
         {{"--headless", "--script", "a", "--record", "r"}, "--record works only in window mode"},
+        {{"--desktop", "--headless", "--script", "a"}, "--desktop works only in window mode"},
         {{"--record"}, "--record needs a file name"},
         {{"--scale", "0"}, "--scale needs a whole number from 1 to 16"},
         {{"--scale", "17"}, "--scale needs a whole number from 1 to 16"},

@@ -107,16 +107,20 @@ public:
     const std::string& Display() const { return display_; }
 
     // The environment changes for a program that is to use this server only. The
-    // program also gets a configuration folder of its own (beside the server's log),
-    // so that the user's settings never change what a test sees.
+    // program also gets a configuration and a data folder of its own (beside the
+    // server's log), so that the user's settings never change what a test sees and
+    // nothing a test does reaches the user's files.
     std::vector<std::pair<std::string, std::optional<std::string>>> Environment() const {
         return {{"DISPLAY", display_},
                 {"WAYLAND_DISPLAY", std::nullopt},
                 {"SDL_VIDEODRIVER", "x11"},
-                {"XDG_CONFIG_HOME", configFolder_.string()}};
+                {"XDG_CONFIG_HOME", configFolder_.string()},
+                {"XDG_DATA_HOME", DataFolder().string()},
+                {"XDG_RUNTIME_DIR", (configFolder_.parent_path() / "xdg-runtime").string()}};
     }
 
     const std::filesystem::path& ConfigFolder() const { return configFolder_; }
+    std::filesystem::path DataFolder() const { return configFolder_.parent_path() / "xdg-data"; }
 
     // Runs an X tool against this server, bounded in time.
     childproc::Result Run(const std::string& program, const std::vector<std::string>& args,

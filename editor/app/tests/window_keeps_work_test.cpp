@@ -17,6 +17,7 @@
 #include "model/model.h"
 #include "editor/core/model_file.h"
 #include "editor/app/tests/private_x_server.h"
+#include "editor/app/tests/recording_progress.h"
 #include "editor/script/tests/script_runner.h"
 #include "testsupport/child_process.h"
 
@@ -52,6 +53,11 @@ bool AskToClose(const std::string& display, const std::string& windowId) {
     XFlush(x);
     XCloseDisplay(x);
     return sent;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 // Two triangles, the model the editor starts on.
@@ -102,6 +108,8 @@ protected:
         fs::create_directories(root_);
         std::string reason;
         ASSERT_TRUE(server_.Start("640x480x24", root_ / "xvfb.log", reason)) << reason;
+        // The title's notes run on a clock the test moves (host_clock.h).
+        SetClock(0);
         // The window opens centred: with the pointer in the middle it has the keyboard.
         ASSERT_TRUE(X({"mousemove", "320", "240"}));
     }
@@ -120,14 +128,17 @@ protected:
         return result.status == 0;
     }
 
-    // Starts the editor in folder with the given arguments and waits for its window.
-    bool Open(const fs::path& folder, const std::vector<std::string>& args = {}) {
+    // Starts the editor in folder with the given arguments and waits for its window
+    // (the one titled after name, when given).
+    bool Open(const fs::path& folder, const std::vector<std::string>& args = {}, const std::string& name = "") {
         fs::create_directories(folder);
         childproc::Options options;
-        options.argv = {PROGRAM, "--scale", "1", "--no-aspect"};
+        options.argv = {PROGRAM, "--scale", "1", "--no-aspect", "--no-vsync"};
         options.argv.insert(options.argv.end(), args.begin(), args.end());
         options.folder = folder;
+        options.obeyFilePermissions = obeyPermissions_;
         options.environment = server_.Environment();
+        options.environment.push_back({"FACETINE_TEST_CLOCK", (root_ / "clock.txt").string()});
         // The window's system libraries keep allocations to the end (see the window
         // session test); the headless tests check the program's own code for leaks.
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
@@ -136,13 +147,36 @@ protected:
         editor_ = childproc::Start(options);
         if (editor_.pid <= 0) return false;
         const childproc::Result search =
-            server_.Run("xdotool", {"search", "--sync", "--name", "^FACETINE - "}, WAIT_LIMIT);
+            server_.Run("xdotool", {"search", "--sync", "--name", "^FACETINE - " + name}, WAIT_LIMIT);
         if (search.status != 0) {
             ADD_FAILURE() << "no FACETINE window came up";
             return false;
         }
         windowId_ = search.out.substr(0, search.out.find('\n'));
         return true;
+    }
+
+    // The title notes' clock, in milliseconds.
+    void SetClock(int64_t ms) {
+        const std::string text = std::to_string(ms);
+        WriteBytes(root_ / "clock.txt", Bytes(text.begin(), text.end()));
+    }
+
+    // Types one key and waits until the recording (--record rec.txt in folder) shows
+    // it read by a frame.
+    bool TypeAndAwait(const fs::path& folder, const std::string& name) {
+        const size_t offset = ReadText(folder / "rec.txt").size();
+        if (!Keys({name})) return false;
+        const auto deadline = Clock::now() + WAIT_LIMIT;
+        do {
+            const std::string recording = ReadText(folder / "rec.txt");
+            const recording_progress::Progress progress =
+                recording_progress::Follow(recording.size() > offset ? recording.substr(offset) : "");
+            if (progress.keysEntered == 1 && progress.keysWaiting == 0) return true;
+            std::this_thread::sleep_for(milliseconds(20));
+        } while (Clock::now() < deadline);
+        ADD_FAILURE() << "the editor did not read " << name;
+        return false;
     }
 
     std::string Title() {
@@ -168,7 +202,7 @@ protected:
     }
 
     bool Keys(const std::vector<std::string>& names) {
-        std::vector<std::string> args = {"key", "--delay", "20"};
+        std::vector<std::string> args = {"key", "--delay", "5"};
         args.insert(args.end(), names.begin(), names.end());
         return X(args);
     }
@@ -194,6 +228,7 @@ protected:
     xserver::PrivateXServer server_;
     childproc::Started editor_;
     std::string windowId_;
+    bool obeyPermissions_ = false;
 };
 
 TEST_F(WindowKeepsWork, UnsavedChangesAreKeptBesideTheModelHoweverTheRunEnds) {
@@ -261,21 +296,26 @@ TEST_F(WindowKeepsWork, TheDisplayGoingAwayKeepsTheChangesToo) {
 }
 
 // A model at a path with spaces, not there yet: the title names it, a save shows
-// "saved" for a few seconds and clears the mark, Print Screen names its picture, and
-// the unsaved changes go beside that file.
+// "saved" for its four seconds and clears the mark, Print Screen names its picture,
+// and the unsaved changes go beside that file.
 TEST_F(WindowKeepsWork, TheTitleFollowsTheModelFileAndTellsOfSavesAndPictures) {
     const fs::path folder = root_ / "work";
     fs::create_directories(folder / "my models");
-    ASSERT_TRUE(Open(folder, {"my models/ship one.zmd"}));
+    ASSERT_TRUE(Open(folder, {"--record", "rec.txt", "my models/ship one.zmd"}));
     ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd"));
     ASSERT_TRUE(Keys(TRIANGLE));
     ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd *"));
     ASSERT_TRUE(Keys({"shift+Return"}));
     ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd - saved"));
     EXPECT_EQ(ReadBytes(folder / "my models" / "ship one.zmd").size(), 52u);
-    const auto shown = Clock::now();
+    // Just before its time the note is still there: two keys read after the clock
+    // moved on mean a title made after it.
+    SetClock(3999);
+    ASSERT_TRUE(TypeAndAwait(folder, "Right"));
+    ASSERT_TRUE(TypeAndAwait(folder, "Left"));
+    EXPECT_EQ(Title(), "FACETINE - ship one.zmd - saved");
+    SetClock(4000);
     ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd"));
-    EXPECT_GE(Clock::now() - shown, std::chrono::seconds(2)) << "\"saved\" shows for a few seconds";
 
     ASSERT_TRUE(Keys({"Print"}));
     ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd - FACETINE-0001.png"));
@@ -283,6 +323,7 @@ TEST_F(WindowKeepsWork, TheTitleFollowsTheModelFileAndTellsOfSavesAndPictures) {
     // A change ends the news of the picture only when its time is up; the mark shows at once.
     ASSERT_TRUE(Keys({"BackSpace"}));
     ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd * - FACETINE-0001.png"));
+    SetClock(8000);
     ASSERT_TRUE(AwaitTitle("FACETINE - ship one.zmd *"));
 
     ASSERT_TRUE(End(Ending::Term));
@@ -293,25 +334,75 @@ TEST_F(WindowKeepsWork, TheTitleFollowsTheModelFileAndTellsOfSavesAndPictures) {
     EXPECT_EQ(ReadBytes(folder / "my models" / "ship one.zmd").size(), 52u);
 }
 
-// A save that fails says so in the title; changes that cannot be kept are reported
-// and the exit status says so.
-TEST_F(WindowKeepsWork, AFailedSaveShowsInTheTitle) {
-    const fs::path folder = root_ / "work";
-    ASSERT_TRUE(Open(folder, {"gone/ship.zmd"}));
-    ASSERT_TRUE(AwaitTitle("FACETINE - ship.zmd"));
-    ASSERT_TRUE(Keys(TRIANGLE));
-    ASSERT_TRUE(AwaitTitle("FACETINE - ship.zmd *"));
-    ASSERT_TRUE(Keys({"shift+Return"}));
-    const std::string failed = "FACETINE - ship.zmd * - NOT SAVED: ";
-    ASSERT_TRUE(AwaitTitle([&](const std::string& t) { return t.rfind(failed, 0) == 0 && t.size() > failed.size(); },
-                           "\"" + failed + "reason\""));
-    ASSERT_TRUE(End(Ending::Q));
-    const childproc::Result result = Ended();
-    EXPECT_EQ(result.status, 1);
-    const std::string lastLine = "facetine: unsaved changes NOT KEPT in gone/ship.zmd.unsaved: ";
-    EXPECT_EQ(result.err.rfind("gone/ship.zmd NOT SAVED: ", 0), 0u) << result.err;
-    EXPECT_NE(result.err.find("\n" + lastLine), std::string::npos) << result.err;
-    EXPECT_FALSE(fs::exists(folder / "gone"));
+// The ".unsaved" copy of a model file in the user's data folder: named after the
+// file's whole path.
+fs::path KeptInDataFolder(const fs::path& data, const fs::path& model) {
+    std::string name;
+    for (const char ch : model.lexically_normal().string()) {
+        if (ch == '%') name += "%25";
+        else if (ch == '/') name += "%2F";
+        else name += ch;
+    }
+    return data / "facetine" / "unsaved" / (name + ".unsaved");
+}
+
+// A save that fails says so in the title (started on the full screen too, which the
+// window leaves for it; a private X server without a window manager shows no full
+// screen, so only the title is looked at); the model goes at once beside the file
+// where it can, else into the user's data folder, and the title and standard error
+// say where.
+TEST_F(WindowKeepsWork, AFailedSaveKeepsTheModelAndSaysWhere) {
+    struct Case {
+        const char* label;
+        const char* model;    // the argument
+        bool writeProtected;  // the model file is there, write-protected
+        bool fullscreen;
+        bool besideTheFile;  // kept beside it, else in the data folder
+    };
+    const Case cases[] = {
+        {"a folder that is not there", "gone/ship.zmd", false, true, false},
+        {"a folder that refuses the file", "locked/ship.zmd", false, false, false},
+        {"a write-protected file", "ship.zmd", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path folder = root_ / c.label;
+        fs::create_directories(folder / "locked");
+        if (c.writeProtected) {
+            WriteBytes(folder / c.model, Bytes{0, 0});
+            fs::permissions(folder / c.model, fs::perms(0444));
+        }
+        fs::permissions(folder / "locked", fs::perms(0555));
+        obeyPermissions_ = true;
+        std::vector<std::string> args = {c.model};
+        if (c.fullscreen) args.insert(args.begin(), "--fullscreen");
+        ASSERT_TRUE(Open(folder, args));
+        ASSERT_TRUE(AwaitTitle("FACETINE - ship.zmd"));
+        ASSERT_TRUE(Keys(TRIANGLE));
+        ASSERT_TRUE(AwaitTitle("FACETINE - ship.zmd *"));
+        ASSERT_TRUE(Keys({"shift+Return"}));
+        const fs::path kept = c.besideTheFile ? folder / (std::string(c.model) + ".unsaved")
+                                              : KeptInDataFolder(server_.DataFolder(), folder / c.model);
+        const std::string keptName = c.besideTheFile ? std::string(c.model) + ".unsaved" : kept.string();
+        const std::string failed = "FACETINE - ship.zmd * - NOT SAVED: ";
+        const std::string where = "; your model is in " + keptName;
+        ASSERT_TRUE(AwaitTitle(
+            [&](const std::string& t) {
+                return t.rfind(failed, 0) == 0 && t.size() > failed.size() + where.size() &&
+                       t.compare(t.size() - where.size(), where.size(), where) == 0;
+            },
+            "\"" + failed + "reason" + where + "\""));
+        EXPECT_EQ(ReadBytes(kept).size(), 52u) << "the model is kept at once";
+        ASSERT_TRUE(End(Ending::Q));
+        const childproc::Result result = Ended();
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err.rfind(std::string(c.model) + " NOT SAVED: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(where + "\nfacetine: unsaved changes kept in " + keptName + "\n"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(ReadBytes(kept).size(), 52u);
+        EXPECT_FALSE(fs::exists(folder / "gone"));
+        EXPECT_FALSE(fs::exists(folder / "locked" / "ship.zmd.unsaved"));
+    }
 }
 
 }  // namespace
@@ -327,11 +418,135 @@ TEST_F(WindowKeepsWork, AFileThatDepartsFromTheFormatIsToldInTheTitle) {
         "count out of range: the count field holds 25960, the format allows 0 to 1000; the file has 5 bytes";
     ASSERT_TRUE(Open(folder));
     ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD - " + departure));
+    SetClock(4000);
+    ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD"));
     ASSERT_TRUE(End(Ending::Q));
     const childproc::Result result = Ended();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "facetine: FACETINE.ZMD: " + departure + "\n");
     EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD"), (Bytes{'h', 'e', 'l', 'l', 'o'})) << "loading changes nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// A file changed on disk since it was loaded is not replaced by a save: the title
+// says so exactly, the model goes beside it, and Shift+Enter again while the note
+// shows replaces the file; after the note, a save asks again.
+TEST_F(WindowKeepsWork, ASaveDoesNotReplaceAFileChangedOnDisk) {
+    const fs::path folder = root_ / "work";
+    const Bytes model = StartingModel();
+    const script_runner::ScriptRun expected = script_runner::RunScript(TRIANGLE_SCRIPT, model);
+    const Bytes edited = ReadBytes(expected.File("FACETINE.ZMD"));
+    WriteBytes(folder / "FACETINE.ZMD", model);
+    ASSERT_TRUE(Open(folder));
+    ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD"));
+    const Bytes other = Bytes(model.begin(), model.end() - 1) + Bytes{9};  // another editor's save
+    WriteBytes(folder / "FACETINE.ZMD", other);
+    ASSERT_TRUE(Keys(TRIANGLE));
+    ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD *"));
+    const std::string refused =
+        "FACETINE - FACETINE.ZMD * - NOT SAVED: FACETINE.ZMD changed on disk since it was loaded; your model is in "
+        "FACETINE.ZMD.unsaved; Shift+Enter again to replace it";
+    ASSERT_TRUE(Keys({"shift+Return"}));
+    ASSERT_TRUE(AwaitTitle(refused));
+    EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD"), other);
+    EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD.unsaved"), edited);
+    ASSERT_TRUE(Keys({"shift+Return"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD - saved"));
+    EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD"), edited);
+
+    // Changed again; the offer of a refused save ends with its note.
+    WriteBytes(folder / "FACETINE.ZMD", other);
+    SetClock(4000);
+    ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD"));
+    ASSERT_TRUE(Keys({"shift+Return"}));
+    ASSERT_TRUE(
+        AwaitTitle("FACETINE - FACETINE.ZMD - NOT SAVED: FACETINE.ZMD changed on disk since it was loaded; "
+                   "your model is in FACETINE.ZMD.unsaved; Shift+Enter again to replace it"));
+    SetClock(8000);
+    ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD"));
+    ASSERT_TRUE(Keys({"shift+Return"}));
+    ASSERT_TRUE(AwaitTitle([](const std::string& t) { return t.find("NOT SAVED") != std::string::npos; },
+                           "a save refused again"));
+    EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD"), other);
+    ASSERT_TRUE(End(Ending::Q));
+    const childproc::Result result = Ended();
+    EXPECT_EQ(result.status, 0);
+}
+
+// Two editors on one file: the second says in its title that the file is open in
+// another editor, until the first has ended; neither waits for the other.
+TEST_F(WindowKeepsWork, ASecondEditorOnTheFileSaysSo) {
+    const fs::path folder = root_ / "work";
+    WriteBytes(folder / "ship.zmd", StartingModel());
+    ASSERT_TRUE(Open(folder, {"ship.zmd"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship.zmd"));
+    const childproc::Started first = editor_;
+    const std::string firstWindow = windowId_;
+    // The second reaches the file through another name: a link.
+    fs::create_directories(root_ / "other");
+    fs::create_symlink(folder / "ship.zmd", root_ / "other" / "link.zmd");
+    ASSERT_TRUE(Open(root_ / "other", {"link.zmd"}, "link.zmd"));
+    ASSERT_TRUE(AwaitTitle("FACETINE - link.zmd - open in another editor"));
+    // The first ends; the second's mark goes.
+    childproc::Started second = editor_;
+    const std::string secondWindow = windowId_;
+    editor_ = first;
+    windowId_ = firstWindow;
+    EXPECT_EQ(Title(), "FACETINE - ship.zmd");
+    ASSERT_TRUE(End(Ending::Term));
+    EXPECT_EQ(Ended().signal, SIGTERM);
+    editor_ = second;
+    windowId_ = secondWindow;
+    ASSERT_TRUE(AwaitTitle("FACETINE - link.zmd"));
+    ASSERT_TRUE(End(Ending::Term));
+    EXPECT_EQ(Ended().signal, SIGTERM);
+}
+
+}  // namespace
+
+namespace {
+
+// Started from the desktop's menu (the entry's "facetine --desktop %f" with no file):
+// the first time a copy of the sample ship made in the data folder, later the model
+// last edited in a window; from the file manager, the file. The window shows the
+// program's installed icon.
+TEST_F(WindowKeepsWork, TheDesktopMenuOpensTheSampleFirstThenTheModelLastEdited) {
+    const fs::path copy = server_.DataFolder() / "facetine" / "VOIDSKIFF.ZMD";
+    const fs::path menu = root_ / "menu";  // where the desktop starts the program
+    ASSERT_TRUE(Open(menu, {"--desktop"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - VOIDSKIFF.ZMD"));
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(fs::path(QUORIN_SOURCE_DIR) / "samples" / "VOIDSKIFF.ZMD"));
+    const childproc::Result icon = server_.Run("xprop", {"-id", windowId_, "_NET_WM_ICON"});
+    EXPECT_EQ(icon.out.rfind("_NET_WM_ICON(CARDINAL) = \tIcon (48 x 48):", 0), 0u) << icon.out << icon.err;
+    ASSERT_TRUE(End(Ending::Q));
+    EXPECT_EQ(Ended().status, 0);
+    EXPECT_FALSE(fs::exists(menu / "FACETINE.ZMD")) << "nothing is made where the desktop starts it";
+    WriteBytes(copy, StartingModel());  // the copy is the user's now
+
+    const fs::path ship = root_ / "models" / "ship.zmd";
+    WriteBytes(ship, StartingModel());
+    ASSERT_TRUE(Open(menu, {"--desktop", ship.string()}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship.zmd"));
+    ASSERT_TRUE(End(Ending::Q));
+    EXPECT_EQ(Ended().status, 0);
+
+    ASSERT_TRUE(Open(menu, {"--desktop"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - ship.zmd"));
+    ASSERT_TRUE(End(Ending::Q));
+    EXPECT_EQ(Ended().status, 0);
+
+    // The model last edited is gone: the copy again, as the user left it.
+    fs::remove(ship);
+    ASSERT_TRUE(Open(menu, {"--desktop"}));
+    ASSERT_TRUE(AwaitTitle("FACETINE - VOIDSKIFF.ZMD"));
+    ASSERT_TRUE(End(Ending::Q));
+    const childproc::Result last = Ended();
+    EXPECT_EQ(last.status, 0);
+    EXPECT_EQ(last.err, "");
+    EXPECT_EQ(ReadBytes(copy), StartingModel());
 }
 
 }  // namespace

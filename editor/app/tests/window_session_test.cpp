@@ -1,6 +1,6 @@
 // The editor in a real window, used the way a person uses it: a private X server,
 // build/facetine --scale 1 --no-aspect in a fresh folder, real key and mouse
-// events from xdotool, the window's pixels read back from the X server.
+// events from xdotool, the window's pixels read back from the X server (Xlib).
 //
 // The same input is also written as a headless script. Every screenshot of the
 // window must equal, pixel for pixel, the headless dump at that point, and the
@@ -31,6 +31,10 @@
 #include "editor/app/tests/recording_progress.h"
 #include "testsupport/rgb_png.h"
 
+// Last: Xlib's macros (None, Status, ...) reach nothing above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,7 +52,7 @@ struct Action {
     std::vector<std::string> names;  // xdotool key names (Keys, KeyDown, KeyUp)
     int dx = 0, dy = 0, button = 0;
     std::string lines;
-    int delayMs = 20;  // between the keys of Keys
+    int delayMs = 5;  // between the keys of Keys
 };
 
 Action Keys(std::vector<std::string> names, std::string lines) {
@@ -200,14 +204,19 @@ std::string PhaseDumps(const std::string& step) {
     return lines;
 }
 
-// Runs facetine headless on script in folder; the exit status (or -1).
-int RunHeadless(const fs::path& folder, const std::string& script) {
+// Starts facetine headless on script in folder, so that several runs go at once.
+childproc::Started StartHeadless(const fs::path& folder, const std::string& script) {
     fs::create_directories(folder);
     WriteText(folder / "script.txt", script);
     childproc::Options options;
     options.argv = {PROGRAM, "--headless", "--script", "script.txt"};
     options.folder = folder;
-    const childproc::Result result = childproc::Run(options, milliseconds(120000));
+    return childproc::Start(options);
+}
+
+// Waits for a headless run; its exit status (or -1).
+int FinishHeadless(childproc::Started& run, const fs::path& folder) {
+    const childproc::Result result = childproc::Finish(run, milliseconds(120000));
     if (!result.err.empty()) ADD_FAILURE() << folder << ": " << result.err;
     return result.timedOut ? -1 : result.status;
 }
@@ -235,11 +244,11 @@ size_t FewestDifferences(const Picture& picture, const std::vector<Picture>& pha
 class WindowSessionTest : public testing::Test {
 protected:
     void SetUp() override {
-        const std::vector<std::string> missing = xserver::MissingPrograms({"Xvfb", "xdotool", "import"});
+        const std::vector<std::string> missing = xserver::MissingPrograms({"Xvfb", "xdotool"});
         if (!missing.empty()) {
             std::string names;
             for (const std::string& name : missing) names += " " + name;
-            GTEST_SKIP() << "the window test needs Xvfb, xdotool and ImageMagick's import; missing:" << names
+            GTEST_SKIP() << "the window test needs Xvfb and xdotool; missing:" << names
                          << " (scripts/setup installs them)";
         }
         root_ = fs::path(QUORIN_BINARY_DIR) / "tests" / "window-session";
@@ -249,6 +258,8 @@ protected:
     }
 
     void TearDown() override {
+        if (x_) XCloseDisplay(x_);
+        x_ = nullptr;
         if (editor_.pid > 0) {
             childproc::Kill(editor_);
             childproc::Finish(editor_, milliseconds(5000));
@@ -262,10 +273,30 @@ protected:
         return result.status == 0;
     }
 
+    // The window's pixels as the X server holds them.
     bool Capture(Picture& picture) {
-        const childproc::Result result = server_.Run("import", {"-window", windowId_, "-depth", "8", "rgb:-"});
-        picture = {320, 200, std::vector<uint8_t>(result.out.begin(), result.out.end())};
-        return result.status == 0 && picture.rgb.size() == size_t(320) * 200 * 3;
+        if (!x_) {
+            x_ = XOpenDisplay(server_.Display().c_str());
+            if (!x_) return false;
+            // A window not shown yet answers BadMatch; that is a failed capture, not the end.
+            XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+        }
+        XImage* image = XGetImage(x_, std::stoul(windowId_), 0, 0, 320, 200, AllPlanes, ZPixmap);
+        if (!image) return false;
+        picture = {320, 200, std::vector<uint8_t>(size_t(320) * 200 * 3)};
+        const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                for (int c = 0; c < 3; ++c) {
+                    unsigned long value = pixel & masks[c];
+                    for (unsigned long mask = masks[c]; mask != 0 && (mask & 1) == 0; mask >>= 1) value >>= 1;
+                    picture.rgb[size_t(3) * (size_t(y) * 320 + size_t(x)) + size_t(c)] = static_cast<uint8_t>(value);
+                }
+            }
+        }
+        XDestroyImage(image);
+        return true;
     }
 
     std::string Recording() const { return ReadText(root_ / "window" / "session.txt"); }
@@ -336,6 +367,7 @@ protected:
     xserver::PrivateXServer server_;
     childproc::Started editor_;
     std::string windowId_;
+    ::Display* x_ = nullptr;
 };
 
 TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
@@ -348,14 +380,16 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
         script += "frame 20\n" + PhaseDumps(step.name);
     }
     script += "key q\nframe\n";
-    ASSERT_EQ(RunHeadless(root_ / "headless", script), 0);
+    // It runs while the window comes up.
+    childproc::Started headless = StartHeadless(root_ / "headless", script);
 
     std::string reason;
     ASSERT_TRUE(server_.Start("640x480x24", root_ / "xvfb.log", reason)) << reason;
     // The window opens centred on the screen: the pointer starts in its middle.
     ASSERT_TRUE(X({"mousemove", "320", "240"}));
     childproc::Options options;
-    options.argv = {"/bin/sh", "-c", "exec \"$0\" --scale 1 --no-aspect --record session.txt >stdout.txt 2>stderr.txt",
+    options.argv = {"/bin/sh", "-c",
+                    "exec \"$0\" --scale 1 --no-aspect --no-vsync --record session.txt >stdout.txt 2>stderr.txt",
                     PROGRAM};
     options.folder = root_ / "window";
     options.environment = server_.Environment();
@@ -373,7 +407,7 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
     ASSERT_EQ(search.status, 0) << "no window titled FACETINE - FACETINE.ZMD: "
                                 << ReadText(root_ / "window" / "stderr.txt");
     windowId_ = search.out.substr(0, search.out.find('\n'));
-
+    ASSERT_EQ(FinishHeadless(headless, root_ / "headless"), 0);
     std::vector<Picture> shots(session.size());
     std::vector<std::string> prefixes(session.size());
     for (size_t s = 0; s < session.size(); ++s) {
@@ -399,34 +433,39 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
     while (!rgb_png::Read((root_ / "window" / "FACETINE-0001.png").string(), printed) && Clock::now() < deadline)
         std::this_thread::sleep_for(milliseconds(50));
     EXPECT_TRUE(IsOneOf(printed, ReadPhases(root_ / "headless", session.back().name)));
-    std::this_thread::sleep_for(milliseconds(200));
-    EXPECT_EQ(recording_progress::Follow(Recording().substr(offset)).keysEntered, 0);
 
-    // q ends the program at once.
+    // q ends the program at once; it is the only key since Print Screen.
     ASSERT_TRUE(X({"key", "q"}));
     const childproc::Result ended = childproc::Finish(editor_, WAIT_LIMIT);
     EXPECT_FALSE(ended.timedOut) << "the editor did not end on q";
     EXPECT_EQ(ended.status, 0) << ReadText(root_ / "window" / "stderr.txt");
+    EXPECT_EQ(recording_progress::Follow(Recording().substr(offset)).keys, "key q\n");
 
     const std::string saved = ReadText(root_ / "window" / "FACETINE.ZMD");
     EXPECT_EQ(saved.size(), 2u + 50u * 2u) << "two polygons saved last";
     EXPECT_EQ(saved, ReadText(root_ / "headless" / "FACETINE.ZMD"));
 
     // The recording, replayed headless up to each screenshot, shows the same frame.
+    // One more frame, without a tick, first: a key read by the last recorded frame
+    // shows in the scene only from the frame after it. The replays run at once.
+    // The whole recording, replayed beside them, saves the same model.
+    const std::string recording = Recording();
+    childproc::Started whole = StartHeadless(root_ / "replay-all", recording);
+    std::vector<childproc::Started> replays;
+    for (size_t s = 0; s < session.size(); ++s)
+        replays.push_back(StartHeadless(root_ / ("replay-" + session[s].name),
+                                        prefixes[s] + "frame\n" + PhaseDumps(session[s].name)));
     for (size_t s = 0; s < session.size(); ++s) {
         SCOPED_TRACE("replay up to step " + session[s].name);
         const fs::path folder = root_ / ("replay-" + session[s].name);
-        // One more frame, without a tick, first: a key read by the last recorded
-        // frame shows in the scene only from the frame after it.
-        ASSERT_EQ(RunHeadless(folder, prefixes[s] + "frame\n" + PhaseDumps(session[s].name)), 0);
+        ASSERT_EQ(FinishHeadless(replays[s], folder), 0);
         const std::vector<Picture> replayed = ReadPhases(folder, session[s].name);
         EXPECT_TRUE(IsOneOf(shots[s], replayed))
             << FewestDifferences(shots[s], replayed) << " pixels differ from the replay";
     }
-    // The whole recording saves the same model and ends on its q.
-    const std::string recording = Recording();
+    // The recording ends on its q.
     EXPECT_EQ(recording.substr(recording.rfind("key ")), "key q\nframe\n");
-    ASSERT_EQ(RunHeadless(root_ / "replay-all", recording), 0);
+    ASSERT_EQ(FinishHeadless(whole, root_ / "replay-all"), 0);
     EXPECT_EQ(ReadText(root_ / "replay-all" / "FACETINE.ZMD"), saved);
 }
 

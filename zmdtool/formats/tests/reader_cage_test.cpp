@@ -7,9 +7,11 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -159,6 +161,61 @@ TEST_P(ReaderCageEnding, GivesItsOneMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, ReaderCageEnding, ::testing::ValuesIn(ENDINGS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The state letter of process pid in /proc, or '-' when it is gone.
+char ProcessState(pid_t pid) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    FILE* file = std::fopen(stat.c_str(), "r");
+    if (file == nullptr) return '-';
+    char state = '-';
+    if (std::fscanf(file, "%*d (%*[^)]) %c", &state) != 1) state = '-';
+    std::fclose(file);
+    return state;
+}
+
+TEST(ReaderCage, TheReaderEndsWhenZmdtoolEnds) {
+    // A process that runs a reader that never ends, and is then killed.
+    const pid_t runner = ::fork();
+    ASSERT_GE(runner, 0);
+    if (runner == 0) {
+        ReaderOutcome outcome;
+        std::string stopped;
+        ReaderLimits limits;
+        limits.seconds = 300.0;
+        zmdtool::RunCaged(
+            limits,
+            []() -> ReaderOutcome {
+                for (;;) ::pause();
+            },
+            outcome, stopped);
+        _exit(0);
+    }
+    // Its reader, once it has started.
+    pid_t reader = -1;
+    const std::string children = "/proc/" + std::to_string(runner) + "/task/" + std::to_string(runner) + "/children";
+    for (int tries = 0; tries < 1000 && reader < 0; ++tries) {
+        FILE* file = std::fopen(children.c_str(), "r");
+        if (file != nullptr) {
+            int pid = -1;
+            if (std::fscanf(file, "%d", &pid) == 1) reader = pid;
+            std::fclose(file);
+        }
+        if (reader < 0) ::usleep(10000);
+    }
+    ASSERT_GT(reader, 0) << "the reader did not start";
+    ::kill(runner, SIGKILL);
+    int status = 0;
+    ::waitpid(runner, &status, 0);
+    // The reader goes too (gone, or a zombie until init takes it), long before its
+    // limit of 300 s.
+    char state = ProcessState(reader);
+    for (int tries = 0; tries < 500 && state != '-' && state != 'Z'; ++tries) {
+        ::usleep(10000);
+        state = ProcessState(reader);
+    }
+    EXPECT_TRUE(state == '-' || state == 'Z') << "the reader is still there, state " << state;
+    if (state != '-' && state != 'Z') ::kill(reader, SIGKILL);
+}
 
 TEST(ReaderCage, AnExceptionBecomesTheReadersMessage) {
     ReaderOutcome outcome;
