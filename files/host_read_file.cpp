@@ -12,6 +12,8 @@
 
 #include "files/terminal_text.h"
 
+namespace files {
+
 namespace {
 
 ReadOutcome NotRegular(const std::string& path, mode_t mode, FileFacts& facts, std::string& reason) {
@@ -135,3 +137,5 @@ ReadOutcome CheckRegularFile(const std::string& path, size_t maxBytes, FileFacts
     facts.length = size;
     return ReadOutcome::READ;
 }
+
+}  // namespace files

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace files {
+
 enum class ReadOutcome : uint8_t {
     READ,         // bytes holds the file's first bytes, up to the limit
     MISSING,      // nothing is at the path (or a link leads to nothing)
@@ -54,3 +56,5 @@ ReadOutcome ReadRegularFile(const std::string& path, size_t maxBytes, LongerFile
 // something else reads afterwards: READ (and facts.length its size) when the
 // file at path is a regular file of at most maxBytes bytes that can be opened.
 ReadOutcome CheckRegularFile(const std::string& path, size_t maxBytes, FileFacts& facts, std::string& reason);
+
+}  // namespace files

@@ -6,6 +6,10 @@
 
 #include "starsift/run/scanner_settings.h"
 
+using starsift::ReadSettings;
+
+namespace starmap {
+
 const char* const STARMAP_USAGE =
     "usage: starmap [--data-dir DIR] list [--format text|csv|json]\n"
     "       starmap [--data-dir DIR] check\n"
@@ -152,3 +156,5 @@ bool ReadStarmapOptions(const std::vector<std::string>& args, const char* env_da
     else return fail("the chart's file name ends in .svg, .png or .html: " + o.out);
     return true;
 }
+
+}  // namespace starmap

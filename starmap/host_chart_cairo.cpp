@@ -12,6 +12,8 @@
 #include "starmap/host_files.h"
 #include "starmap/text_escape.h"
 
+namespace starmap {
+
 namespace {
 
 constexpr const char* FONT = "DejaVu Sans Mono";
@@ -218,3 +220,5 @@ bool WriteCairoChart(const ChartLayout& layout, ChartFormat format, const std::s
     }
     return file.Commit(reason);
 }
+
+}  // namespace starmap

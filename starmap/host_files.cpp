@@ -7,6 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+namespace starmap {
+
+using files::AbandonReplacement;
+using files::BeginReplacement;
+using files::CommitReplacement;
+using files::FinishReplacement;
+using files::WriteReplacement;
+
 SourceFile::~SourceFile() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -70,3 +78,5 @@ bool OutputFile::Commit(std::string& reason) {
     open_ = false;
     return FinishReplacement(file_, reason) && CommitReplacement(file_, reason);
 }
+
+}  // namespace starmap

@@ -9,7 +9,9 @@
 #include "files/host_replace_file.h"
 #include "starmap/map_report.h"
 
-// What Open found. (Named apart from files/' SourceOpen: one program may hold both.)
+namespace starmap {
+
+// What SourceFile::Open found.
 enum class SourceOpen { Read, Absent, Failed };
 
 // A file opened read-only and read in pieces (pread), for a walk in batches: the
@@ -56,7 +58,9 @@ public:
     bool Commit(std::string& reason);
 
 private:
-    Replacement file_;
+    files::Replacement file_;
     bool open_ = false;
     std::string reason_;
 };
+
+}  // namespace starmap

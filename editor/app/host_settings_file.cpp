@@ -13,6 +13,17 @@
 #include "files/host_read_file.h"
 #include "files/host_replace_file.h"
 
+using files::BeginReplacement;
+using files::FileFacts;
+using files::FinishReplacement;
+using files::LongerFile;
+using files::PlaceNewFile;
+using files::PlaceOutcome;
+using files::ReadOutcome;
+using files::ReadRegularFile;
+using files::Replacement;
+using files::WriteReplacement;
+
 namespace {
 // A settings file is a few lines; anything longer is not one.
 constexpr size_t MAX_SETTINGS_BYTES = 64 * 1024;

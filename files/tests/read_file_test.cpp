@@ -13,6 +13,12 @@
 
 #include "testsupport/file_tree.h"
 
+using files::CheckRegularFile;
+using files::FileFacts;
+using files::LongerFile;
+using files::ReadOutcome;
+using files::ReadRegularFile;
+
 namespace {
 
 namespace fs = std::filesystem;

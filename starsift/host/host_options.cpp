@@ -4,6 +4,8 @@
 
 #include "options/option_table.h"
 
+namespace starsift {
+
 namespace {
 
 constexpr int MAX_THREADS = 4096;
@@ -65,3 +67,5 @@ bool ReadHostOptions(const std::vector<std::string>& args, const char* env_data_
     if (!have_data_dir && env_data_dir) result.data_dir = env_data_dir;
     return true;
 }
+
+}  // namespace starsift

@@ -13,7 +13,10 @@
 #include "starsift/fast/search_box.h"
 #include "starsift/run/scan_plan.h"
 #include "starsift/run/scanner_run.h"
+#include "files/terminal_text.h"
 #include "quorin_version.h"
+
+namespace starsift {
 
 namespace {
 
@@ -37,7 +40,7 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
     HostOptions options;
     std::string reason;
     if (!ReadHostOptions(args, std::getenv("QUORIN_DATA_DIR"), options, reason)) {
-        std::cerr << "starsift: " << reason << "\n" << USAGE;
+        std::cerr << "starsift: " << safetext::TerminalText(reason) << "\n" << USAGE;
         return 2;
     }
     if (options.help) {
@@ -49,7 +52,7 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
         return 0;
     }
     // By default the search runs on the processors this process is granted.
-    processors::UseGrantedProcessors();
+    starsift::UseGrantedProcessors();
     HostFileServices files;
     if (options.plan) return PrintPlan(options.positional, files, options.data_dir, options.threads, std::cout);
     // On a terminal, arguments read otherwise than they say are named before the
@@ -82,3 +85,5 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
     }
     return status;
 }
+
+}  // namespace starsift

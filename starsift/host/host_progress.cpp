@@ -7,6 +7,8 @@
 #include <memory>
 #include <unistd.h>
 
+namespace starsift {
+
 namespace {
 
 constexpr double FIRST_DRAW_SECONDS = 0.25;
@@ -132,3 +134,5 @@ ProgressHooks TerminalProgress(int fd, const std::string& heading, ProgressClock
     };
     return hooks;
 }
+
+}  // namespace starsift

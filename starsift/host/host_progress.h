@@ -13,16 +13,20 @@
 
 #include "starsift/run/scanner_run.h"
 
+namespace starsift {
+
 // Seconds on a steady clock, from any origin: what the bar's times are taken from.
 using ProgressClock = std::function<double()>;
 
 // Hooks that draw on fd when it is a terminal; empty hooks otherwise. `heading`,
 // when not empty, is the line written before the first bar. The times come from
 // clock, the host's steady clock when none is given (a test gives its own).
-ProgressHooks TerminalProgress(int fd, const std::string& heading = "", ProgressClock clock = {});
+starsift::ProgressHooks TerminalProgress(int fd, const std::string& heading = "", ProgressClock clock = {});
 
 // The line that ends a whole search of `seconds`.
 std::string DoneLine(int32_t found, int32_t not_found, double seconds);
 
 // The bar's text for the given progress after `seconds` of searching.
-std::string ProgressLine(const SearchProgress& p, double seconds);
+std::string ProgressLine(const starsift::SearchProgress& p, double seconds);
+
+}  // namespace starsift

@@ -15,7 +15,7 @@
 #include "starsift/mpi/host_mpi_search.h"
 #include "starsift/mpi/host_mpi_worker.h"
 
-namespace rank_run {
+namespace starsift {
 
 namespace {
 
@@ -63,7 +63,7 @@ int RunStarsiftRanks(const std::vector<std::string>& args) {
         HostOptions options;
         std::string reason;
         const bool read = ReadHostOptions(args, nullptr, options, reason);
-        processors::UseGrantedProcessors();
+        starsift::UseGrantedProcessors();
         const int status = RunSearchRank(read ? options.threads : 0);
         MPI_Finalize();
         return status;
@@ -97,4 +97,4 @@ int RunStarsiftRanks(const std::vector<std::string>& args) {
     return status;
 }
 
-}  // namespace rank_run
+}  // namespace starsift

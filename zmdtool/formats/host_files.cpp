@@ -6,6 +6,18 @@
 
 #include "files/host_read_file.h"
 
+using files::AbandonReplacement;
+using files::BeginReplacement;
+using files::CheckRegularFile;
+using files::CommitReplacement;
+using files::FileFacts;
+using files::FinishReplacement;
+using files::LongerFile;
+using files::ReadOutcome;
+using files::ReadRegularFile;
+using files::Replacement;
+using files::WriteReplacement;
+
 namespace {
 
 // zmdtool's own words for what files/ found: "cannot read PATH: ..." with the path

@@ -47,5 +47,5 @@ public:
     bool Commit(std::string& reason);
 
 private:
-    std::vector<Replacement> files_;
+    std::vector<files::Replacement> files_;
 };

@@ -13,6 +13,9 @@
 #include "editor/core/tests/editor_fixture.h"
 #include "editor/script/tests/script_runner.h"
 
+using files::FileOps;
+using files::fileOps;
+
 namespace {
 
 using script_runner::ReadBytes;

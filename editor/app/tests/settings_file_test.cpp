@@ -15,6 +15,9 @@
 #include "files/host_replace_file.h"
 #include "testsupport/file_tree.h"
 
+using files::FileOps;
+using files::fileOps;
+
 namespace {
 
 namespace fs = std::filesystem;
