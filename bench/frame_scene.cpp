@@ -9,6 +9,8 @@
 #include "model/model.h"
 #include "view3d/camera.h"
 
+using model::ClearModel;
+
 namespace {
 
 void SetCorner(int polygon, int k, float x, float y, float z) {

@@ -29,6 +29,8 @@
 #include "model/model.h"
 #include "view3d/camera.h"
 
+using model::ClearModel;
+
 namespace {
 
 constexpr int STEPS = 10000;

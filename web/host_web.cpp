@@ -29,6 +29,8 @@
 #include "editor/core/model_file.h"
 #include "model/model_check.h"
 
+using model::ModelUnsaved;
+
 namespace {
 
 // Modifier bits the page sends with each key event.

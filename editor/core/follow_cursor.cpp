@@ -5,6 +5,11 @@
 #include "editor/core/editor_state.h"
 #include "model/model.h"
 
+using model::CornerAt;
+using model::CornersOf;
+using model::SetCorner;
+using model::SlotOf;
+using model::TranslatePolygon;
 using view3d::Vec3f;
 
 namespace {

@@ -16,6 +16,9 @@
 #include "editor/core/scene.h"
 #include "view3d/camera.h"
 
+using model::ClearModel;
+using model::PlaceEye;
+
 bool (*HostBeforeFrame)() = nullptr;
 
 namespace {

@@ -10,6 +10,11 @@
 #include "editor/core/editor_state.h"
 #include "model/unsaved.h"
 
+using model::MODEL_GROUPS;
+using model::MODEL_SLOTS;
+using model::NoteModelSaved;
+using model::SlotOf;
+
 EditHistory history;
 
 namespace {

@@ -30,6 +30,10 @@
 #include "zmdtool/render/render_framing.h"
 
 using files::ReplaceFile;
+using model::ClearModel;
+using model::DecodeModel;
+using model::EncodeModel;
+using model::MAX_MODEL_FILE_BYTES;
 
 namespace {
 

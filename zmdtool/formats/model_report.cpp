@@ -10,6 +10,8 @@
 #include "display/display.h"
 #include "model/model.h"
 
+using model::CornersOf;
+
 namespace {
 
 constexpr int64_t FILE_HEADER_BYTES = 2;

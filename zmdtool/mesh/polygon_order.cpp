@@ -10,6 +10,7 @@
 #include "view3d/camera.h"
 #include "view3d/polygon.h"
 
+using model::PlaceEye;
 using view3d::Vec3f;
 
 namespace zmdtool {

@@ -4,6 +4,9 @@
 #include "model/model_drawing.h"
 #include "view3d/camera.h"
 
+using model::DrawModelPolygons;
+using model::PlaceEye;
+
 namespace {
 uint8_t frameStorage[FRAME_BYTES];
 }

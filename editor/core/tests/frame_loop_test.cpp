@@ -10,6 +10,9 @@
 #include "editor/core/tests/editor_fixture.h"
 #include "view3d/camera.h"
 
+using model::ClearModel;
+using model::EncodeModel;
+
 namespace {
 
 using FrameLoop = EditorFixture;

@@ -14,6 +14,7 @@
 #include "view3d/camera.h"
 #include "view3d/polygon.h"
 
+using model::ClearModel;
 using view3d::Vec3f;
 
 namespace {

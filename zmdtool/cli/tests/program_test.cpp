@@ -24,6 +24,9 @@
 #include "zmdtool/tests/model_fixture.h"
 #include "zmdtool/cli/tests/run_program.h"
 
+using model::DecodeModel;
+using model::EncodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,6 +8,8 @@
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
 
+using model::ClearModel;
+
 namespace {
 
 // Triangles, quadrilaterals, shared corners, colours from all four ramps with a

@@ -13,6 +13,9 @@
 #include "zmdtool/formats/obj_import.h"
 #include "zmdtool/tests/golden.h"
 
+using model::ClearModel;
+using model::EncodeModel;
+
 namespace {
 
 float FloatFromBits(uint32_t bits) {
