@@ -9,6 +9,10 @@
 #include "model/model.h"
 #include "view3d/camera.h"
 
+using display::RAMP_BLUE;
+using display::RAMP_GREEN;
+using display::RAMP_RED;
+using display::RAMP_YELLOW;
 using model::ClearModel;
 
 namespace {

@@ -29,6 +29,7 @@
 #include "model/model.h"
 #include "view3d/camera.h"
 
+using display::ResetPlatform;
 using model::ClearModel;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "zmdtool/formats/asset_import.h"
 #include "zmdtool/formats/host_reader_cage.h"
 
+using display::EncodeRgbPng;
+
 namespace {
 
 std::string CommandLineOnly(const std::string& path) {

@@ -40,8 +40,8 @@
 #include "display/key_codes.h"
 #include "model/model.h"
 
-constexpr int16_t UNDO_KEY = KEY_CTRL_Z;  // with a Shift key held it redoes
-constexpr int16_t REDO_KEY = KEY_CTRL_Y;
+constexpr int16_t UNDO_KEY = display::KEY_CTRL_Z;  // with a Shift key held it redoes
+constexpr int16_t REDO_KEY = display::KEY_CTRL_Y;
 constexpr size_t HISTORY_BUDGET_BYTES = size_t(56) << 20;
 
 // The model and the pending corners, whole: what a step restores.

@@ -9,6 +9,7 @@
 #include "editor/core/editor_state.h"
 #include "model/model.h"
 
+using display::SCREEN_HEIGHT;
 using model::CornersOf;
 using model::MODEL_GROUPS;
 

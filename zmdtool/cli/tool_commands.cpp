@@ -29,6 +29,13 @@
 #include "zmdtool/render/render_frame.h"
 #include "zmdtool/render/render_framing.h"
 
+using display::EncodeRgbPng;
+using display::FRAME_BYTES;
+using display::LoadColourRamps;
+using display::ResetPlatform;
+using display::SCREEN_HEIGHT;
+using display::SCREEN_WIDTH;
+using display::ScreenToRgb;
 using files::ReplaceFile;
 using model::ClearModel;
 using model::DecodeModel;

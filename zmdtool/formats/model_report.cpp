@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "model/model.h"
 
+using display::RAMP_SHADES;
 using model::CornersOf;
 
 namespace {

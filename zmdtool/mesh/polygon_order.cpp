@@ -10,6 +10,8 @@
 #include "view3d/camera.h"
 #include "view3d/polygon.h"
 
+using display::FRAME_BYTES;
+using display::SCREEN_WIDTH;
 using model::PlaceEye;
 using view3d::Vec3f;
 

@@ -4,6 +4,7 @@
 #include "model/model_drawing.h"
 #include "view3d/camera.h"
 
+using display::FRAME_BYTES;
 using model::DrawModelPolygons;
 using model::PlaceEye;
 

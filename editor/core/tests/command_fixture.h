@@ -147,7 +147,7 @@ protected:
         InitCameraConstants();
         camera.nearDistance = 1.0f;
         PlaceEye();
-        ResetPlatform();
+        display::ResetPlatform();
     }
 
     // Puts the eye where the frame loop puts it before any drawing or picking.

@@ -38,8 +38,8 @@ inline void Ext(int scanCode) {
 inline void Undo() { Key(26); }
 inline void Redo() { Key(25); }
 inline void ShiftRedo() {
-    const uint8_t flags = KeyboardStatusByte;
-    HostSetStatusByte(static_cast<uint8_t>(flags | KB_LEFT_SHIFT));
+    const uint8_t flags = display::KeyboardStatusByte;
+    HostSetStatusByte(static_cast<uint8_t>(flags | display::KB_LEFT_SHIFT));
     Key(26);
     HostSetStatusByte(flags);
 }

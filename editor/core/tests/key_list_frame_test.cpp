@@ -16,6 +16,8 @@
 #include "editor/core/tests/editor_fixture.h"
 #include "editor/script/tests/script_runner.h"
 
+using display::SCREEN_HEIGHT;
+using display::SCREEN_WIDTH;
 using model::ClearModel;
 using model::EncodeModel;
 

@@ -8,6 +8,7 @@
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
 
+using display::LoadColourRamps;
 using model::ClearModel;
 
 namespace {

@@ -13,6 +13,7 @@
 #include "zmdtool/formats/obj_import.h"
 #include "zmdtool/tests/golden.h"
 
+using display::LoadColourRamps;
 using model::ClearModel;
 using model::EncodeModel;
 
