@@ -12,8 +12,6 @@
 #include "zmdtool/formats/asset_import.h"
 #include "zmdtool/formats/host_reader_cage.h"
 
-using display::EncodeRgbPng;
-
 namespace {
 
 std::string CommandLineOnly(const std::string& path) {
@@ -32,7 +30,7 @@ AssetRead zmdtool::ReadAssetFileCaged(const std::string& path, const ReaderLimit
     return AssetRead::Failed;
 }
 
-bool EncodeRgbPng(const uint8_t*, int, int, std::vector<uint8_t>&, std::string& reason) {
+bool display::EncodeRgbPng(const uint8_t*, int, int, std::vector<uint8_t>&, std::string& reason) {
     reason = "pictures are written by build/zmdtool on the command line, not on the page";
     return false;
 }
