@@ -19,6 +19,8 @@
 #include "editor/core/scene.h"
 #include "view3d/camera.h"
 
+using display::FRAME_BYTES;
+
 namespace {
 
 std::vector<uint8_t> frameStorage(FRAME_BYTES);

@@ -9,6 +9,12 @@
 #include "model/model.h"
 #include "view3d/camera.h"
 
+using display::RAMP_BLUE;
+using display::RAMP_GREEN;
+using display::RAMP_RED;
+using display::RAMP_YELLOW;
+using model::ClearModel;
+
 namespace {
 
 void SetCorner(int polygon, int k, float x, float y, float z) {

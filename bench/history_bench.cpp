@@ -29,6 +29,9 @@
 #include "model/model.h"
 #include "view3d/camera.h"
 
+using display::ResetPlatform;
+using model::ClearModel;
+
 namespace {
 
 constexpr int STEPS = 10000;

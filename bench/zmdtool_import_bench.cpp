@@ -44,6 +44,8 @@
 #include "zmdtool/formats/obj_import.h"
 #include "zmdtool/mesh/model_import.h"
 
+using display::LoadColourRamps;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -3,6 +3,10 @@
 #include <cfenv>
 #include <cstring>
 
+using display::FRAME_BYTES;
+using display::SCREEN_HEIGHT;
+using display::SCREEN_WIDTH;
+
 namespace {
 // Storage of the visible frame; the host reads it to show the screen.
 uint8_t videoStorage[FRAME_BYTES];

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+namespace display {
+
 constexpr int SCREEN_WIDTH = 320;
 constexpr int SCREEN_HEIGHT = 200;
 constexpr int FRAME_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;
@@ -17,10 +19,12 @@ constexpr uint8_t RAMP_RED = 64;
 constexpr uint8_t RAMP_YELLOW = 128;
 constexpr uint8_t RAMP_BLUE = 192;
 
-extern uint8_t* FrameBuffer;                // the off-screen frame the editor draws into
-extern uint8_t* VideoMemory;                // the visible frame
-extern int16_t FrameDwords;                 // 32-bit words in one frame: 16000
-extern uint16_t RowOffsets[SCREEN_HEIGHT];  // entry i = i * 320
+}  // namespace display
+
+extern uint8_t* FrameBuffer;                         // the off-screen frame the editor draws into
+extern uint8_t* VideoMemory;                         // the visible frame
+extern int16_t FrameDwords;                          // 32-bit words in one frame: 16000
+extern uint16_t RowOffsets[display::SCREEN_HEIGHT];  // entry i = i * 320
 
 // Switches the host display into the 320 x 200 x 256 graphics mode / back to text.
 void SetGraphicsMode();

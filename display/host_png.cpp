@@ -12,6 +12,8 @@
 #include "files/host_replace_file.h"
 #include "display/platform.h"
 
+namespace display {
+
 using files::ReplaceFile;
 
 namespace {
@@ -77,3 +79,5 @@ bool WriteScreenPng(const char* path, std::string& reason) {
     ScreenToRgb(rgb.data());
     return WriteRgbPng(path, rgb.data(), SCREEN_WIDTH, SCREEN_HEIGHT, reason);
 }
+
+}  // namespace display

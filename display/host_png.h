@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace display {
+
 // The PNG's bytes in png; false with libpng's reason.
 bool EncodeRgbPng(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& png, std::string& reason);
 
@@ -13,3 +15,5 @@ bool WriteRgbPng(const char* path, const uint8_t* rgb, int width, int height, st
 
 // The screen as it is shown (video memory through the DAC), as a 320 x 200 PNG.
 bool WriteScreenPng(const char* path, std::string& reason);
+
+}  // namespace display

@@ -12,6 +12,8 @@
 #include "display/platform.h"
 #include "display/window_geometry.h"
 
+namespace display {
+
 namespace {
 
 struct Window {
@@ -138,7 +140,7 @@ void Present() {
 
 }  // namespace
 
-bool display::OpenWindow(const WindowSettings& settings, std::string& reason) {
+bool OpenWindow(const WindowSettings& settings, std::string& reason) {
     host.settings = settings;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings.vsync ? "1" : "0");
@@ -190,7 +192,7 @@ bool display::OpenWindow(const WindowSettings& settings, std::string& reason) {
     return true;
 }
 
-bool display::PresentAndPoll() {
+bool PresentAndPoll() {
     Present();
     bool open = true;
     SDL_Event event;
@@ -213,7 +215,7 @@ bool display::PresentAndPoll() {
     return open;
 }
 
-void display::CloseWindow() {
+void CloseWindow() {
     if (host.texture) SDL_DestroyTexture(host.texture);
     if (host.renderer) SDL_DestroyRenderer(host.renderer);
     if (host.window) SDL_DestroyWindow(host.window);
@@ -223,13 +225,13 @@ void display::CloseWindow() {
     SDL_Quit();
 }
 
-void display::SetWindowTitle(const std::string& title) {
+void SetWindowTitle(const std::string& title) {
     if (!host.window || title == host.title) return;
     host.title = title;
     SDL_SetWindowTitle(host.window, title.c_str());
 }
 
-bool display::SetWindowIcon(const std::string& path, std::string& reason) {
+bool SetWindowIcon(const std::string& path, std::string& reason) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
@@ -260,8 +262,10 @@ bool display::SetWindowIcon(const std::string& path, std::string& reason) {
     return true;
 }
 
-void display::LeaveFullscreen() {
+void LeaveFullscreen() {
     if (host.window && host.fullscreen) ToggleFullscreen();
 }
 
-const display::ScreenshotOutcome& display::LatestScreenshot() { return host.screenshot; }
+const display::ScreenshotOutcome& LatestScreenshot() { return host.screenshot; }
+
+}  // namespace display

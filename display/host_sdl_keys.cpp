@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_keycode.h>
 
+namespace display {
+
 namespace {
 
 struct NamedSymbol {
@@ -64,3 +66,5 @@ uint8_t StatusByteFor(uint16_t modifiers, bool insertOn) {
     state.insert = insertOn;
     return StatusByteOf(state);
 }
+
+}  // namespace display

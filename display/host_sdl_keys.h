@@ -13,6 +13,8 @@
 
 #include "display/key_mapping.h"
 
+namespace display {
+
 // The shared table's name for an SDL key ("" for a key it does not name).
 std::string_view SdlKeyName(SDL_Keycode symbol, uint16_t modifiers);
 
@@ -20,3 +22,5 @@ DosKey MapKeyDown(SDL_Keycode symbol, uint16_t modifiers);
 
 // The keyboard status byte for SDL's modifier state (see StatusByteOf).
 uint8_t StatusByteFor(uint16_t modifiers, bool insertOn);
+
+}  // namespace display

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace display {
+
 namespace {
 
 // The characters the X keyboard turns into control characters with Ctrl held.
@@ -30,3 +32,5 @@ DosKey MapWebKeyDown(const WebKeyEvent& event) {
     if (codes.empty()) return {};
     return {DosKey::CHARACTER, codes[0]};
 }
+
+}  // namespace display

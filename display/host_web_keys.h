@@ -14,6 +14,8 @@
 
 #include "display/key_mapping.h"
 
+namespace display {
+
 struct WebKeyEvent {
     std::string_view key;  // KeyboardEvent.key
     bool shift = false;
@@ -24,3 +26,5 @@ struct WebKeyEvent {
 
 // What one key press gives the editor: nothing, one character or one extended key.
 DosKey MapWebKeyDown(const WebKeyEvent& event);
+
+}  // namespace display

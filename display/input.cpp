@@ -2,6 +2,12 @@
 
 #include "display/platform.h"
 
+using display::DosInputReady;
+using display::DosReadCharacter;
+using display::KeyboardStatusByte;
+using display::MouseDriverButtons;
+using display::MouseDriverReadMotion;
+
 int16_t MouseDeltaX = 0;
 int16_t MouseDeltaY = 0;
 int16_t MouseButtons = 0;

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+namespace display {
+
 // Character codes.
 constexpr uint8_t KEY_BACKSPACE = 8;
 constexpr uint8_t KEY_TAB = 9;
@@ -50,3 +52,5 @@ constexpr uint8_t KB_NUM_LOCK = 0x20;
 constexpr uint8_t KB_CAPS_LOCK = 0x40;
 constexpr uint8_t KB_INSERT = 0x80;
 constexpr uint8_t KB_EITHER_SHIFT = KB_RIGHT_SHIFT | KB_LEFT_SHIFT;
+
+}  // namespace display

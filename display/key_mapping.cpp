@@ -2,6 +2,8 @@
 
 #include "display/key_codes.h"
 
+namespace display {
+
 namespace {
 
 struct ExtendedKey {
@@ -80,3 +82,5 @@ uint8_t StatusByteOf(const ModifierState& state) {
     if (state.insert) flags |= KB_INSERT;
     return flags;
 }
+
+}  // namespace display

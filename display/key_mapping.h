@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace display {
+
 struct DosKey {
     enum Kind { NONE, CHARACTER, EXTENDED } kind = NONE;
     uint8_t code = 0;  // the character code, or the scan code of an extended key
@@ -45,3 +47,5 @@ struct ModifierState {
     bool insert = false;
 };
 uint8_t StatusByteOf(const ModifierState& state);
+
+}  // namespace display

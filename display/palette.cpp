@@ -4,6 +4,10 @@
 
 #include "display/platform.h"
 
+using display::LoadColourRamps;
+using display::OutDacData;
+using display::OutDacWriteIndex;
+
 namespace {
 // min(63, v * factor / 63), the product and quotient as unsigned 16-bit numbers.
 uint8_t Scale(uint8_t value, uint8_t factor) {
@@ -43,9 +47,13 @@ void SetPaletteRamp(const uint8_t* source, int16_t first, int16_t count, int16_t
     for (int i = 0; i < 3 * (first + count); ++i) OutDacData(PaletteShadow[i]);
 }
 
+namespace display {
+
 void LoadColourRamps() {
     SetPaletteRamp(GreyRamp, 0, 64, 0, 63, 0);     // black to green
     SetPaletteRamp(GreyRamp, 64, 64, 63, 0, 0);    // black to red
     SetPaletteRamp(GreyRamp, 128, 64, 63, 63, 0);  // black to yellow
     SetPaletteRamp(GreyRamp, 192, 64, 8, 16, 63);  // black to blue
 }
+
+}  // namespace display

@@ -11,6 +11,10 @@ extern uint8_t PaletteShadow[768];   // red, green, blue of entries 0..255, 6-bi
 // 0 .. first + count - 1 to the DAC.
 void SetPaletteRamp(const uint8_t* source, int16_t first, int16_t count, int16_t red, int16_t green, int16_t blue);
 
+namespace display {
+
 // The editor's start-up palette: the four SetPaletteRamp calls from GreyRamp that
 // give green 0..63, red 64..127, yellow 128..191 and blue 192..255.
 void LoadColourRamps();
+
+}  // namespace display

@@ -5,10 +5,39 @@
 
 #include "display/display.h"
 
+using display::BiosSetVideoMode;
+using display::CurrentVideoMode;
+using display::DAC_BYTES;
+using display::DacDataWrites;
+using display::DacPalette;
+using display::DacTo8Bit;
+using display::DosInputReady;
+using display::DosReadCharacter;
+using display::EndKeyCommand;
+using display::FRAME_BYTES;
+using display::KEY_BUFFER_SIZE;
+using display::KeyboardStatusByte;
+using display::KeyStatus;
+using display::KeyStatusForCommand;
+using display::MouseDriverButtons;
+using display::MouseDriverReadMotion;
+using display::OutDacData;
+using display::OutDacWriteIndex;
+using display::ReadTimerTicks;
+using display::ResetPlatform;
+using display::ScreenToRgb;
+using display::VIDEO_MODE_GRAPHICS;
+using display::VIDEO_MODE_TEXT;
+
+void (*HostKeyEntered)(uint8_t code, uint8_t scanCode) = nullptr;
+
+namespace display {
+
 uint8_t KeyboardStatusByte = 0;
 uint8_t DacPalette[DAC_BYTES];
 uint32_t DacDataWrites = 0;
-void (*HostKeyEntered)(uint8_t code, uint8_t scanCode) = nullptr;
+
+}  // namespace display
 
 namespace {
 
@@ -50,6 +79,8 @@ int16_t SaturatingAdd(int16_t counter, int32_t delta) {
 }
 
 }  // namespace
+
+namespace display {
 
 void BiosSetVideoMode(uint8_t mode) {
     videoMode = mode;
@@ -117,6 +148,8 @@ void ResetPlatform() {
     std::memset(VideoMemory, 0, FRAME_BYTES);
 }
 
+}  // namespace display
+
 bool HostPushKey(uint8_t code, KeyStatus status) {
     if (code == 0) return false;  // 0 is reserved for announcing an extended key
     return PushEntry({code, 0, status});
@@ -130,6 +163,8 @@ uint8_t HostStatusForNextKey() {
     return static_cast<uint8_t>((KeyboardStatusByte & ~status.mask) | (status.bits & status.mask));
 }
 
+namespace display {
+
 uint8_t KeyStatusForCommand() {
     const uint8_t before = KeyboardStatusByte;
     KeyboardStatusByte = HostStatusForNextKey();
@@ -137,6 +172,8 @@ uint8_t KeyStatusForCommand() {
 }
 
 void EndKeyCommand(uint8_t statusBefore) { KeyboardStatusByte = statusBefore; }
+
+}  // namespace display
 
 int HostKeysBuffered() { return keyCount; }
 
@@ -160,6 +197,8 @@ void HostSetTicks(uint32_t value) { ticks = value; }
 void HostAddTicks(uint32_t value) { ticks += value; }
 uint32_t HostTicks() { return ticks; }
 
+namespace display {
+
 void ScreenToRgb(uint8_t* rgb) {
     for (int i = 0; i < FRAME_BYTES; ++i) {
         const uint8_t* entry = DacPalette + 3 * VideoMemory[i];
@@ -168,3 +207,5 @@ void ScreenToRgb(uint8_t* rgb) {
         rgb[3 * i + 2] = DacTo8Bit(entry[2]);
     }
 }
+
+}  // namespace display

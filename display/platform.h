@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+namespace display {
+
 constexpr int KEY_BUFFER_SIZE = 15;  // keys the BIOS buffer holds; further keys are dropped
 constexpr int DAC_BYTES = 768;       // red, green, blue of entries 0..255
 
@@ -73,11 +75,13 @@ inline KeyStatus TypedWith(uint8_t statusByte) {
     return KeyStatus{TYPED_KEY_STATUS_BITS, static_cast<uint8_t>(statusByte & TYPED_KEY_STATUS_BITS)};
 }
 
+}  // namespace display
+
 // A key enters the keyboard buffer with the status bits it brings; false (and the
 // key is dropped) when the buffer is full. The buffer holds KEY_BUFFER_SIZE keys,
 // whatever they bring.
-bool HostPushKey(uint8_t code, KeyStatus status = KeyStatus{});
-bool HostPushExtendedKey(uint8_t scanCode, KeyStatus status = KeyStatus{});
+bool HostPushKey(uint8_t code, display::KeyStatus status = display::KeyStatus{});
+bool HostPushExtendedKey(uint8_t scanCode, display::KeyStatus status = display::KeyStatus{});
 int HostKeysBuffered();
 
 // The status byte the command of the next key read will see: the status byte with
@@ -100,13 +104,21 @@ int16_t HostMouseButtons();
 extern void (*HostKeyEntered)(uint8_t code, uint8_t scanCode);
 
 void HostSetTicks(uint32_t ticks);
+
+namespace display {
+
 // The timer's count after elapsedMs milliseconds of wall time (whole or not): 18.2
 // ticks per second, 182 every 10 seconds, as every host with a clock counts them.
 inline uint32_t TicksAfterMilliseconds(double elapsedMs) {
     return elapsedMs > 0.0 ? static_cast<uint32_t>(elapsedMs * 182.0 / 10000.0) : 0u;
 }
+
+}  // namespace display
+
 void HostAddTicks(uint32_t ticks);
 uint32_t HostTicks();
+
+namespace display {
 
 // The DAC as the screen shows it (6-bit values), and how many data bytes the DAC
 // has taken since the reset.
@@ -119,3 +131,5 @@ inline uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((static_cast<u
 // The screen as it is shown: video memory through the DAC, 320 x 200 RGB triples
 // (192000 bytes), row by row.
 void ScreenToRgb(uint8_t* rgb);
+
+}  // namespace display

@@ -6,6 +6,9 @@
 
 #include "display/display.h"
 
+using display::FRAME_BYTES;
+using display::SCREEN_WIDTH;
+
 namespace {
 
 constexpr int FIRST_CODE = 32;

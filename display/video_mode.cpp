@@ -3,6 +3,10 @@
 #include "display/display.h"
 #include "display/platform.h"
 
+using display::BiosSetVideoMode;
+using display::VIDEO_MODE_GRAPHICS;
+using display::VIDEO_MODE_TEXT;
+
 void SetGraphicsMode() { BiosSetVideoMode(VIDEO_MODE_GRAPHICS); }
 
 void SetTextMode() { BiosSetVideoMode(VIDEO_MODE_TEXT); }

@@ -5,6 +5,8 @@
 
 #include "display/display.h"
 
+namespace display {
+
 namespace {
 constexpr int ASPECT_HEIGHT = 240;  // 200 rows shown at 4:3 on a 320-column frame
 }
@@ -46,3 +48,5 @@ void MickeyCounter::Add(double motionX, double motionY, double pixelsPerFrameX, 
     mickeysX = static_cast<int32_t>(wholeX);
     mickeysY = static_cast<int32_t>(wholeY);
 }
+
+}  // namespace display

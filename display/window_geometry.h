@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+namespace display {
+
 struct ViewRect {
     int x, y, w, h;  // in output pixels
 };
@@ -24,3 +26,5 @@ struct MickeyCounter {
     void Add(double motionX, double motionY, double pixelsPerFrameX, double pixelsPerFrameY, int32_t& mickeysX,
              int32_t& mickeysY);
 };
+
+}  // namespace display

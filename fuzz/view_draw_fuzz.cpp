@@ -15,6 +15,9 @@
 #include "view3d/camera.h"
 #include "view3d/polygon.h"
 
+using display::FRAME_BYTES;
+using display::SCREEN_WIDTH;
+
 namespace {
 
 bool SameBytes(const uint8_t* a, const uint8_t* b, int from, int to) {

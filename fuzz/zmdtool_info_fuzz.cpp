@@ -16,6 +16,10 @@
 #include "zmdtool/formats/model_report.h"
 #include "zmdtool/formats/obj_export.h"
 
+using display::LoadColourRamps;
+using model::ClearModel;
+using model::DecodeModel;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     LoadColourRamps();
     return 0;

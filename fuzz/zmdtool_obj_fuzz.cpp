@@ -17,6 +17,8 @@
 #include "zmdtool/formats/obj_export.h"
 #include "zmdtool/formats/obj_import.h"
 
+using display::LoadColourRamps;
+
 namespace {
 
 // The text with every "mtllib" line kept to names inside the current folder.

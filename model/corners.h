@@ -3,6 +3,8 @@
 #include "model/model.h"
 #include "view3d/camera.h"
 
+namespace model {
+
 inline int SlotOf(int polygon, int corner) { return SLOTS_PER_POLYGON * polygon + corner; }
 
 inline view3d::Vec3f CornerAt(int slot) { return view3d::Vec3f{coordX[slot], coordY[slot], coordZ[slot]}; }
@@ -22,3 +24,5 @@ inline void TranslatePolygon(int polygon, const view3d::Vec3f& by) {
         coordZ[slot] = coordZ[slot] + by.z;
     }
 }
+
+}  // namespace model

@@ -3,11 +3,13 @@
 #include <cstring>
 
 int16_t polygonCount = 0;
-float coordX[MODEL_SLOTS];
-float coordY[MODEL_SLOTS];
-float coordZ[MODEL_SLOTS];
-uint8_t vertexCount[MODEL_GROUPS];
-uint8_t colour[MODEL_GROUPS];
+float coordX[model::MODEL_SLOTS];
+float coordY[model::MODEL_SLOTS];
+float coordZ[model::MODEL_SLOTS];
+uint8_t vertexCount[model::MODEL_GROUPS];
+uint8_t colour[model::MODEL_GROUPS];
+
+namespace model {
 
 void ClearModel() {
     polygonCount = 0;
@@ -17,3 +19,5 @@ void ClearModel() {
     std::memset(vertexCount, 0, sizeof vertexCount);
     std::memset(colour, 0, sizeof colour);
 }
+
+}  // namespace model

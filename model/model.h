@@ -8,15 +8,22 @@
 
 constexpr int16_t MAX_POLYGONS = 1000;
 constexpr int SLOTS_PER_POLYGON = 4;
+
+namespace model {
+
 constexpr int MODEL_GROUPS = MAX_POLYGONS + 1;  // the spare group included
 constexpr int MODEL_SLOTS = MODEL_GROUPS * SLOTS_PER_POLYGON;
 
+}  // namespace model
+
 extern int16_t polygonCount;  // polygons in use, 0..1000
-extern float coordX[MODEL_SLOTS];
-extern float coordY[MODEL_SLOTS];
-extern float coordZ[MODEL_SLOTS];
-extern uint8_t vertexCount[MODEL_GROUPS];
-extern uint8_t colour[MODEL_GROUPS];
+extern float coordX[model::MODEL_SLOTS];
+extern float coordY[model::MODEL_SLOTS];
+extern float coordZ[model::MODEL_SLOTS];
+extern uint8_t vertexCount[model::MODEL_GROUPS];
+extern uint8_t colour[model::MODEL_GROUPS];
+
+namespace model {
 
 // Empties the model and clears all storage to zero.
 void ClearModel();
@@ -33,3 +40,5 @@ inline int CornersOf(int polygon) {
     const int n = vertexCount[polygon];
     return n < SLOTS_PER_POLYGON ? n : SLOTS_PER_POLYGON;
 }
+
+}  // namespace model

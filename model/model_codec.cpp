@@ -5,17 +5,15 @@
 
 #include "model/model.h"
 
+namespace model {
+
 // The file is the arrays' own bytes; the host must store them as the file does.
 static_assert(std::endian::native == std::endian::little);
 static_assert(sizeof(float) == 4);
 
-namespace model {
-
 ModelLayout LayoutFor(size_t count) {
     return ModelLayout{2, 2 + count, 2 + 17 * count, 2 + 33 * count, 2 + 49 * count, 2 + 50 * count};
 }
-
-}  // namespace model
 
 namespace {
 
@@ -60,8 +58,6 @@ void DecodeModel(const uint8_t* bytes, size_t size) {
     ReadBlock(bytes, size, at.coordZAt, coordZ, 16 * size_t(n));
     ReadBlock(bytes, size, at.colourAt, colour, n);
 }
-
-namespace model {
 
 bool ModelEncodesAs(const std::vector<uint8_t>& bytes) {
     const int n = PolygonsInStorage();

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace model {
+
 // The largest model file: the largest count a file can announce. Readers never look
 // past it.
 constexpr size_t MAX_MODEL_FILE_BYTES = 2 + 50 * size_t(32767);
-
-namespace model {
 
 // Where each block of a file announcing `count` polygons starts, and its size.
 struct ModelLayout {
@@ -29,13 +29,9 @@ struct ModelLayout {
 };
 ModelLayout LayoutFor(size_t count);
 
-}  // namespace model
-
 // The model in the file's layout, and the model read from such bytes.
 std::vector<uint8_t> EncodeModel();
 void DecodeModel(const uint8_t* bytes, size_t size);
-
-namespace model {
 
 // Whether bytes are exactly what EncodeModel would give now (no copy is made).
 bool ModelEncodesAs(const std::vector<uint8_t>& bytes);

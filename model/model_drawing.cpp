@@ -3,6 +3,8 @@
 #include "model/model.h"
 #include "view3d/polygon.h"
 
+namespace model {
+
 using view3d::Vec3f;
 
 void PlaceEye(const Vec3f& origin, float distance) {
@@ -18,3 +20,5 @@ void DrawModelPolygons(int selected) {
         DrawPolygon(&coordX[first], &coordY[first], &coordZ[first], vertexCount[i], fill);
     }
 }
+
+}  // namespace model

@@ -6,10 +6,16 @@
 
 #include "view3d/camera.h"
 
+namespace model {
+
 constexpr uint8_t SELECTED_POLYGON_COLOUR = 254;
+
+}  // namespace model
 
 // The colours the frame is cleared to, by background choice 0..4.
 constexpr uint8_t BACKGROUND_COLOURS[5] = {0, 32, 230, 120, 191};
+
+namespace model {
 
 // The eye as every frame places it: on origin, then backed off along the view by
 // distance. The angles are the camera's own.
@@ -18,3 +24,5 @@ void PlaceEye(const view3d::Vec3f& origin, float distance);
 // Every model polygon in list order in its own colour, the one numbered selected
 // (-1: none) in SELECTED_POLYGON_COLOUR.
 void DrawModelPolygons(int selected);
+
+}  // namespace model

@@ -5,6 +5,8 @@
 
 #include "model/model_codec.h"
 
+namespace model {
+
 namespace {
 std::vector<uint8_t> savedBytes;  // what the last save wrote or the load gave
 }  // namespace
@@ -12,3 +14,5 @@ std::vector<uint8_t> savedBytes;  // what the last save wrote or the load gave
 bool ModelUnsaved() { return !model::ModelEncodesAs(savedBytes); }
 
 void NoteModelSaved() { savedBytes = EncodeModel(); }
+
+}  // namespace model

@@ -4,5 +4,9 @@
 // it for the model as loaded.
 #pragma once
 
+namespace model {
+
 bool ModelUnsaved();
 void NoteModelSaved();
+
+}  // namespace model

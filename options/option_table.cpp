@@ -62,9 +62,17 @@ bool ReadArguments(std::span<const Option> table, std::span<const std::string> a
             continue;
         }
         const std::string_view name = NameOf(arg, rules);
+        if (rules.once) {
+            for (const Found& earlier : out.options) {
+                if (earlier.name == name) {
+                    reason = std::string(name).append(" is given more than once");
+                    return false;
+                }
+            }
+        }
         const Option* option = Named(table, name);
         if (option == nullptr) {
-            reason = std::string("unknown option ").append(name);
+            reason = std::string(rules.unknownText).append(name);
             return false;
         }
         if (option->answersAlone) {
@@ -75,7 +83,8 @@ bool ReadArguments(std::span<const Option> table, std::span<const std::string> a
         const bool inline_value = name.size() < arg.size();
         if (inline_value) {
             if (option->values != 1) {
-                reason = std::string("unknown option ").append(arg);
+                reason = option->values == 0 && rules.noValueTold ? std::string(name).append(" takes no value")
+                                                                  : std::string(rules.unknownText).append(arg);
                 return false;
             }
             found.values.push_back(arg.substr(name.size() + 1));

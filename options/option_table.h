@@ -37,6 +37,12 @@ struct Rules {
     bool equalsForm = false;       // "--name=value" is read too
     bool answersScanFirst = true;  // an option that answers alone wins over any error on the line
     bool singleDash = false;       // "-x" is an option too (only "-" alone is a word)
+    bool once = false;             // an option given twice is "--name is given more than once"
+    // What an unknown option is told as: this, then its name ("unknown option --x").
+    std::string_view unknownText = "unknown option ";
+    // "--flag=value" for an option without values: "--flag takes no value" when
+    // set, else an unknown option.
+    bool noValueTold = false;
 };
 
 struct Found {

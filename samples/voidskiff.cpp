@@ -7,6 +7,8 @@
 
 #include "model/model.h"
 
+using model::ClearModel;
+
 namespace {
 
 // Ship coordinates: a forward (toward the nose), b up, c to starboard.

@@ -19,10 +19,10 @@ inline void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     auto limit = [](int32_t value, uint32_t last) {
         return static_cast<uint32_t>(value) > last ? static_cast<int32_t>(last) : value;
     };
-    x0 = limit(x0, SCREEN_WIDTH - 1);
-    y0 = limit(y0, SCREEN_HEIGHT - 1);
-    x1 = limit(x1, SCREEN_WIDTH - 1);
-    y1 = limit(y1, SCREEN_HEIGHT - 1);
+    x0 = limit(x0, display::SCREEN_WIDTH - 1);
+    y0 = limit(y0, display::SCREEN_HEIGHT - 1);
+    x1 = limit(x1, display::SCREEN_WIDTH - 1);
+    y1 = limit(y1, display::SCREEN_HEIGHT - 1);
 
     // Pixel bytes may alias any global, so the frame is reached through a local.
     uint8_t* const frame = FrameBuffer;
@@ -30,7 +30,7 @@ inline void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         const int32_t top = y0 < y1 ? y0 : y1;
         const int32_t bottom = y0 < y1 ? y1 : y0;
         uint8_t* p = frame + RowOffsets[top] + x0;
-        for (int32_t y = top; y <= bottom; ++y, p += SCREEN_WIDTH) *p = OUTLINE_COLOUR;
+        for (int32_t y = top; y <= bottom; ++y, p += display::SCREEN_WIDTH) *p = OUTLINE_COLOUR;
         return;
     }
 

@@ -9,6 +9,8 @@
 #include "display/display.h"
 #include "view3d/polygon.h"
 
+using display::FRAME_BYTES;
+
 namespace view3d {
 
 namespace {

@@ -29,6 +29,22 @@
 #include "editor/core/model_file.h"
 #include "model/model_check.h"
 
+using display::DacPalette;
+using display::DacTo8Bit;
+using display::DosKey;
+using display::FRAME_BYTES;
+using display::KeyboardStatusByte;
+using display::KeyStatus;
+using display::MapWebKeyDown;
+using display::MickeyCounter;
+using display::ModifierState;
+using display::ScreenToRgb;
+using display::StatusByteOf;
+using display::TicksAfterMilliseconds;
+using display::TypedWith;
+using display::WebKeyEvent;
+using model::ModelUnsaved;
+
 namespace {
 
 // Modifier bits the page sends with each key event.

@@ -30,7 +30,7 @@ AssetRead zmdtool::ReadAssetFileCaged(const std::string& path, const ReaderLimit
     return AssetRead::Failed;
 }
 
-bool EncodeRgbPng(const uint8_t*, int, int, std::vector<uint8_t>&, std::string& reason) {
+bool display::EncodeRgbPng(const uint8_t*, int, int, std::vector<uint8_t>&, std::string& reason) {
     reason = "pictures are written by build/zmdtool on the command line, not on the page";
     return false;
 }

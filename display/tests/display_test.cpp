@@ -7,6 +7,10 @@
 #include <csignal>
 #include <vector>
 
+using display::FRAME_BYTES;
+using display::SCREEN_HEIGHT;
+using display::SCREEN_WIDTH;
+
 namespace {
 
 constexpr uint8_t UNTOUCHED = 0x5A;

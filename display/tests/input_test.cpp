@@ -6,6 +6,18 @@
 
 #include "display/platform.h"
 
+using display::EndKeyCommand;
+using display::KB_CAPS_LOCK;
+using display::KB_CTRL;
+using display::KB_LEFT_SHIFT;
+using display::KB_RIGHT_SHIFT;
+using display::KEY_BUFFER_SIZE;
+using display::KeyStatus;
+using display::KeyStatusForCommand;
+using display::ReadTimerTicks;
+using display::ResetPlatform;
+using display::TypedWith;
+
 namespace {
 
 class InputTest : public ::testing::Test {

@@ -4,6 +4,13 @@
 #include "display/host_sdl_keys.h"
 #include "display/host_web_keys.h"
 
+using display::DosKey;
+using display::MapKeyDown;
+using display::MapTextInput;
+using display::MapWebKeyDown;
+using display::StatusByteFor;
+using display::WebKeyEvent;
+
 namespace {
 
 struct KeyCase {

@@ -6,6 +6,14 @@
 
 #include "display/platform.h"
 
+using display::DAC_BYTES;
+using display::DacDataWrites;
+using display::DacPalette;
+using display::DacTo8Bit;
+using display::OutDacData;
+using display::OutDacWriteIndex;
+using display::ResetPlatform;
+
 namespace {
 
 void LoadStartUpRamps() {

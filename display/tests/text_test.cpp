@@ -13,6 +13,8 @@
 #include "display/tests/frame_picture.h"
 #include "display/tests/glyph_pictures.h"
 
+using display::FRAME_BYTES;
+
 namespace {
 
 using namespace frame_picture;

@@ -4,6 +4,8 @@
 
 #include "display/platform.h"
 
+using display::TicksAfterMilliseconds;
+
 namespace {
 
 // The count at the edges of ticks, whole and fractional milliseconds (the page's

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+using display::FitFrame;
+using display::MickeyCounter;
+using display::ViewRect;
+using display::WindowSizeFor;
+
 namespace {
 
 TEST(WindowGeometry, DefaultWindowIs960By720) {

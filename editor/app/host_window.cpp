@@ -17,6 +17,8 @@
 #include "editor/core/model_file.h"
 #include "editor/script/session_recorder.h"
 
+using model::ModelUnsaved;
+
 namespace {
 
 constexpr int64_t NOTE_MS = 4000;  // how long the title tells of a save or a picture (host_clock.h)

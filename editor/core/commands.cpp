@@ -5,6 +5,9 @@
 #include "editor/core/editor_state.h"
 #include "model/model.h"
 
+using model::SetCorner;
+using model::SlotOf;
+
 void PlaceCorner() {
     if (editor.pendingCount >= 4) return;
     // With 1000 polygons this is the spare group, still inside the storage.

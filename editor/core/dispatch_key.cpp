@@ -7,6 +7,21 @@
 #include "editor/core/model_file.h"
 #include "editor/core/navigation.h"
 
+using display::KB_EITHER_SHIFT;
+using display::KEY_BACKSPACE;
+using display::KEY_ENTER;
+using display::SCAN_CTRL_DOWN;
+using display::SCAN_CTRL_PAGE_DOWN;
+using display::SCAN_CTRL_PAGE_UP;
+using display::SCAN_CTRL_UP;
+using display::SCAN_DOWN;
+using display::SCAN_F1;
+using display::SCAN_LEFT;
+using display::SCAN_PAGE_DOWN;
+using display::SCAN_PAGE_UP;
+using display::SCAN_RIGHT;
+using display::SCAN_UP;
+
 namespace {
 constexpr int16_t BACKGROUND_CHOICES = sizeof BACKGROUND_COLOURS;
 }  // namespace

@@ -5,6 +5,12 @@
 #include "editor/core/editor_state.h"
 #include "model/model.h"
 
+using display::KB_CAPS_LOCK;
+using model::CornerAt;
+using model::CornersOf;
+using model::SetCorner;
+using model::SlotOf;
+using model::TranslatePolygon;
 using view3d::Vec3f;
 
 namespace {

@@ -16,6 +16,17 @@
 #include "editor/core/scene.h"
 #include "view3d/camera.h"
 
+using display::EndKeyCommand;
+using display::FRAME_BYTES;
+using display::KeyStatusForCommand;
+using display::LoadColourRamps;
+using display::ReadTimerTicks;
+using display::ResetPlatform;
+using display::SCREEN_HEIGHT;
+using display::SCREEN_WIDTH;
+using model::ClearModel;
+using model::PlaceEye;
+
 bool (*HostBeforeFrame)() = nullptr;
 
 namespace {

@@ -10,6 +10,17 @@
 #include "editor/core/editor_state.h"
 #include "model/unsaved.h"
 
+using display::SCAN_DOWN;
+using display::SCAN_LEFT;
+using display::SCAN_PAGE_DOWN;
+using display::SCAN_PAGE_UP;
+using display::SCAN_RIGHT;
+using display::SCAN_UP;
+using model::MODEL_GROUPS;
+using model::MODEL_SLOTS;
+using model::NoteModelSaved;
+using model::SlotOf;
+
 EditHistory history;
 
 namespace {

@@ -40,19 +40,19 @@
 #include "display/key_codes.h"
 #include "model/model.h"
 
-constexpr int16_t UNDO_KEY = KEY_CTRL_Z;  // with a Shift key held it redoes
-constexpr int16_t REDO_KEY = KEY_CTRL_Y;
+constexpr int16_t UNDO_KEY = display::KEY_CTRL_Z;  // with a Shift key held it redoes
+constexpr int16_t REDO_KEY = display::KEY_CTRL_Y;
 constexpr size_t HISTORY_BUDGET_BYTES = size_t(56) << 20;
 
 // The model and the pending corners, whole: what a step restores.
 struct ModelImage {
     int16_t polygonCount;
     int16_t pendingCount;
-    float coordX[MODEL_SLOTS];
-    float coordY[MODEL_SLOTS];
-    float coordZ[MODEL_SLOTS];
-    uint8_t vertexCount[MODEL_GROUPS];
-    uint8_t colour[MODEL_GROUPS];
+    float coordX[model::MODEL_SLOTS];
+    float coordY[model::MODEL_SLOTS];
+    float coordZ[model::MODEL_SLOTS];
+    uint8_t vertexCount[model::MODEL_GROUPS];
+    uint8_t colour[model::MODEL_GROUPS];
 };
 
 // Elements first .. first+count-1 of one of the five arrays (0..2 coordX/Y/Z,

@@ -4,6 +4,10 @@
 #include "editor/core/editor_state.h"
 #include "model/model.h"
 
+using model::CornerAt;
+using model::SetCorner;
+using model::SlotOf;
+using model::TranslatePolygon;
 using view3d::Vec3f;
 
 namespace {

@@ -6,6 +6,11 @@
 #include "model/model.h"
 #include "model/model_check.h"
 
+using model::DecodeModel;
+using model::EncodeModel;
+using model::MAX_MODEL_FILE_BYTES;
+using model::NoteModelSaved;
+
 namespace {
 
 using facetine::StoreRead;

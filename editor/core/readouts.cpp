@@ -9,6 +9,10 @@
 #include "editor/core/editor_state.h"
 #include "model/model.h"
 
+using display::SCREEN_HEIGHT;
+using model::CornersOf;
+using model::MODEL_GROUPS;
+
 namespace {
 
 // The line buffer each readout is formatted into before it is drawn.

@@ -6,6 +6,10 @@
 #include "model/model_drawing.h"
 #include "view3d/polygon.h"
 
+using model::DrawModelPolygons;
+using model::MODEL_SLOTS;
+using model::PolygonsInStorage;
+
 uint8_t PendingMarkerColour(uint32_t ticks) { return static_cast<uint8_t>(193 - 16 * (ticks % 4)); }
 
 uint8_t SelectedCornerColour(uint32_t ticks) { return static_cast<uint8_t>(254 - 8 * (ticks % 4)); }

@@ -8,6 +8,10 @@
 #include "model/model.h"
 #include "view3d/camera.h"
 
+using model::CornerAt;
+using model::CornersOf;
+using model::SlotOf;
+
 namespace {
 
 // Clears the corner selection and tells whether there was one: on a selected

@@ -18,6 +18,12 @@
 #include "editor/core/model_file.h"
 #include "files/host_replace_file.h"
 
+using display::DAC_BYTES;
+using display::DacPalette;
+using display::FRAME_BYTES;
+using display::KEY_BUFFER_SIZE;
+using display::KeyStatus;
+using display::WriteScreenPng;
 using files::ReplaceFile;
 
 namespace {

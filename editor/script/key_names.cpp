@@ -4,6 +4,10 @@
 
 #include "display/key_mapping.h"
 
+using display::DosKey;
+using display::KeyModifiers;
+using display::MapNamedKey;
+
 namespace {
 
 // A script's name for a key and the name the shared key table (key_mapping.h) gives

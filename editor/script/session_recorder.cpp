@@ -7,6 +7,8 @@
 #include "display/platform.h"
 #include "editor/script/key_names.h"
 
+using display::KeyboardStatusByte;
+
 namespace {
 
 struct Recording {

@@ -92,6 +92,29 @@ TEST(ReadArguments, HelpAnswersAloneBeforeOrAfterErrorsAsTheRulesSay) {
     EXPECT_EQ(afterEnd.arguments.words, std::vector<std::string>{"--help"});
 }
 
+TEST(ReadArguments, OnceOnlyAndTheProgramsOwnWordsForUnknownOptions) {
+    options::Rules rules;
+    rules.equalsForm = true;
+    rules.once = true;
+    rules.noValueTold = true;
+    rules.unknownText = "import has no option ";
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"--scale", "2", "--scale=3"}, "--scale is given more than once"},
+        {{"--nope=1"}, "import has no option --nope"},
+        {{"--flag=1"}, "--flag takes no value"},
+        {{"--flag", "--flag"}, "--flag is given more than once"},
+    };
+    for (const Case& c : cases) {
+        const Read r = ReadLine(c.args, rules);
+        EXPECT_FALSE(r.ok) << c.reason;
+        EXPECT_EQ(r.reason, c.reason);
+    }
+}
+
 TEST(ReadArguments, SingleDashOptionsWhereTheRulesSaySo) {
     options::Rules rules;
     rules.singleDash = true;

@@ -9,11 +9,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "editor/app/options.h"
 #include "options/option_table.h"
 #include "starmap/command_line.h"
 #include "starsift/host/host_options.h"
+#include "zmdtool/cli/command_line.h"
 
 using starmap::StarmapOptionTable;
 using starsift::StarsiftOptionTable;
@@ -22,7 +24,7 @@ namespace {
 
 struct Program {
     const char* name;
-    std::span<const options::Option> table;
+    std::vector<std::span<const options::Option>> tables;  // a program with verbs has one a verb
 };
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -32,11 +34,12 @@ std::string ReadText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// The long options of a table ("--" itself and single-dash spellings aside).
-std::set<std::string> LongOptions(std::span<const options::Option> table) {
+// The long options of a program's tables ("--" itself and single-dash spellings aside).
+std::set<std::string> LongOptions(const std::vector<std::span<const options::Option>>& tables) {
     std::set<std::string> names;
-    for (const options::Option& option : table)
-        if (option.name.size() > 2 && option.name.substr(0, 2) == "--") names.emplace(option.name);
+    for (const std::span<const options::Option>& table : tables)
+        for (const options::Option& option : table)
+            if (option.name.size() > 2 && option.name.substr(0, 2) == "--") names.emplace(option.name);
     return names;
 }
 
@@ -57,9 +60,10 @@ std::string Listed(const std::set<std::string>& names) {
 }
 
 const Program PROGRAMS[] = {
-    {"facetine", FacetineOptionTable()},
-    {"starsift", StarsiftOptionTable()},
-    {"starmap", StarmapOptionTable()},
+    {"facetine", {FacetineOptionTable()}},
+    {"starsift", {StarsiftOptionTable()}},
+    {"starmap", {StarmapOptionTable()}},
+    {"zmdtool", ZmdtoolOptionTables()},
 };
 
 TEST(OptionDocuments, ManualPagesNameEveryOptionAndNoOther) {
@@ -69,7 +73,7 @@ TEST(OptionDocuments, ManualPagesNameEveryOptionAndNoOther) {
         ASSERT_FALSE(page.empty()) << program.name;
         // Options are written \-\-name\-more in roff.
         const std::set<std::string> named = Matches(page, std::regex(R"((\\-\\-[a-z](?:[a-z0-9]|\\-)*))"), true);
-        EXPECT_EQ(Listed(named), Listed(LongOptions(program.table))) << program.name << ".1";
+        EXPECT_EQ(Listed(named), Listed(LongOptions(program.tables))) << program.name << ".1";
     }
 }
 
@@ -83,7 +87,7 @@ TEST(OptionDocuments, CompletionOffersEveryOptionAndNoOther) {
             const std::set<std::string> names = Matches(words, std::regex(R"((--[a-z][a-z0-9-]*))"), false);
             offered.insert(names.begin(), names.end());
         }
-        EXPECT_EQ(Listed(offered), Listed(LongOptions(program.table))) << program.name << " completion";
+        EXPECT_EQ(Listed(offered), Listed(LongOptions(program.tables))) << program.name << " completion";
     }
 }
 

@@ -17,17 +17,17 @@ struct Pixel {
     int x, y;
 };
 
-using Frame = std::array<uint8_t, FRAME_BYTES>;
+using Frame = std::array<uint8_t, display::FRAME_BYTES>;
 
-inline uint8_t& At(Frame& f, int x, int y) { return f[static_cast<size_t>(y * SCREEN_WIDTH + x)]; }
-inline uint8_t At(const Frame& f, int x, int y) { return f[static_cast<size_t>(y * SCREEN_WIDTH + x)]; }
+inline uint8_t& At(Frame& f, int x, int y) { return f[static_cast<size_t>(y * display::SCREEN_WIDTH + x)]; }
+inline uint8_t At(const Frame& f, int x, int y) { return f[static_cast<size_t>(y * display::SCREEN_WIDTH + x)]; }
 
 // Lists up to `limit` differing pixels, so that a failure shows where it lies.
 inline std::string FrameDifferences(const Frame& expected, const Frame& actual, int limit = 20) {
     std::ostringstream out;
     int shown = 0, total = 0;
-    for (int y = 0; y < SCREEN_HEIGHT; ++y)
-        for (int x = 0; x < SCREEN_WIDTH; ++x)
+    for (int y = 0; y < display::SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < display::SCREEN_WIDTH; ++x)
             if (At(expected, x, y) != At(actual, x, y)) {
                 if (shown++ < limit)
                     out << "(" << x << ", " << y << ") expected " << int(At(expected, x, y)) << " got "

@@ -4,6 +4,9 @@
 
 #include "frame_fixture.h"
 
+using display::SCREEN_HEIGHT;
+using display::SCREEN_WIDTH;
+
 namespace {
 
 class DrawLineTest : public FrameTest {

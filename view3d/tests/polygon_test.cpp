@@ -9,6 +9,9 @@
 #include "frame_fixture.h"
 #include "view3d/line.h"
 
+using display::SCREEN_HEIGHT;
+using display::SCREEN_WIDTH;
+
 namespace {
 
 struct ScreenCorner {

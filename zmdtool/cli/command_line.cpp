@@ -1,11 +1,10 @@
 #include "zmdtool/cli/command_line.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
-#include "zmdtool/formats/decimal_text.h"
+#include "options/option_table.h"
 #include "zmdtool/render/frame_pattern.h"
 
 using view3d::Vec3f;
@@ -49,14 +48,8 @@ struct OptionText {
     bool hasValue = false;
 };
 
-// from_chars refuses a leading '+'; one is allowed here, but not "+-" or "++".
-bool ParseWhole(const std::string& text, int64_t& value) {
-    const char* end = text.data() + text.size();
-    const char* begin = SkipLeadingPlus(text.data(), end);
-    if (begin == nullptr) return false;
-    const auto result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr == end && begin != end;
-}
+// A finite decimal number, all of the text, one leading '+' allowed.
+bool ParseDecimal(const std::string& text, double& value) { return options::ReadFiniteNumber(text, value); }
 
 bool ReadFloat(const OptionText& option, float& out, std::string& reason) {
     double value = 0.0;
@@ -70,7 +63,7 @@ bool ReadFloat(const OptionText& option, float& out, std::string& reason) {
 
 bool ReadWhole(const OptionText& option, int64_t low, int64_t high, int64_t& out, std::string& reason) {
     int64_t value = 0;
-    if (!ParseWhole(option.value, value) || value < low || value > high) {
+    if (!options::ReadWholeNumber(option.value, low, high, value, true)) {
         reason = "--" + option.name + " needs a whole number from " + std::to_string(low) + " to " +
                  std::to_string(high) + ", not '" + option.value + "'";
         return false;
@@ -263,32 +256,77 @@ bool ApplyRenderOption(const OptionText& option, RenderSettings& settings, std::
     return false;
 }
 
-// The options of each verb; flags take no value.
-struct OptionEntry {
-    ToolVerb verb;
-    const char* name;
-    bool flag;
-};
-constexpr OptionEntry OPTIONS[] = {
-    {ToolVerb::Import, "scale", false},      {ToolVerb::Import, "centre", true},
-    {ToolVerb::Import, "flip-y", true},      {ToolVerb::Import, "colour", false},
-    {ToolVerb::Import, "fit", false},        {ToolVerb::Import, "budget", false},
-    {ToolVerb::Import, "shade", true},       {ToolVerb::Import, "light", false},
-    {ToolVerb::Import, "ramp", false},       {ToolVerb::Import, "order", false},
-    {ToolVerb::Import, "view", false},       {ToolVerb::Import, "timeout", false},
-    {ToolVerb::Import, "memory", false},     {ToolVerb::Import, "up", false},
-    {ToolVerb::Import, "quad-angle", false}, {ToolVerb::Export, "flip-y", true},
-    {ToolVerb::Export, "scale", false},      {ToolVerb::Render, "yaw", false},
-    {ToolVerb::Render, "pitch", false},      {ToolVerb::Render, "distance", false},
-    {ToolVerb::Render, "origin", false},     {ToolVerb::Render, "background", false},
-    {ToolVerb::Render, "scale", false},      {ToolVerb::Render, "turntable", false},
+// The options of each verb, as the one command-line reader takes them; the rows
+// name what their values are for the manual page and the completion.
+enum OptionId : int32_t {
+    SCALE,
+    FIT,
+    CENTRE,
+    FLIP_Y,
+    COLOUR,
+    RAMP,
+    BUDGET,
+    SHADE,
+    LIGHT,
+    ORDER,
+    VIEW,
+    QUAD_ANGLE,
+    UP,
+    TIMEOUT,
+    MEMORY,
+    YAW,
+    PITCH,
+    DISTANCE,
+    ORIGIN,
+    BACKGROUND,
+    TURNTABLE,
 };
 
-const OptionEntry* FindOption(ToolVerb verb, const std::string& name) {
-    for (const OptionEntry& entry : OPTIONS) {
-        if (entry.verb == verb && name == entry.name) return &entry;
+// clang-format off
+const options::Option IMPORT_OPTIONS[] = {
+    {"--scale", SCALE, 1, "S", "multiply every coordinate by S", "", false},
+    {"--fit", FIT, 1, "SIZE", "centre, and scale the largest extent to SIZE", "", false},
+    {"--centre", CENTRE, 0, "", "move the centre of the model's box to the origin", "", false},
+    {"--flip-y", FLIP_Y, 0, "", "mirror Y (no turn)", "", false},
+    {"--colour", COLOUR, 1, "N", "every polygon in colour N", "", false},
+    {"--ramp", RAMP, 1, "N", "every colour to the nearest shade of ramp N", "", false},
+    {"--budget", BUDGET, 1, "N", "at most N polygons", "", false},
+    {"--shade", SHADE, 0, "", "bake flat lighting into the shades", "", false},
+    {"--light", LIGHT, 1, "X,Y,Z", "the direction towards the light", "", false},
+    {"--order", ORDER, 1, "back-to-front|as-read", "the drawing order", "", false},
+    {"--view", VIEW, 1, "YAW,PITCH", "the view back-to-front orders for", "", false},
+    {"--quad-angle", QUAD_ANGLE, 1, "DEGREES", "how far triangles may bend to join", "", false},
+    {"--up", UP, 1, "y|z|-y|-z", "the model's up axis", "", false},
+    {"--timeout", TIMEOUT, 1, "SECONDS", "how long the reader may run", "", false},
+    {"--memory", MEMORY, 1, "SIZE", "how much memory the reader may take", "", false},
+};
+// The options that stand instead of a verb.
+const options::Option ANSWER_OPTIONS[] = {
+    {"--help", -1, 0, "", "show the usage", "", true},
+    {"--version", -1, 0, "", "show the version", "", true},
+};
+const options::Option EXPORT_OPTIONS[] = {
+    {"--flip-y", FLIP_Y, 0, "", "mirror Y (no turn)", "", false},
+    {"--scale", SCALE, 1, "S", "multiply every coordinate by S", "", false},
+};
+const options::Option RENDER_OPTIONS[] = {
+    {"--yaw", YAW, 1, "A", "the camera's yaw in degrees", "", false},
+    {"--pitch", PITCH, 1, "A", "the camera's pitch in degrees", "", false},
+    {"--distance", DISTANCE, 1, "D", "the eye's distance from the origin", "", false},
+    {"--origin", ORIGIN, 1, "X,Y,Z", "the point the camera looks at", "", false},
+    {"--background", BACKGROUND, 1, "N", "the editor's background choice", "", false},
+    {"--scale", SCALE, 1, "N", "picture pixels per frame pixel", "", false},
+    {"--turntable", TURNTABLE, 1, "N", "N frames around the model", "", false},
+};
+// clang-format on
+
+std::span<const options::Option> OptionsOf(ToolVerb verb) {
+    switch (verb) {
+        case ToolVerb::Import: return IMPORT_OPTIONS;
+        case ToolVerb::Export: return EXPORT_OPTIONS;
+        case ToolVerb::Render: return RENDER_OPTIONS;
+        default: return {};
     }
-    return nullptr;
 }
 
 // Verbs, their names and the number of file arguments they take.
@@ -331,67 +369,41 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand& command, s
     }
     command.verb = entry->verb;
 
-    std::vector<std::string> files;
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    const std::string unknown = std::string(entry->name) + " has no option ";
+    options::Rules rules;
+    rules.equalsForm = true;
+    rules.answersScanFirst = false;
+    rules.once = true;
+    rules.noValueTold = true;
+    rules.unknownText = unknown;
+    options::Arguments read;
+    if (!options::ReadArguments(OptionsOf(command.verb), args, rules, read, reason)) return false;
+    const std::vector<std::string>& files = read.words;
     std::vector<std::string> seen;
-    bool optionsEnded = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (optionsEnded || word.size() < 3 || word.compare(0, 2, "--") != 0) {
-            if (word == "--") {
-                optionsEnded = true;
-                continue;
-            }
-            files.push_back(word);
-            continue;
-        }
+    for (const options::Found& found : read.options) {
         OptionText option;
-        const size_t equals = word.find('=');
-        option.name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        if (equals != std::string::npos) {
-            option.value = word.substr(equals + 1);
-            option.hasValue = true;
-        }
-        for (const std::string& name : seen) {
-            if (name == option.name) {
-                reason = "--" + option.name + " is given more than once";
-                return false;
-            }
-        }
+        option.name = std::string(found.name.substr(2));
+        option.hasValue = !found.values.empty();
+        if (option.hasValue) option.value = found.values[0];
         seen.push_back(option.name);
-
-        const OptionEntry* known = FindOption(command.verb, option.name);
-        if (known == nullptr) {
-            reason = std::string(entry->name) + " has no option --" + option.name;
-            return false;
+        switch (found.id) {
+            case CENTRE: command.import.centre = true; continue;
+            case FLIP_Y:
+                command.import.flipY = true;
+                command.exporting.flipY = true;
+                continue;
+            case SHADE: command.import.shade = true; continue;
+            case UP:
+                if (!zmdtool::ParseUpAxis(option.value, command.up)) {
+                    reason = "--up needs y, z, -y or -z, not '" + option.value + "'";
+                    return false;
+                }
+                command.upGiven = true;
+                continue;
+            default: break;
         }
-        if (known->flag) {
-            if (option.hasValue) {
-                reason = "--" + option.name + " takes no value";
-                return false;
-            }
-            if (option.name == "centre") command.import.centre = true;
-            if (option.name == "flip-y") command.import.flipY = true;
-            if (option.name == "flip-y") command.exporting.flipY = true;
-            if (option.name == "shade") command.import.shade = true;
-            continue;
-        }
-        if (!option.hasValue) {
-            if (i + 1 >= argc) {
-                reason = "--" + option.name + " needs a value";
-                return false;
-            }
-            option.value = argv[++i];
-            option.hasValue = true;
-        }
-        if (option.name == "up") {
-            if (!zmdtool::ParseUpAxis(option.value, command.up)) {
-                reason = "--up needs y, z, -y or -z, not '" + option.value + "'";
-                return false;
-            }
-            command.upGiven = true;
-            continue;
-        }
-        const bool reader = option.name == "timeout" || option.name == "memory";
+        const bool reader = found.id == TIMEOUT || found.id == MEMORY;
         const bool applied = command.verb == ToolVerb::Export   ? ApplyExportOption(option, command.exporting, reason)
                              : command.verb != ToolVerb::Import ? ApplyRenderOption(option, command.render, reason)
                              : reader                           ? ApplyReaderOption(option, command.reader, reason)
@@ -434,4 +446,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand& command, s
         if (!CheckFramePattern(command.output, reason)) return false;
     }
     return true;
+}
+
+std::vector<std::span<const options::Option>> ZmdtoolOptionTables() {
+    return {ANSWER_OPTIONS, IMPORT_OPTIONS, EXPORT_OPTIONS, RENDER_OPTIONS};
 }

@@ -6,9 +6,12 @@
 // names the option and what it needs. Nothing is read or written here.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "zmdtool/formats/decimal_text.h"
+#include "options/option_table.h"
+
 #include "zmdtool/formats/export_settings.h"
 #include "zmdtool/formats/reader_limits.h"
 #include "zmdtool/formats/source_axes.h"
@@ -35,3 +38,7 @@ extern const char USAGE_TEXT[];
 // Reads argv[1] .. argv[argc - 1] into command. Returns false with a message in reason
 // when the command line cannot be used.
 bool ParseCommandLine(int argc, const char* const* argv, ToolCommand& command, std::string& reason);
+
+// The options of import, export and render as tables: the manual page and the
+// completion are checked against them.
+std::vector<std::span<const options::Option>> ZmdtoolOptionTables();

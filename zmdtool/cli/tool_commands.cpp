@@ -29,7 +29,18 @@
 #include "zmdtool/render/render_frame.h"
 #include "zmdtool/render/render_framing.h"
 
+using display::EncodeRgbPng;
+using display::FRAME_BYTES;
+using display::LoadColourRamps;
+using display::ResetPlatform;
+using display::SCREEN_HEIGHT;
+using display::SCREEN_WIDTH;
+using display::ScreenToRgb;
 using files::ReplaceFile;
+using model::ClearModel;
+using model::DecodeModel;
+using model::EncodeModel;
+using model::MAX_MODEL_FILE_BYTES;
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include "display/display.h"
 #include "model/model.h"
 
+using display::RAMP_SHADES;
+using model::CornersOf;
+
 namespace {
 
 constexpr int64_t FILE_HEADER_BYTES = 2;

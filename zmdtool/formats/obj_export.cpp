@@ -10,6 +10,8 @@
 #include "zmdtool/formats/colour_names.h"
 #include "zmdtool/mesh/palette_match.h"
 
+using model::CornersOf;
+
 namespace {
 
 using PositionBits = std::array<uint32_t, 3>;

@@ -8,7 +8,7 @@
 #include <tiny_obj_loader.h>
 
 #include "zmdtool/formats/colour_names.h"
-#include "zmdtool/formats/decimal_text.h"
+#include "options/option_table.h"
 #include "zmdtool/formats/host_files.h"
 #include "zmdtool/formats/obj_export.h"
 #include "zmdtool/mesh/palette_match.h"
@@ -85,7 +85,7 @@ bool CheckVertexLines(const std::string& text, const std::string& path, bool& ve
             from = to;
             if (word[0] == '#') break;
             double value = 0.0;
-            good = good && ParseDecimal(word, value);
+            good = good && options::ReadFiniteNumber(word, value);
             ++values;
         }
         if (values >= 6) vertexColours = true;

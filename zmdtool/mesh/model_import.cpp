@@ -15,6 +15,9 @@
 #include "zmdtool/mesh/polygon_order.h"
 #include "zmdtool/mesh/triangulate.h"
 
+using model::ClearModel;
+using model::CornersOf;
+
 namespace {
 
 // The share of a polygon's shade that it keeps facing away from the light.

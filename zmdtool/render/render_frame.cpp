@@ -4,6 +4,10 @@
 #include "model/model_drawing.h"
 #include "view3d/camera.h"
 
+using display::FRAME_BYTES;
+using model::DrawModelPolygons;
+using model::PlaceEye;
+
 namespace {
 uint8_t frameStorage[FRAME_BYTES];
 }

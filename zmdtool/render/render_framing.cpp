@@ -8,6 +8,7 @@
 #include "view3d/camera.h"
 #include "zmdtool/render/render_frame.h"
 
+using model::CornersOf;
 using view3d::Vec3f;
 
 namespace {

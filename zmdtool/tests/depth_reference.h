@@ -43,16 +43,16 @@ struct Cover {
 // pitch looking at the origin from distance.
 inline Comparison Compare(const std::vector<uint8_t>& painted, float yaw, float pitch, float distance) {
     // The palette as the render shows it.
-    ResetPlatform();
-    LoadColourRamps();
+    display::ResetPlatform();
+    display::LoadColourRamps();
     PrepareRenderer();
     std::vector<std::array<uint8_t, 3>> rgbOf(256);
     {
-        std::vector<uint8_t> screen(static_cast<size_t>(FRAME_BYTES) * 3);
+        std::vector<uint8_t> screen(static_cast<size_t>(display::FRAME_BYTES) * 3);
         for (int c = 0; c < 256; ++c) {
             FillFrame(FrameBuffer, static_cast<int16_t>(c));
             CopyFrame(VideoMemory, FrameBuffer);
-            ScreenToRgb(screen.data());
+            display::ScreenToRgb(screen.data());
             rgbOf[static_cast<size_t>(c)] = {screen[0], screen[1], screen[2]};
         }
     }
@@ -62,7 +62,7 @@ inline Comparison Compare(const std::vector<uint8_t>& painted, float yaw, float 
     camera.yaw = yaw;
     camera.pitch = pitch;
     UpdateCameraTrig();
-    PlaceEye(view3d::Vec3f{}, distance);
+    model::PlaceEye(view3d::Vec3f{}, distance);
 
     const double y = yaw * DEG_TO_RAD, p = pitch * DEG_TO_RAD;
     const double forward[3] = {-std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
@@ -70,7 +70,7 @@ inline Comparison Compare(const std::vector<uint8_t>& painted, float yaw, float 
     const double down[3] = {std::sin(y) * std::sin(p), std::cos(p), -std::cos(y) * std::sin(p)};
     const double eye[3] = {-distance * forward[0], -distance * forward[1], -distance * forward[2]};
 
-    std::vector<std::vector<Cover>> covers(static_cast<size_t>(FRAME_BYTES));
+    std::vector<std::vector<Cover>> covers(static_cast<size_t>(display::FRAME_BYTES));
     for (int i = 0; i < polygonCount; ++i) {
         const int n = vertexCount[i];
         if (n != 3 && n != 4) continue;
@@ -105,9 +105,9 @@ inline Comparison Compare(const std::vector<uint8_t>& painted, float yaw, float 
 
         FillFrame(FrameBuffer, 0);
         DrawPolygon(&coordX[slot], &coordY[slot], &coordZ[slot], static_cast<uint16_t>(n), 1);
-        for (int pixel = 0; pixel < FRAME_BYTES; ++pixel) {
+        for (int pixel = 0; pixel < display::FRAME_BYTES; ++pixel) {
             if (FrameBuffer[pixel] == 0) continue;
-            const double sx = pixel % SCREEN_WIDTH - 160.0, sy = pixel / SCREEN_WIDTH - 100.0;
+            const double sx = pixel % display::SCREEN_WIDTH - 160.0, sy = pixel / display::SCREEN_WIDTH - 100.0;
             double nearest = INFINITY, farthest = -INFINITY;
             for (const double dx : {-1.0, 1.0}) {
                 for (const double dy : {-1.0, 1.0}) {

@@ -18,7 +18,7 @@ struct TestPolygon {
 };
 
 inline void FillModel(std::initializer_list<TestPolygon> polygons) {
-    ClearModel();
+    model::ClearModel();
     int i = 0;
     for (const TestPolygon& p : polygons) {
         vertexCount[i] = p.count;

@@ -14,6 +14,10 @@
 #include "editor/script/tests/script_runner.h"
 #include "testsupport/child_process.h"
 
+using model::ClearModel;
+using model::DecodeModel;
+using model::EncodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,6 +15,11 @@
 
 using files::FileOps;
 using files::fileOps;
+using model::ClearModel;
+using model::CornersOf;
+using model::EncodeModel;
+using model::MODEL_GROUPS;
+using model::MODEL_SLOTS;
 
 namespace {
 

@@ -24,6 +24,9 @@
 // Last: Xlib's macros (None, Status, ...) reach nothing above.
 #include <X11/Xlib.h>
 
+using model::ClearModel;
+using model::EncodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

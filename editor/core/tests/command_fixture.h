@@ -27,8 +27,8 @@ struct TestPolygon {
 // Bit-exact copy of the whole storage, the spare group included.
 struct ModelSnapshot {
     int16_t count;
-    std::array<float, MODEL_SLOTS> x, y, z;
-    std::array<uint8_t, MODEL_GROUPS> vertices, colours;
+    std::array<float, model::MODEL_SLOTS> x, y, z;
+    std::array<uint8_t, model::MODEL_GROUPS> vertices, colours;
 
     static ModelSnapshot Take() {
         ModelSnapshot s;
@@ -131,14 +131,14 @@ protected:
 
     // Back to the start of a test; table-driven tests call it for every case.
     void Reset() {
-        ClearModel();
-        for (int s = 0; s < MODEL_SLOTS; ++s) {
+        model::ClearModel();
+        for (int s = 0; s < model::MODEL_SLOTS; ++s) {
             const view3d::Vec3f f = Filler(s);
             coordX[s] = f.x;
             coordY[s] = f.y;
             coordZ[s] = f.z;
         }
-        for (int g = 0; g < MODEL_GROUPS; ++g) {
+        for (int g = 0; g < model::MODEL_GROUPS; ++g) {
             vertexCount[g] = static_cast<uint8_t>(200 + g % 50);
             colour[g] = static_cast<uint8_t>(g % 251);
         }
@@ -147,7 +147,7 @@ protected:
         InitCameraConstants();
         camera.nearDistance = 1.0f;
         PlaceEye();
-        ResetPlatform();
+        display::ResetPlatform();
     }
 
     // Puts the eye where the frame loop puts it before any drawing or picking.

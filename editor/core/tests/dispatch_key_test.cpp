@@ -9,6 +9,8 @@
 #include "editor/core/tests/command_fixture.h"
 #include "editor/script/tests/script_runner.h"
 
+using display::KB_LEFT_SHIFT;
+using model::EncodeModel;
 using view3d::Vec3f;
 
 namespace {

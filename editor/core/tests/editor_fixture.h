@@ -30,16 +30,18 @@ protected:
         StartProgram();
         StartEditor();
     }
-    static std::vector<uint8_t> Screen() { return std::vector<uint8_t>(VideoMemory, VideoMemory + FRAME_BYTES); }
+    static std::vector<uint8_t> Screen() {
+        return std::vector<uint8_t>(VideoMemory, VideoMemory + display::FRAME_BYTES);
+    }
     // What a frame shows: video memory is the frame buffer with the pointer pixel
     // at (x, y) written over it, and the frame was cleared to background (rows 191 to
     // 199 lie below the 3D view and the texts, so nothing else is drawn there).
     static void ExpectShown(uint8_t background, int x, int y, uint8_t pointer, const std::string& what) {
-        std::vector<uint8_t> expected(FrameBuffer, FrameBuffer + FRAME_BYTES);
-        expected[y * SCREEN_WIDTH + x] = pointer;
+        std::vector<uint8_t> expected(FrameBuffer, FrameBuffer + display::FRAME_BYTES);
+        expected[y * display::SCREEN_WIDTH + x] = pointer;
         EXPECT_EQ(Screen(), expected) << what << ": video memory is the frame plus the pointer";
         int wrong = 0;
-        for (int i = 191 * SCREEN_WIDTH; i < FRAME_BYTES; ++i)
+        for (int i = 191 * display::SCREEN_WIDTH; i < display::FRAME_BYTES; ++i)
             if (FrameBuffer[i] != background) ++wrong;
         EXPECT_EQ(wrong, 0) << what << ": the frame was not cleared to " << int(background);
     }

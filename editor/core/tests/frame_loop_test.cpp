@@ -10,6 +10,15 @@
 #include "editor/core/tests/editor_fixture.h"
 #include "view3d/camera.h"
 
+using display::CurrentVideoMode;
+using display::DacDataWrites;
+using display::DacPalette;
+using display::FRAME_BYTES;
+using display::VIDEO_MODE_GRAPHICS;
+using display::VIDEO_MODE_TEXT;
+using model::ClearModel;
+using model::EncodeModel;
+
 namespace {
 
 using FrameLoop = EditorFixture;

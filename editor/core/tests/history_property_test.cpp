@@ -14,6 +14,8 @@
 
 #include "editor/core/tests/history_support.h"
 
+using display::KB_CAPS_LOCK;
+using display::KeyboardStatusByte;
 using view3d::Vec3f;
 
 namespace {

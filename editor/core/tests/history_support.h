@@ -23,7 +23,7 @@ struct Saved {
     bool operator==(const Saved& o) const { return storage == o.storage && pending == o.pending && file == o.file; }
 };
 
-inline Saved Now() { return Saved{ModelSnapshot::Take(), editor.pendingCount, EncodeModel()}; }
+inline Saved Now() { return Saved{ModelSnapshot::Take(), editor.pendingCount, model::EncodeModel()}; }
 
 inline void Key(int code) {
     ASSERT_TRUE(HostPushKey(static_cast<uint8_t>(code)));
@@ -38,8 +38,8 @@ inline void Ext(int scanCode) {
 inline void Undo() { Key(26); }
 inline void Redo() { Key(25); }
 inline void ShiftRedo() {
-    const uint8_t flags = KeyboardStatusByte;
-    HostSetStatusByte(static_cast<uint8_t>(flags | KB_LEFT_SHIFT));
+    const uint8_t flags = display::KeyboardStatusByte;
+    HostSetStatusByte(static_cast<uint8_t>(flags | display::KB_LEFT_SHIFT));
     Key(26);
     HostSetStatusByte(flags);
 }
@@ -55,8 +55,8 @@ inline void ExpectSelectionConsistent(const char* when) {
         return;
     }
     EXPECT_LT(editor.selectedVertexPolygon, polygonCount) << when;
-    const int slot = SlotOf(editor.selectedVertexPolygon, editor.selectedVertexIndex);
-    EXPECT_TRUE(SameBits(CornerAt(slot), editor.cursorPos)) << when << ": the selected corner is off the cursor";
+    const int slot = model::SlotOf(editor.selectedVertexPolygon, editor.selectedVertexIndex);
+    EXPECT_TRUE(SameBits(model::CornerAt(slot), editor.cursorPos)) << when << ": the selected corner is off the cursor";
 }
 
 }  // namespace history_support

@@ -5,6 +5,14 @@
 #include "editor/core/tests/history_support.h"
 #include "editor/script/tests/script_runner.h"
 
+using model::ClearModel;
+using model::CornerAt;
+using model::EncodeModel;
+using model::MODEL_GROUPS;
+using model::MODEL_SLOTS;
+using model::ModelUnsaved;
+using model::NoteModelSaved;
+using model::SlotOf;
 using view3d::Vec3f;
 
 namespace {

@@ -16,6 +16,11 @@
 #include "editor/core/tests/editor_fixture.h"
 #include "editor/script/tests/script_runner.h"
 
+using display::SCREEN_HEIGHT;
+using display::SCREEN_WIDTH;
+using model::ClearModel;
+using model::EncodeModel;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

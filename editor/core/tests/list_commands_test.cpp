@@ -4,6 +4,7 @@
 #include "editor/core/commands.h"
 #include "editor/core/tests/command_fixture.h"
 
+using model::MODEL_GROUPS;
 using view3d::Vec3f;
 
 namespace {

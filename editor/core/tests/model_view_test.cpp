@@ -11,6 +11,9 @@
 #include "editor/core/model_file.h"
 #include "editor/script/tests/script_runner.h"
 
+using model::ClearModel;
+using model::EncodeModel;
+
 namespace {
 
 struct Corner {

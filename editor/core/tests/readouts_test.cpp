@@ -18,6 +18,8 @@
 #include "editor/core/editor_state.h"
 #include "model/model.h"
 
+using display::FRAME_BYTES;
+using model::ClearModel;
 using view3d::Vec3f;
 
 namespace {

@@ -14,6 +14,9 @@
 #include "view3d/camera.h"
 #include "view3d/polygon.h"
 
+using display::FRAME_BYTES;
+using display::SCREEN_WIDTH;
+using model::ClearModel;
 using view3d::Vec3f;
 
 namespace {

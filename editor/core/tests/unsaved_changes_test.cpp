@@ -11,6 +11,8 @@
 #include "editor/core/model_file.h"
 #include "editor/core/tests/editor_fixture.h"
 
+using model::ModelUnsaved;
+
 namespace {
 
 using UnsavedChanges = EditorFixture;

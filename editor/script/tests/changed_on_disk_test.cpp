@@ -20,6 +20,9 @@
 #include "model/model_codec.h"
 #include "testsupport/child_process.h"
 
+using model::ClearModel;
+using model::EncodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

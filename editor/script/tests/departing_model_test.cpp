@@ -10,6 +10,9 @@
 #include "model/model.h"
 #include "model/model_codec.h"
 
+using model::ClearModel;
+using model::EncodeModel;
+
 namespace {
 
 using script_runner::ReadBytes;

@@ -7,6 +7,9 @@
 #include "editor/core/model_file.h"
 #include "editor/script/tests/script_runner.h"
 
+using model::ClearModel;
+using model::EncodeModel;
+
 namespace {
 
 using script_runner::ExpectMatchesGolden;

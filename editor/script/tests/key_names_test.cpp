@@ -9,6 +9,10 @@
 #include "editor/script/headless_script.h"
 #include "editor/script/tests/script_runner.h"
 
+using display::DosKey;
+using display::MapKeyDown;
+using display::StatusByteFor;
+
 namespace {
 
 struct Named {

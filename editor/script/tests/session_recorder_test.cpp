@@ -8,6 +8,9 @@
 #include "editor/core/model_file.h"
 #include "editor/core/tests/editor_fixture.h"
 
+using model::ClearModel;
+using model::EncodeModel;
+
 namespace {
 
 using SessionRecorder = EditorFixture;

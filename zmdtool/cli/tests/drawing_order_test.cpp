@@ -14,6 +14,9 @@
 #include "zmdtool/tests/depth_reference.h"
 #include "zmdtool/tests/golden.h"
 
+using model::ClearModel;
+using model::DecodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

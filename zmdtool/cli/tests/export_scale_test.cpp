@@ -14,6 +14,8 @@
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
 
+using model::EncodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

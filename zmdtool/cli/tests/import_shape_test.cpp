@@ -21,6 +21,9 @@
 #include "zmdtool/cli/tests/run_program.h"
 #include "zmdtool/tests/golden.h"
 
+using model::ClearModel;
+using model::DecodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

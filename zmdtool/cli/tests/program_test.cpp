@@ -24,6 +24,10 @@
 #include "zmdtool/tests/model_fixture.h"
 #include "zmdtool/cli/tests/run_program.h"
 
+using display::DacTo8Bit;
+using model::DecodeModel;
+using model::EncodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -25,6 +25,8 @@
 #include "testsupport/rgb_png.h"
 #include "zmdtool/cli/tests/run_program.h"
 
+using model::DecodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

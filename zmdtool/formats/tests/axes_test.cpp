@@ -22,6 +22,9 @@
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
 
+using model::ClearModel;
+using model::DecodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -21,6 +21,10 @@
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
 
+using model::ClearModel;
+using model::DecodeModel;
+using model::EncodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -21,6 +21,8 @@
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
 
+using display::LoadColourRamps;
+
 namespace {
 
 // The written file read back by another reader, the Open Asset Import Library,

@@ -20,6 +20,9 @@
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
 
+using display::LoadColourRamps;
+using model::EncodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,6 +8,9 @@
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
 
+using display::LoadColourRamps;
+using model::ClearModel;
+
 namespace {
 
 // Triangles, quadrilaterals, shared corners, colours from all four ramps with a

@@ -8,6 +8,8 @@
 #include "zmdtool/formats/obj_import.h"
 #include "zmdtool/tests/golden.h"
 
+using display::LoadColourRamps;
+
 namespace {
 
 const std::filesystem::path FIXTURES = std::filesystem::path(QUORIN_SOURCE_DIR) / "zmdtool/tests/fixtures";

@@ -13,6 +13,10 @@
 #include "zmdtool/formats/obj_import.h"
 #include "zmdtool/tests/golden.h"
 
+using display::LoadColourRamps;
+using model::ClearModel;
+using model::EncodeModel;
+
 namespace {
 
 float FloatFromBits(uint32_t bits) {

@@ -12,6 +12,8 @@
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/mesh/tests/mesh_maker.h"
 
+using display::LoadColourRamps;
+
 namespace {
 
 const std::filesystem::path FIXTURES = std::filesystem::path(QUORIN_SOURCE_DIR) / "zmdtool/tests/fixtures";

@@ -5,6 +5,8 @@
 #include "display/palette.h"
 #include "zmdtool/mesh/palette_match.h"
 
+using display::LoadColourRamps;
+
 namespace {
 
 TEST(PaletteMatch, ExactColoursGiveTheirOwnEntryAndInBetweenColoursTheNearest) {

@@ -11,6 +11,8 @@
 #include "zmdtool/mesh/model_import.h"
 #include "zmdtool/mesh/tests/mesh_maker.h"
 
+using display::LoadColourRamps;
+
 namespace {
 
 using zmdtool::JoinFlatPairs;

@@ -12,6 +12,8 @@
 #include "zmdtool/render/render_frame.h"
 #include "zmdtool/render/render_settings.h"
 
+using display::SCREEN_WIDTH;
+
 namespace {
 
 ImportedPolygon Quad(std::initializer_list<std::array<float, 3>> corners, uint8_t colour) {

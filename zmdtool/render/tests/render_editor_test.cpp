@@ -16,6 +16,9 @@
 #include "zmdtool/tests/model_fixture.h"
 #include "zmdtool/cli/tests/run_program.h"
 
+using model::ClearModel;
+using model::EncodeModel;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,8 @@
 #include "zmdtool/render/render_frame.h"
 #include "zmdtool/tests/model_fixture.h"
 
+using display::FRAME_BYTES;
+using display::SCREEN_WIDTH;
 using view3d::Vec3f;
 
 namespace {
