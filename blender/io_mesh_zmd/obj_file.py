@@ -1,9 +1,12 @@
 # Meshes as Wavefront OBJ text with its MTL material text, for zmdtool import.
 #
 # The add-on writes the OBJ itself rather than through Blender's OBJ exporter:
-# the coordinates go out in the editor's axes and at full precision (repr gives
-# the shortest text that reads back as the same double, so a float32 coordinate
-# comes back bit for bit, where Blender's exporter keeps six decimals), faces keep
+# the coordinates go out Y-up, as Blender's exporter writes them by default and as
+# zmdtool import reads an OBJ without an axis option (the editor's (x, y, z) is
+# the OBJ's (x, -y, -z), so Blender's (x, y, z) is the OBJ's (x, z, -y)), and at
+# full precision (repr gives the shortest text that reads back as the same double,
+# so a float32 coordinate comes back bit for bit, where Blender's exporter keeps
+# six decimals), faces keep
 # their order and their corners, one "usemtl" line starts each run of faces of
 # one material, and nothing but positions and faces is written. Faces without a
 # material take "(null)", a name the MTL does not hold, so zmdtool gives them
@@ -57,7 +60,8 @@ def obj_text(parts, names, mtl_name):
     for part in parts:
         p = part.positions
         out.append(f"o {_printable(part.name)}\n")
-        out.extend(f"v {p[i]!r} {p[i + 1]!r} {p[i + 2]!r}\n" for i in range(0, len(p), 3))
+        # From the editor's axes to the OBJ's, Y-up: negation is exact.
+        out.extend(f"v {p[i]!r} {-p[i + 1]!r} {-p[i + 2]!r}\n" for i in range(0, len(p), 3))
         loops = part.loop_vertices
         current = None
         for f, (start, size) in enumerate(zip(part.face_starts, part.face_sizes)):

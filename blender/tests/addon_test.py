@@ -424,6 +424,36 @@ class ExportThroughZmdtool(AddonTest):
         self.assertEqual(faces_of(back), original)
         self.assertEqual([p.loop_total for p in back.data.polygons], [p.loop_total for p in suzanne.data.polygons])
 
+    def test_a_marked_ship_lands_upright_and_facing_the_camera_as_through_blender_s_own_obj(self):
+        # A body with marks on its top (+Z), its right side (-X: it faces -Y, so its
+        # right is on the front view's left) and its front (-Y).
+        bpy.ops.mesh.primitive_cube_add(size=2.0)
+        for where in [(0, 0, 2), (-2, 0, 0), (0, -2, 0)]:
+            bpy.ops.mesh.primitive_cube_add(size=0.5, location=where)
+        bpy.ops.object.select_all(action='SELECT')
+        bpy.context.view_layer.objects.active = bpy.context.selected_objects[0]
+        bpy.ops.object.join()
+        result, _ = export_zmd(self.path("addon.zmd"))
+        self.assertEqual(result, {'FINISHED'})
+        _, corners, _ = read_zmd(self.path("addon.zmd"))
+        flat = [c for face in corners for c in face]
+        # In the editor: the top towards -Y, the right towards -X, the front towards
+        # -Z (nearest the starting eye), each mark 2.25 from the centre; a turn, so
+        # the faces stay wound outward.
+        self.assertEqual([min(c[a] for c in flat) for a in range(3)], [-2.25, -2.25, -2.25])
+        self.assertEqual([max(c[a] for c in flat) for a in range(3)], [1.0, 1.0, 1.0])
+        self.assertGreater(signed_volume(corners), 0.0)
+        # Blender's own OBJ exporter, with its default axes, and zmdtool import with
+        # no axis option give the same model file (every coordinate here has few
+        # enough digits for the exporter's six decimals).
+        result = bpy.ops.wm.obj_export(filepath=self.path("blender.obj"))
+        self.assertEqual(result, {'FINISHED'})
+        done = subprocess.run([ARGS.zmdtool, "import", "blender.obj", "blender.zmd", "--scale", "1"],
+                              cwd=self.folder, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(self.path("blender.zmd"), "rb") as f, open(self.path("addon.zmd"), "rb") as g:
+            self.assertEqual(f.read(), g.read())
+
     def test_blender_to_the_editor_and_back(self):
         suzanne = monkey()
         original = faces_of(suzanne)

@@ -141,12 +141,14 @@ int RunExport(const ToolCommand& command) {
     if (!LoadModelFacts(command.input, &facts)) return 1;
     WarnDepartures(facts);
     LoadColourRamps();
-    // A .glb goes out in glTF's axes (+Y up, the front towards +Z), as it comes in;
-    // an OBJ in the editor's, as the Blender add-on reads it. --flip-y mirrors
+    // A .glb and a .obj both go out in glTF's axes (+Y up, the front towards +Z),
+    // the axes import reads them in by default, so an export imported again gives
+    // the same model. An OBJ of another name goes out in the axes stored, as import
+    // takes it by its name and reads it in the axes it holds. --flip-y mirrors
     // instead, as it always did.
     if (command.exporting.flipY) {
         FlipStoredModelY();
-    } else if (HasExtension(command.output, ".glb")) {
+    } else if (HasExtension(command.output, ".glb") || HasExtension(command.output, ".obj")) {
         zmdtool::TurnStoredModelIntoFileAxes(zmdtool::GLTF_AXES);
     }
     if (command.exporting.scale != 1.0) zmdtool::ScaleStoredModel(command.exporting.scale);
@@ -238,16 +240,18 @@ int RunImport(const ToolCommand& command) {
     SourceMesh mesh;
     if (!ReadSourceModel(command.input, command.reader, &mesh)) return 1;
     // Into the editor's axes: by the file's own (glTF, and FBX and Collada as their
-    // reader leaves them), else with --up, by default z for STL and PLY (Blender
-    // writes them in its own axes). OBJ and the other formats stay in the axes they
-    // hold without --up (the Blender add-on writes OBJ in the editor's). --flip-y
+    // reader leaves them), else with --up, by default y for OBJ (+Y up, the front
+    // towards +Z, as Blender and most programs write it, and as the export and the
+    // Blender add-on write it) and z for STL and PLY (Blender writes them in its own
+    // axes). The other formats stay in the axes they hold without --up. --flip-y
     // mirrors instead, as it always did.
     const bool ownAxes = zmdtool::IsGltfPath(command.input) || HasExtension(command.input, ".fbx") ||
                          HasExtension(command.input, ".dae");
     if (ownAxes && command.upGiven) Warn(command.input + ": the file has axes of its own; --up is not used");
+    const bool yUp = HasExtension(command.input, ".obj");
     const bool zUp = HasExtension(command.input, ".stl") || HasExtension(command.input, ".ply");
-    if (!command.import.flipY && (ownAxes || zUp || command.upGiven)) {
-        const zmdtool::Axis up = command.upGiven ? command.up : zmdtool::Axis::PlusZ;
+    if (!command.import.flipY && (ownAxes || yUp || zUp || command.upGiven)) {
+        const zmdtool::Axis up = command.upGiven ? command.up : yUp ? zmdtool::Axis::PlusY : zmdtool::Axis::PlusZ;
         zmdtool::TurnIntoEditorAxes(mesh, ownAxes ? zmdtool::GLTF_AXES : zmdtool::AxesWithUp(up));
     }
     LoadColourRamps();

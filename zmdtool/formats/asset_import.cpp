@@ -171,6 +171,27 @@ SourceColour Reader::SampleFace(const Texture& texture, const aiMesh* mesh, cons
 bool Reader::Read(std::string* error) {
     int64_t lines = 0;
     int64_t points = 0;
+    // The arrays at their whole size at once: grown a face at a time, each of them
+    // would be copied over and over, and a large model's are tens of megabytes.
+    size_t vertices = 0;
+    size_t faces = 0;
+    size_t corners = 0;
+    for (unsigned m = 0; m < scene_->mNumMeshes; ++m) {
+        const aiMesh* mesh = scene_->mMeshes[m];
+        vertices += mesh->mNumVertices;
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            if (mesh->mFaces[f].mNumIndices >= 3) {
+                ++faces;
+                corners += mesh->mFaces[f].mNumIndices;
+            }
+        }
+    }
+    if (vertices <= UINT32_MAX && corners <= UINT32_MAX) {
+        mesh_->positions.reserve(3 * vertices);
+        mesh_->faceStart.reserve(faces + 1);
+        mesh_->corners.reserve(corners);
+        mesh_->colours.reserve(faces);
+    }
     for (unsigned m = 0; m < scene_->mNumMeshes; ++m) {
         const aiMesh* mesh = scene_->mMeshes[m];
         const uint32_t first = static_cast<uint32_t>(mesh_->VertexCount());

@@ -68,9 +68,12 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
     return true;
 }
 
+// The message goes into the pipe as it is made: the mesh is not copied into one
+// string first.
 [[noreturn]] void Answer(const ReaderOutcome& outcome) {
-    const std::string bytes = EncodeReaderOutcome(outcome);
-    _exit(WriteAll(ANSWER_FD, bytes.data(), bytes.size()) ? 0 : 1);
+    _exit(WriteReaderOutcome(outcome, [](const char* bytes, size_t size) { return WriteAll(ANSWER_FD, bytes, size); })
+              ? 0
+              : 1);
 }
 
 // The answer for memory that ran out, made before the reader starts: when it is

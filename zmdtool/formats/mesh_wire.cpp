@@ -1,6 +1,10 @@
 #include "zmdtool/formats/mesh_wire.h"
 
+#include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 
 namespace zmdtool {
@@ -8,30 +12,61 @@ namespace zmdtool {
 namespace {
 
 // The first bytes of every message, so that stray output is never read as a mesh.
-constexpr char MAGIC[8] = {'z', 'm', 'd', 'm', 'e', 's', 'h', '1'};
+constexpr char MAGIC[8] = {'z', 'm', 'd', 'm', 'e', 's', 'h', '2'};
 
+// Puts the message's bytes through a sink as it goes, gathered in a buffer of its
+// own so that small fields are not sent one at a time; large arrays go to the sink
+// straight from where they lie.
 class Writer {
 public:
+    explicit Writer(const std::function<bool(const char*, size_t)>& sink) : sink_(sink) {}
+
     template <typename T>
     void Put(const T& value) {
         static_assert(std::is_trivially_copyable_v<T>);
-        const char* p = reinterpret_cast<const char*>(&value);
-        bytes_.append(p, sizeof value);
+        PutRaw(reinterpret_cast<const char*>(&value), sizeof value);
     }
     template <typename T>
     void PutArray(const std::vector<T>& values) {
         Put(static_cast<uint64_t>(values.size()));
-        if (!values.empty()) bytes_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+        if (!values.empty()) PutRaw(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
     }
     void PutText(const std::string& text) {
         Put(static_cast<uint64_t>(text.size()));
-        bytes_ += text;
+        PutRaw(text.data(), text.size());
     }
-    void PutRaw(const char* p, size_t n) { bytes_.append(p, n); }
-    std::string& Bytes() { return bytes_; }
+    // Doubles that are floats exactly, as floats.
+    void PutFloats(const std::vector<double>& values) {
+        Put(static_cast<uint64_t>(values.size()));
+        for (const double v : values) Put(static_cast<float>(v));
+    }
+    void PutRaw(const char* p, size_t n) {
+        if (n > sizeof buffer_ - used_) {
+            Flush();
+            if (n >= sizeof buffer_) {
+                good_ = good_ && sink_(p, n);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + used_, p, n);
+        used_ += n;
+    }
+    // False when the sink refused any of the bytes.
+    bool Finish() {
+        Flush();
+        return good_;
+    }
 
 private:
-    std::string bytes_;
+    void Flush() {
+        if (used_ > 0) good_ = good_ && sink_(buffer_, used_);
+        used_ = 0;
+    }
+
+    const std::function<bool(const char*, size_t)>& sink_;
+    char buffer_[1 << 16];
+    size_t used_ = 0;
+    bool good_ = true;
 };
 
 class Reader {
@@ -52,6 +87,19 @@ public:
         values.resize(static_cast<size_t>(count));
         if (count > 0) std::memcpy(values.data(), bytes_.data() + at_, static_cast<size_t>(count) * sizeof(T));
         at_ += static_cast<size_t>(count) * sizeof(T);
+        return true;
+    }
+    // An array of floats, widened to the doubles it holds.
+    bool GetFloats(std::vector<double>& values) {
+        uint64_t count = 0;
+        if (!Get(count) || count > (bytes_.size() - at_) / sizeof(float)) return false;
+        values.resize(static_cast<size_t>(count));
+        for (double& v : values) {
+            float f;
+            std::memcpy(&f, bytes_.data() + at_, sizeof f);
+            at_ += sizeof f;
+            v = f;
+        }
         return true;
     }
     bool GetText(std::string& text) {
@@ -79,35 +127,85 @@ struct WireColour {
 };
 static_assert(sizeof(WireColour) == 32);
 
+// Faces in a row that ask for the same colour, as they travel: a reader gives
+// each face its material's colour, so a mesh of one material is one run.
+struct WireRun {
+    WireColour colour;
+    uint64_t faces;
+};
+static_assert(sizeof(WireRun) == 40);
+
+WireColour ToWire(const SourceColour& c) {
+    WireColour wire{};
+    wire.red = c.red;
+    wire.green = c.green;
+    wire.blue = c.blue;
+    wire.preferred = c.preferred;
+    wire.known = c.known ? 1 : 0;
+    return wire;
+}
+
+bool SameColour(const SourceColour& a, const SourceColour& b) {
+    return std::bit_cast<uint64_t>(a.red) == std::bit_cast<uint64_t>(b.red) &&
+           std::bit_cast<uint64_t>(a.green) == std::bit_cast<uint64_t>(b.green) &&
+           std::bit_cast<uint64_t>(a.blue) == std::bit_cast<uint64_t>(b.blue) && a.preferred == b.preferred &&
+           a.known == b.known;
+}
+
+// Positions travel as floats when every one of them is a float exactly, as those of
+// the Open Asset Import Library are: half the bytes, the same doubles at the end.
+constexpr uint8_t POSITIONS_FLOAT = 4;
+constexpr uint8_t POSITIONS_DOUBLE = 8;
+
+bool AllFloats(const std::vector<double>& values) {
+    for (const double v : values) {
+        if (!(std::fabs(v) <= FLT_MAX)) return false;
+        if (std::bit_cast<uint64_t>(static_cast<double>(static_cast<float>(v))) != std::bit_cast<uint64_t>(v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string EncodeReaderOutcome(const ReaderOutcome& outcome) {
-    Writer w;
+    std::string bytes;
+    WriteReaderOutcome(outcome, [&bytes](const char* p, size_t n) {
+        bytes.append(p, n);
+        return true;
+    });
+    return bytes;
+}
+
+bool WriteReaderOutcome(const ReaderOutcome& outcome, const std::function<bool(const char*, size_t)>& sink) {
+    Writer w(sink);
     w.PutRaw(MAGIC, sizeof MAGIC);
     w.Put(static_cast<uint8_t>(outcome.end));
     w.PutText(outcome.message);
     // Only a whole read carries its mesh; a failed one may have stopped halfway.
     const SourceMesh none;
     const SourceMesh& mesh = outcome.end == ReaderEnd::Read ? outcome.mesh : none;
-    w.PutArray(mesh.positions);
+    if (AllFloats(mesh.positions)) {
+        w.Put(POSITIONS_FLOAT);
+        w.PutFloats(mesh.positions);
+    } else {
+        w.Put(POSITIONS_DOUBLE);
+        w.PutArray(mesh.positions);
+    }
     w.PutArray(mesh.faceStart);
     w.PutArray(mesh.corners);
-    std::vector<WireColour> colours;
-    colours.reserve(mesh.colours.size());
-    for (const SourceColour& c : mesh.colours) {
-        WireColour wire{};
-        wire.red = c.red;
-        wire.green = c.green;
-        wire.blue = c.blue;
-        wire.preferred = c.preferred;
-        wire.known = c.known ? 1 : 0;
-        colours.push_back(wire);
+    std::vector<WireRun> runs;
+    for (size_t f = 0; f < mesh.colours.size(); ++f) {
+        if (f == 0 || !SameColour(mesh.colours[f], mesh.colours[f - 1]))
+            runs.push_back(WireRun{ToWire(mesh.colours[f]), 0});
+        ++runs.back().faces;
     }
-    w.PutArray(colours);
+    w.PutArray(runs);
     w.Put(static_cast<uint64_t>(mesh.warnings.size()));
     for (const std::string& warning : mesh.warnings) w.PutText(warning);
     w.Put(static_cast<uint8_t>(mesh.trianglesOnly ? 1 : 0));
-    return std::move(w.Bytes());
+    return w.Finish();
 }
 
 bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome) {
@@ -119,10 +217,16 @@ bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome) {
     outcome.end = static_cast<ReaderEnd>(end);
     if (!r.GetText(outcome.message)) return false;
     SourceMesh& mesh = outcome.mesh;
-    std::vector<WireColour> colours;
+    uint8_t precision = 0;
+    if (!r.Get(precision)) return false;
+    if (precision == POSITIONS_DOUBLE) {
+        if (!r.GetArray(mesh.positions)) return false;
+    } else if (precision != POSITIONS_FLOAT || !r.GetFloats(mesh.positions)) {
+        return false;
+    }
+    std::vector<WireRun> runs;
     uint64_t warnings = 0;
-    if (!r.GetArray(mesh.positions) || !r.GetArray(mesh.faceStart) || !r.GetArray(mesh.corners) ||
-        !r.GetArray(colours) || !r.Get(warnings)) {
+    if (!r.GetArray(mesh.faceStart) || !r.GetArray(mesh.corners) || !r.GetArray(runs) || !r.Get(warnings)) {
         return false;
     }
     for (uint64_t i = 0; i < warnings; ++i) {
@@ -136,7 +240,7 @@ bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome) {
     // The mesh holds together: whole vertices, one colour per face, faces in order
     // within the corners, corners naming vertices that exist.
     if (mesh.positions.size() % 3 != 0 || mesh.faceStart.empty() || mesh.faceStart.front() != 0 ||
-        mesh.faceStart.back() != mesh.corners.size() || colours.size() != mesh.faceStart.size() - 1) {
+        mesh.faceStart.back() != mesh.corners.size()) {
         return false;
     }
     for (size_t f = 0; f + 1 < mesh.faceStart.size(); ++f) {
@@ -146,15 +250,23 @@ bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome) {
     for (const uint32_t corner : mesh.corners) {
         if (corner >= vertices) return false;
     }
-    mesh.colours.reserve(colours.size());
-    for (const WireColour& wire : colours) {
+    // The runs cover the faces exactly, none of them empty.
+    const uint64_t faces = mesh.faceStart.size() - 1;
+    uint64_t covered = 0;
+    for (const WireRun& run : runs) {
+        if (run.faces == 0 || run.faces > faces - covered) return false;
+        covered += run.faces;
+    }
+    if (covered != faces) return false;
+    mesh.colours.reserve(static_cast<size_t>(faces));
+    for (const WireRun& run : runs) {
         SourceColour c;
-        c.red = wire.red;
-        c.green = wire.green;
-        c.blue = wire.blue;
-        c.preferred = wire.preferred;
-        c.known = wire.known != 0;
-        mesh.colours.push_back(c);
+        c.red = run.colour.red;
+        c.green = run.colour.green;
+        c.blue = run.colour.blue;
+        c.preferred = run.colour.preferred;
+        c.known = run.colour.known != 0;
+        mesh.colours.insert(mesh.colours.end(), static_cast<size_t>(run.faces), c);
     }
     return true;
 }

@@ -2,12 +2,15 @@
 // over a pipe, with the outcome of the read.
 //
 // The bytes are the reader's own machine's (little-endian on every host zmdtool
-// runs on), counts first, each array in full. DecodeReaderOutcome trusts nothing:
+// runs on), counts first, each array in full, but for two: the positions travel as
+// floats when every one is a float exactly, and the face colours as runs of faces
+// in a row of one colour. DecodeReaderOutcome trusts nothing:
 // every count is checked against the bytes that remain, every face against the
-// corners and every corner against the vertices, so a reader that wrote a broken
+// corners, every corner against the vertices and the runs against the faces, so a reader that wrote a broken
 // or short message yields false, never a mesh that reaches outside its arrays.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "zmdtool/mesh/source_mesh.h"
@@ -29,6 +32,10 @@ struct ReaderOutcome {
 
 // The mesh travels only with ReaderEnd::Read.
 std::string EncodeReaderOutcome(const ReaderOutcome& outcome);
+
+// The same bytes, handed to sink piece by piece as they are made, so that a large
+// mesh is never held a second time as its message. False when sink returned false.
+bool WriteReaderOutcome(const ReaderOutcome& outcome, const std::function<bool(const char*, size_t)>& sink);
 
 // False when bytes are not one whole message.
 bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome);

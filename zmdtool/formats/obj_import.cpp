@@ -1,5 +1,6 @@
 #include "zmdtool/formats/obj_import.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -39,6 +40,17 @@ private:
     std::string folder_;
 };
 
+// The lines of a text already in memory, read in place: an istringstream would copy
+// the whole text first, and an OBJ file of a large model is tens of megabytes.
+class TextInPlace : public std::streambuf {
+public:
+    explicit TextInPlace(const std::string& text) {
+        // Only read through: the buffer's get area never writes.
+        char* begin = const_cast<char*>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return std::string();
@@ -50,7 +62,8 @@ std::string FolderOf(const std::string& path) {
 // allowed after them.
 bool CheckVertexLines(const std::string& text, const std::string& path, bool* vertexColours, std::string* error) {
     *vertexColours = false;
-    std::istringstream lines(text);
+    TextInPlace buffer(text);
+    std::istream lines(&buffer);
     std::string line;
     int32_t number = 0;
     while (std::getline(lines, line)) {
@@ -60,11 +73,16 @@ bool CheckVertexLines(const std::string& text, const std::string& path, bool* ve
             (line[at + 1] != ' ' && line[at + 1] != '\t')) {
             continue;
         }
-        std::istringstream words(line.substr(at + 1));
+        // The words after the "v", split where a stream's >> would split them.
+        static const char* const SPACE = " \t\n\v\f\r";
         std::string word;
         int values = 0;
         bool good = true;
-        while (words >> word) {
+        for (size_t from = line.find_first_not_of(SPACE, at + 1); from != std::string::npos;
+             from = line.find_first_not_of(SPACE, from)) {
+            const size_t to = std::min(line.find_first_of(SPACE, from), line.size());
+            word.assign(line, from, to - from);
+            from = to;
             if (word[0] == '#') break;
             double value = 0.0;
             good = good && ParseDecimal(word, &value);
@@ -101,7 +119,8 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
     std::vector<tinyobj::material_t> materials;
     std::string warn;
     std::string err;
-    std::istringstream stream(objText);
+    TextInPlace buffer(objText);
+    std::istream stream(&buffer);
     MaterialBesideObj reader(FolderOf(objPath));
     if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &stream, &reader, false, false)) {
         std::vector<std::string> reasons;
@@ -125,7 +144,16 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
     }
 
     const int vertexTotal = static_cast<int>(attrib.vertices.size() / 3);
-    mesh->positions = attrib.vertices;
+    mesh->positions = std::move(attrib.vertices);
+    size_t faces = 0;
+    size_t corners = 0;
+    for (const tinyobj::shape_t& shape : shapes) {
+        faces += shape.mesh.num_face_vertices.size();
+        corners += shape.mesh.indices.size();
+    }
+    mesh->faceStart.reserve(faces + 1);
+    mesh->colours.reserve(faces);
+    mesh->corners.reserve(corners);
     int32_t faceNumber = 0;
     int32_t lines = 0;
     int32_t points = 0;

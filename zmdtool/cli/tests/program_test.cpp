@@ -88,7 +88,9 @@ TEST(Program, UsageAndBadCommandLinesEndWithStatus2) {
 
 TEST(Program, ImportExportImportGivesBackTheSameModelFile) {
     const fs::path folder = FolderWithCube("cube_chain");
-    ProgramResult r = Zmdtool(folder, {"import", "cube.obj", "CUBE.ZMD"});
+    // The fixture holds the cube in the editor's own axes (-y up); the export is
+    // Y-up, and its import with no axis option turns it back.
+    ProgramResult r = Zmdtool(folder, {"import", "cube.obj", "CUBE.ZMD", "--up", "-y"});
     ASSERT_EQ(r.status, 0) << r.err;
     // Without --scale or --fit the cube (20 wide) is fitted to the start view's 220.
     EXPECT_EQ(r.out,
@@ -395,7 +397,8 @@ TEST(Program, BackToFrontOrderShowsTheNearFaceFromTheStartingCamera) {
     const fs::path folder = FolderWithCube("order");
     // Lit from the camera: the near face (z = -10) at the full shade of green, the
     // far one at the ambient shade 19.
-    const std::vector<std::string> lit = {"--colour", "63", "--shade", "--light", "0,0,-1"};
+    // The fixture holds the cube in the editor's own axes (-y up).
+    const std::vector<std::string> lit = {"--colour", "63", "--shade", "--light", "0,0,-1", "--up", "-y"};
     std::vector<std::string> args = {"import", "cube.obj", "AS_READ.ZMD"};
     args.insert(args.end(), lit.begin(), lit.end());
     ASSERT_EQ(Zmdtool(folder, args).status, 0);

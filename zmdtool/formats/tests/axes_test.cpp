@@ -2,7 +2,7 @@
 // right side and its front, lands in the editor upright (top towards -Y), facing
 // the start camera (front towards -Z) and not mirrored (its right side towards -X,
 // the viewer's left), its faces still wound outward, through every format; and a
-// .glb goes back out in glTF's axes as Blender wrote it.
+// .glb and an OBJ go back out Y-up as Blender wrote them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "model/model_codec.h"
 #include "zmdtool/cli/tests/run_program.h"
 #include "zmdtool/formats/gltf_import.h"
+#include "zmdtool/formats/obj_import.h"
 #include "zmdtool/formats/source_axes.h"
 #include "zmdtool/tests/gltf_validator.h"
 #include "zmdtool/tests/golden.h"
@@ -82,6 +83,7 @@ TEST(Axes, ABlenderShipLandsUprightFacingTheCameraAndNotMirroredThroughEveryForm
         {"marked.dae", {}, 1.0},
         {"marked.stl", {}, 1.0},
         {"marked.ply", {}, 1.0},
+        {"marked.obj", {}, 1.0},  // Y-up by default, as Blender writes OBJ
         {"marked.obj", {"--up", "y"}, 1.0},
         {"marked.stl", {"--up", "z"}, 1.0},
     };
@@ -104,6 +106,8 @@ TEST(Axes, UpSaysWhichAxisIsUpAndFlipYStillMirrorsWithoutATurn) {
     const fs::path folder = FreshFolder("axes-options");
     fs::copy_file(BLENDER / "marked.stl", folder / "marked.stl");
     fs::copy_file(BLENDER / "marked.glb", folder / "marked.glb");
+    fs::copy_file(BLENDER / "marked.obj", folder / "marked.obj");
+    fs::copy_file(BLENDER / "marked.mtl", folder / "marked.mtl");
     struct Case {
         std::vector<std::string> args;
         std::array<double, 3> low, high;
@@ -119,9 +123,16 @@ TEST(Axes, UpSaysWhichAxisIsUpAndFlipYStillMirrorsWithoutATurn) {
         {{"import", "marked.stl", "OUT.ZMD", "--scale", "1", "--flip-y"},
          {-2.25, -1, -1},
          {1, 2.25, 2.25}},  // Y mirrored
+        // Blender's OBJ: top +Y, right -X, front +Z; --up overrides OBJ's Y-up.
+        {{"import", "marked.obj", "OUT.ZMD", "--scale", "1", "--up", "-y"},
+         {-2.25, -1, -1},
+         {1, 2.25, 2.25}},  // as the file holds it
+        {{"import", "marked.obj", "OUT.ZMD", "--scale", "1", "--flip-y"},
+         {-2.25, -2.25, -1},
+         {1, 1, 2.25}},  // Y mirrored, no turn
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[5]);
+        SCOPED_TRACE(c.args[1] + " " + c.args[5]);
         const ProgramResult r = RunProgram(folder, ZMDTOOL_PROGRAM, c.args);
         ASSERT_EQ(r.status, 0) << r.err;
         const Box box = ModelBox(folder / "OUT.ZMD", 1.0);
@@ -157,6 +168,34 @@ TEST(Axes, AGlbGoesBackOutInGltfsAxesAsBlenderWroteIt) {
     const Box want = bounds(blender);
     ExpectBox(bounds(back), want.low, want.high);
     EXPECT_NEAR(want.high[1], 2.25, 1e-4);  // glTF: the top towards +Y
+}
+
+TEST(Axes, AnObjGoesBackOutYUpAsBlenderWroteIt) {
+    const fs::path folder = FreshFolder("axes-back-obj");
+    fs::copy_file(BLENDER / "marked.obj", folder / "marked.obj");
+    fs::copy_file(BLENDER / "marked.mtl", folder / "marked.mtl");
+    ASSERT_EQ(RunProgram(folder, ZMDTOOL_PROGRAM, {"import", "marked.obj", "M.ZMD", "--scale", "1"}).status, 0);
+    ASSERT_EQ(RunProgram(folder, ZMDTOOL_PROGRAM, {"export", "M.ZMD", "back.obj"}).status, 0);
+    SourceMesh blender, back;
+    std::string error;
+    ASSERT_TRUE(ReadObjText(ReadTestFile(folder / "marked.obj"), (folder / "marked.obj").string(), &blender, &error))
+        << error;
+    ASSERT_TRUE(ReadObjText(ReadTestFile(folder / "back.obj"), (folder / "back.obj").string(), &back, &error)) << error;
+    auto bounds = [](const SourceMesh& mesh) {
+        Box box;
+        for (size_t i = 0; i < mesh.positions.size(); ++i) {
+            box.low[i % 3] = std::min(box.low[i % 3], mesh.positions[i]);
+            box.high[i % 3] = std::max(box.high[i % 3], mesh.positions[i]);
+        }
+        return box;
+    };
+    const Box want = bounds(blender);
+    ExpectBox(bounds(back), want.low, want.high);
+    EXPECT_NEAR(want.high[1], 2.25, 1e-4);  // the top towards +Y
+    EXPECT_NEAR(want.high[2], 2.25, 1e-4);  // the front towards +Z
+    // Imported again with no axis option, the export gives the same model file.
+    ASSERT_EQ(RunProgram(folder, ZMDTOOL_PROGRAM, {"import", "back.obj", "B.ZMD", "--scale", "1"}).status, 0);
+    EXPECT_EQ(ReadTestFile(folder / "B.ZMD"), ReadTestFile(folder / "M.ZMD"));
 }
 
 }  // namespace

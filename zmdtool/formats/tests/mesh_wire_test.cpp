@@ -35,9 +35,10 @@ TEST(MeshWire, EveryShorterMessageIsRefused) {
 }
 
 // Where the fields lie in Quad's message: magic 8, end 1, message 8 + 0, then the
-// counts and arrays.
+// counts and arrays (Quad's positions are floats exactly, so they travel as floats
+// after their precision byte).
 constexpr size_t POSITIONS = 8 + 1 + 8;
-constexpr size_t FACE_START = POSITIONS + 8 + 12 * 8;
+constexpr size_t FACE_START = POSITIONS + 1 + 8 + 12 * 4;
 constexpr size_t CORNERS = FACE_START + 8 + 2 * 4;
 
 TEST(MeshWire, AMeshThatDoesNotHoldTogetherIsRefused) {
@@ -67,6 +68,86 @@ TEST(MeshWire, AMeshThatDoesNotHoldTogetherIsRefused) {
     std::string wrongMagic = good;
     wrongMagic[0] = 'Z';
     EXPECT_FALSE(DecodeReaderOutcome(wrongMagic, back));
+}
+
+// Positions that are not floats exactly travel as doubles and come back bit for bit;
+// faces of several colours in turn come back each with its own.
+TEST(MeshWire, DoublesAndColourRunsComeBackAsSent) {
+    ReaderOutcome sent = Quad();
+    SourceMesh& mesh = sent.mesh;
+    mesh.positions[4] = 0.1;
+    mesh.positions[7] = -0.0;
+    for (const uint32_t c : {0u, 1u, 2u, 2u, 3u, 0u, 1u, 3u, 2u}) mesh.corners.push_back(c);
+    mesh.EndFace(SourceColour{0.25, 0.5, 0.75, 3, true});
+    mesh.EndFace(SourceColour{});
+    mesh.EndFace(SourceColour{0.25, 0.5, 0.75, 4, true});
+    const std::string bytes = EncodeReaderOutcome(sent);
+    ReaderOutcome back;
+    ASSERT_TRUE(DecodeReaderOutcome(bytes, back));
+    ASSERT_EQ(back.mesh.positions.size(), mesh.positions.size());
+    EXPECT_EQ(std::memcmp(back.mesh.positions.data(), mesh.positions.data(), mesh.positions.size() * sizeof(double)),
+              0);
+    EXPECT_EQ(back.mesh.corners, mesh.corners);
+    EXPECT_EQ(back.mesh.faceStart, mesh.faceStart);
+    ASSERT_EQ(back.mesh.colours.size(), 4u);
+    const int16_t preferred[] = {3, 3, -1, 4};
+    const bool known[] = {true, true, false, true};
+    for (size_t f = 0; f < 4; ++f) {
+        EXPECT_EQ(back.mesh.colours[f].preferred, preferred[f]) << f;
+        EXPECT_EQ(back.mesh.colours[f].known, known[f]) << f;
+        EXPECT_EQ(back.mesh.colours[f].red, known[f] ? 0.25 : 0.0) << f;
+    }
+    EXPECT_EQ(EncodeReaderOutcome(back), bytes);
+    for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(DecodeReaderOutcome(bytes.substr(0, n), back)) << n;
+}
+
+// Runs that cover fewer or more faces than the mesh has, or none, are refused.
+TEST(MeshWire, ColourRunsThatMissTheFacesAreRefused) {
+    const std::string good = EncodeReaderOutcome(Quad());
+    // After the corners: the count of runs, then one run of 32 bytes of colour and
+    // its count of faces.
+    constexpr size_t RUN_FACES = CORNERS + 8 + 4 * 4 + 8 + 32;
+    uint64_t faces = 0;
+    std::memcpy(&faces, &good[RUN_FACES], sizeof faces);
+    ASSERT_EQ(faces, 1u);
+    for (const uint64_t wrong : {uint64_t(0), uint64_t(2), ~uint64_t(0)}) {
+        std::string bytes = good;
+        std::memcpy(&bytes[RUN_FACES], &wrong, sizeof wrong);
+        ReaderOutcome back;
+        EXPECT_FALSE(DecodeReaderOutcome(bytes, back)) << wrong;
+    }
+    std::string badPrecision = good;
+    badPrecision[POSITIONS] = 5;
+    ReaderOutcome back;
+    EXPECT_FALSE(DecodeReaderOutcome(badPrecision, back));
+}
+
+// A sink that stops taking bytes (a pipe whose reader is gone) makes the writing
+// fail, whether it refuses at once or after a while.
+TEST(MeshWire, ASinkThatRefusesMakesTheWritingFail) {
+    ReaderOutcome sent = Quad();
+    // Positions past the writer's own buffer, so that they go to the sink alone.
+    for (int v = 0; v < 20000; ++v) sent.mesh.AddVertex(v, 0.1 * v, -v);
+    const std::string whole = EncodeReaderOutcome(sent);
+    for (const size_t refuseAfter : {size_t(0), size_t(1), size_t(2)}) {
+        size_t calls = 0;
+        std::string taken;
+        const bool written = zmdtool::WriteReaderOutcome(sent, [&](const char* p, size_t n) {
+            if (calls++ == refuseAfter) return false;
+            taken.append(p, n);
+            return true;
+        });
+        EXPECT_FALSE(written) << refuseAfter;
+        EXPECT_LT(taken.size(), whole.size()) << refuseAfter;
+    }
+    std::string pieces;
+    EXPECT_TRUE(zmdtool::WriteReaderOutcome(sent, [&](const char* p, size_t n) {
+        pieces.append(p, n);
+        return true;
+    }));
+    ReaderOutcome back;
+    ASSERT_TRUE(DecodeReaderOutcome(pieces, back));
+    EXPECT_EQ(back.mesh.VertexCount(), sent.mesh.VertexCount());
 }
 
 }  // namespace
