@@ -27,6 +27,18 @@
 #include "testsupport/child_process.h"
 #include "tools/starmap_synth.h"
 
+using starsift::AxisValue;
+using starsift::BatchOptions;
+using starsift::MakeSearchBox;
+using starsift::RunSettings;
+using starsift::SearchBox;
+using starsift::SearchMethod;
+using starsift::SearchResult;
+using starsift::SearchSectorsBatch;
+using starsift::SectorCount;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -22,6 +22,19 @@
 #include "starsift/files/star_map_files.h"
 #include "starsift/search/sector_search.h"
 
+using starsift::DATA_END_SIZE;
+using starsift::EncodeInt32;
+using starsift::EncodeMappedRecord;
+using starsift::EncodeStarRecord;
+using starsift::FoundLine;
+using starsift::KIND_LETTER_INDEX;
+using starsift::LineBytes;
+using starsift::SlotBytes;
+using starsift::STAR_KIND;
+using starsift::STAR_RECORD_SIZE;
+using starsift::StarIdentifier;
+using starsift::StarRecordBytes;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -27,6 +27,12 @@
 #include "testsupport/child_process.h"
 #include "tools/starmap_synth.h"
 
+using starsift::HostFileServices;
+using starsift::RunScanner;
+using starsift::RunSettings;
+using starsift::ScannerIo;
+using starsift::SearchResult;
+
 namespace {
 
 void SectorSearchWholeBox(benchmark::State& state) {

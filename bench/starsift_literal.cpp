@@ -5,6 +5,8 @@
 
 #include "starsift/host/host_program.h"
 
+using starsift::RunStarsiftProgram;
+
 int main(int argc, char** argv) {
     return RunStarsiftProgram(std::vector<std::string>(argv + 1, argv + argc), SearchSectors);
 }

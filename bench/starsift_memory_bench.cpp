@@ -41,6 +41,23 @@
 #include "starsift/search/sector_search.h"
 #include "starsift/files/star_map_files.h"
 
+using starsift::BoxOrigin;
+using starsift::DATA_END_SIZE;
+using starsift::EncodeInt32;
+using starsift::EncodeStarRecord;
+using starsift::HostFileServices;
+using starsift::KIND_LETTER_INDEX;
+using starsift::MAP_LINE_SIZE;
+using starsift::MAPPED_RECORD_SIZE;
+using starsift::RunScanner;
+using starsift::RunSettings;
+using starsift::ScannerIo;
+using starsift::STAR_KIND;
+using starsift::STAR_RECORD_SIZE;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+using starsift::StarRecordBytes;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -12,6 +12,8 @@
 #include "files/host_replace_file.h"
 #include "display/platform.h"
 
+using files::ReplaceFile;
+
 namespace {
 void OnPngError(png_structp png, png_const_charp message) {
     auto* reason = static_cast<std::string*>(png_get_error_ptr(png));

@@ -10,6 +10,8 @@
 
 #include "files/terminal_text.h"
 
+namespace files {
+
 namespace {
 
 ReadOutcome NotRegular(const std::string& path, mode_t mode, std::string& reason) {
@@ -64,3 +66,5 @@ ReadOutcome ReadRegularFile(const std::string& path, size_t maxBytes, std::vecto
     ::close(fd);
     return ReadOutcome::READ;
 }
+
+}  // namespace files

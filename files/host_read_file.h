@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace files {
+
 enum class ReadOutcome : uint8_t {
     READ,         // bytes holds the file's first bytes, up to the limit
     MISSING,      // nothing is at the path (or a link leads to nothing)
@@ -19,3 +21,5 @@ enum class ReadOutcome : uint8_t {
 // Reads at most maxBytes of the file at path into bytes (empty on anything but
 // READ). Reasons: "cannot read PATH: ..." or "PATH is a FIFO, not a regular file".
 ReadOutcome ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes, std::string& reason);
+
+}  // namespace files

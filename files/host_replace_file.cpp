@@ -14,6 +14,8 @@
 
 #include "files/terminal_text.h"
 
+namespace files {
+
 namespace {
 
 // ---- Temporaries removed when a stop signal ends the process ----
@@ -341,3 +343,5 @@ const char* FileKindText(mode_t mode) {
     if (S_ISSOCK(mode)) return "a socket";
     return "not a plain file";
 }
+
+}  // namespace files

@@ -39,6 +39,8 @@
 #include <cstdint>
 #include <string>
 
+namespace files {
+
 // The file-system calls a replacement makes once the target is decided, as a
 // table of functions so that a test can make any one of them fail. Each returns
 // what its POSIX namesake returns and sets errno on failure.
@@ -101,3 +103,5 @@ bool ReplaceFile(const std::string& path, const void* data, size_t size, std::st
 // What a file of this mode is, in words ("a folder", "a FIFO", ...), for the messages
 // that refuse whatever is not a regular file.
 const char* FileKindText(mode_t mode);
+
+}  // namespace files

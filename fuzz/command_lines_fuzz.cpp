@@ -13,6 +13,11 @@
 #include "starsift/host/host_options.h"
 #include "starsift/run/scanner_settings.h"
 
+using starsift::HostOptions;
+using starsift::ReadHostOptions;
+using starsift::ReadSettings;
+using starsift::RunSettings;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args;
     const std::string input(reinterpret_cast<const char*>(data), size);

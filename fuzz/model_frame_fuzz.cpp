@@ -20,6 +20,8 @@
 #include "fuzz/fuzz_support.h"
 #include "view3d/polygon.h"
 
+using files::fileOps;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -16,6 +16,8 @@
 #include "editor/script/host_headless.h"
 #include "fuzz/fuzz_support.h"
 
+using files::fileOps;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -21,6 +21,36 @@
 #include "starmap/map_check.h"
 #include "starmap/map_list.h"
 
+using starmap::AddToDensity;
+using starmap::ByteSource;
+using starmap::ChartDot;
+using starmap::ChartHtml;
+using starmap::ChartLayout;
+using starmap::ChartPlane;
+using starmap::ChartRequest;
+using starmap::CheckMap;
+using starmap::CheckProblem;
+using starmap::DENSITY_MAX_CELLS;
+using starmap::DOT_RADIUS;
+using starmap::FileBytes;
+using starmap::LayoutChart;
+using starmap::LayoutDensityChart;
+using starmap::MapFiles;
+using starmap::MapReport;
+using starmap::MonospaceWidth;
+using starmap::PlaneBounds;
+using starmap::ProblemLine;
+using starmap::ReadMapReport;
+using starmap::Rect;
+using starmap::ReportRecord;
+using starmap::SourcesOf;
+using starmap::WalkEnd;
+using starmap::WalkMap;
+using starmap::WriteListCsv;
+using starmap::WriteListJson;
+using starmap::WriteListText;
+using starsift::IsStar;
+
 namespace {
 
 bool ValidUtf8(const std::string& s) {

@@ -32,6 +32,10 @@
 #include "starsift/run/scanner_run.h"
 #include "starsift/search/star_search.h"
 
+using starsift::FileServices;
+using starsift::RunScanner;
+using starsift::ScannerIo;
+
 namespace {
 
 const char* const MAP = "STARMAP.BIN";

@@ -15,6 +15,14 @@
 #include "zeb/zeb_run.h"
 #include "zeb/zeb_texts.h"
 
+using zeb::BANNER_TEXTS;
+using zeb::BUFFER_HEADER_TEXT;
+using zeb::FILE_HEADER_TEXT;
+using zeb::HostMessageFiles;
+using zeb::RULE_TEXT;
+using zeb::RunZeb;
+using zeb::ZebOutcome;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -3,6 +3,8 @@
 #include "model/model.h"
 #include "view3d/polygon.h"
 
+using view3d::Vec3f;
+
 void PlaceEye(const Vec3f& origin, float distance) {
     camera.cameraPosition = origin;
     MoveCameraAlongView(-distance);

@@ -13,7 +13,7 @@ constexpr uint8_t BACKGROUND_COLOURS[5] = {0, 32, 230, 120, 191};
 
 // The eye as every frame places it: on origin, then backed off along the view by
 // distance. The angles are the camera's own.
-void PlaceEye(const Vec3f& origin, float distance);
+void PlaceEye(const view3d::Vec3f& origin, float distance);
 
 // Every model polygon in list order in its own colour, the one numbered selected
 // (-1: none) in SELECTED_POLYGON_COLOUR.

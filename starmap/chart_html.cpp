@@ -7,6 +7,8 @@
 
 #include "starmap/text_escape.h"
 
+namespace starmap {
+
 namespace {
 
 std::string Num(double value) {
@@ -242,3 +244,5 @@ std::string ChartHtml(const ChartLayout& l) {
     page += std::string("<script>") + SCRIPT + "</script>\n</body>\n</html>\n";
     return page;
 }
+
+}  // namespace starmap

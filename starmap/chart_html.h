@@ -7,8 +7,12 @@
 
 #include "starmap/chart_layout.h"
 
+namespace starmap {
+
 std::string ChartHtml(const ChartLayout& layout);
 
 // A page for a chart of more stars than the page can show one by one (a density
 // chart): the chart as one picture, the PNG bytes given, embedded in the page.
 std::string ChartPictureHtml(const ChartLayout& layout, const std::string& png);
+
+}  // namespace starmap

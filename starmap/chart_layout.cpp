@@ -5,6 +5,11 @@
 #include <cstdio>
 #include <unordered_map>
 
+using starsift::BoxOrigin;
+using starsift::NameText;
+
+namespace starmap {
+
 namespace {
 
 constexpr double MARGIN_LEFT = 78, MARGIN_RIGHT = 16, MARGIN_TOP = 30, MARGIN_BOTTOM = 44;
@@ -254,3 +259,5 @@ void AddToDensity(ChartLayout& l, const ChartDot& dot) {
     if (count < UINT32_MAX) ++count;
     d.max = std::max(d.max, count);
 }
+
+}  // namespace starmap

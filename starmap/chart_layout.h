@@ -16,6 +16,8 @@
 #include "starmap/command_line.h"
 #include "starmap/map_report.h"
 
+namespace starmap {
+
 constexpr double DOT_RADIUS = 3.0;      // pixels
 constexpr double LABEL_FONT_PX = 11.0;  // names and tick labels
 constexpr double LABEL_GAP = 2.0;       // between a dot and its name
@@ -126,3 +128,5 @@ double MonospaceWidth(const std::string& text);
 // coordinates: from the first sector's coordinate minus 50000 to the last one's
 // plus 81071, Y turned into the command line's sense.
 void BoxRegion(const ScanBox& box, double lo[3], double hi[3]);
+
+}  // namespace starmap

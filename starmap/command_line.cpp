@@ -6,6 +6,10 @@
 
 #include "starsift/run/scanner_settings.h"
 
+using starsift::ReadSettings;
+
+namespace starmap {
+
 const char* const STARMAP_USAGE =
     "usage: starmap [--data-dir DIR] list [--format text|csv|json]\n"
     "       starmap [--data-dir DIR] check\n"
@@ -151,3 +155,5 @@ StarmapOptions ReadStarmapOptions(const std::vector<std::string>& args, const ch
     else return fail("the chart's file name ends in .svg, .png or .html: " + o.out);
     return o;
 }
+
+}  // namespace starmap

@@ -15,6 +15,8 @@
 #include "options/option_table.h"
 #include "starsift/search/sector_search.h"
 
+namespace starmap {
+
 enum class StarmapCommand : uint8_t { None, Help, Version, List, Check, Chart };
 enum class ListFormat : uint8_t { Text, Csv, Json };
 enum class ChartPlane : uint8_t { XZ, XY, YZ };
@@ -45,3 +47,5 @@ std::span<const options::Option> StarmapOptionTable();
 
 // The usage text that --help prints.
 extern const char* const STARMAP_USAGE;
+
+}  // namespace starmap

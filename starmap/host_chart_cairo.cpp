@@ -12,6 +12,8 @@
 #include "starmap/host_files.h"
 #include "starmap/text_escape.h"
 
+namespace starmap {
+
 namespace {
 
 constexpr const char* FONT = "DejaVu Sans Mono";
@@ -225,3 +227,5 @@ bool WriteCairoChart(const ChartLayout& layout, ChartFormat format, const std::s
     }
     return true;
 }
+
+}  // namespace starmap

@@ -5,6 +5,8 @@
 
 #include "starmap/chart_layout.h"
 
+namespace starmap {
+
 // Colours of the chart, 0..255 each: the tests look for the dots by their colour.
 struct ChartRgb {
     uint8_t r, g, b;
@@ -25,3 +27,5 @@ bool WriteCairoChart(const ChartLayout& layout, ChartFormat format, const std::s
 // The chart as PNG bytes in memory, for a page that shows it as a picture; false
 // with `error` set.
 bool CairoChartPng(const ChartLayout& layout, std::string& png, std::string& error);
+
+}  // namespace starmap

@@ -7,6 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+namespace starmap {
+
+using files::AbandonReplacement;
+using files::BeginReplacement;
+using files::CommitReplacement;
+using files::FinishReplacement;
+using files::WriteReplacement;
+
 SourceFile::~SourceFile() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -67,3 +75,5 @@ bool OutputFile::Commit() {
     open_ = false;
     return FinishReplacement(file_, error_) && CommitReplacement(file_, error_);
 }
+
+}  // namespace starmap

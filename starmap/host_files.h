@@ -9,6 +9,8 @@
 #include "files/host_replace_file.h"
 #include "starmap/map_report.h"
 
+namespace starmap {
+
 enum class ReadOutcome { Read, Absent, Failed };
 
 // A file opened read-only and read in pieces (pread), for a walk in batches: the
@@ -52,7 +54,9 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    Replacement file_;
+    files::Replacement file_;
     bool open_ = false;
     std::string error_;
 };
+
+}  // namespace starmap

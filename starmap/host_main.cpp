@@ -19,6 +19,50 @@
 #include "quorin_version.h"
 #include "starsift/run/scanner_run.h"
 
+using starmap::AddToDensity;
+using starmap::ByteSource;
+using starmap::CairoChartPng;
+using starmap::CairoTextWidth;
+using starmap::CHART_DOT_LIMIT;
+using starmap::ChartDot;
+using starmap::ChartFormat;
+using starmap::ChartHtml;
+using starmap::ChartLayout;
+using starmap::ChartPictureHtml;
+using starmap::ChartRequest;
+using starmap::CheckProblem;
+using starmap::CutRecordOffset;
+using starmap::DotOf;
+using starmap::LayoutChartDots;
+using starmap::LayoutDensityChart;
+using starmap::ListFormat;
+using starmap::ListWriter;
+using starmap::MapReport;
+using starmap::MapSources;
+using starmap::MissingFileProblems;
+using starmap::MonospaceWidth;
+using starmap::OutputFile;
+using starmap::PlaneBounds;
+using starmap::ProblemLine;
+using starmap::ReadOutcome;
+using starmap::ReadStarmapOptions;
+using starmap::RecordProblems;
+using starmap::ReleaseChartFonts;
+using starmap::ReportRecord;
+using starmap::SlotState;
+using starmap::SourceFile;
+using starmap::STARMAP_USAGE;
+using starmap::StarmapCommand;
+using starmap::StarmapOptions;
+using starmap::TailProblems;
+using starmap::WalkEnd;
+using starmap::WalkMap;
+using starmap::WriteCairoChart;
+using starsift::DATA_END_SIZE;
+using starsift::DataFilePath;
+using starsift::DecodeInt32;
+using starsift::STAR_RECORD_SIZE;
+
 namespace {
 
 constexpr int STATUS_PROBLEMS = 1;    // check found the files out of step

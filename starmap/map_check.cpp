@@ -6,6 +6,21 @@
 #include "starsift/search/match_window.h"
 #include "starsift/search/sector_search.h"
 
+using starsift::InWindow;
+using starsift::KIND_LETTER_INDEX;
+using starsift::LineBytes;
+using starsift::MakeMatchWindow;
+using starsift::MAP_LINE_SIZE;
+using starsift::MAP_TEXT_WIDTH;
+using starsift::MAPPED_NAME_OFFSET;
+using starsift::MAPPED_RECORD_SIZE;
+using starsift::NameField;
+using starsift::NameText;
+using starsift::STAR_KIND;
+using starsift::StarIdentifier;
+
+namespace starmap {
+
 namespace {
 
 // Built by appends: GCC 12 warns falsely (-Wrestrict) on the string temporaries.
@@ -138,3 +153,5 @@ std::string ProblemLine(const CheckProblem& p) {
     if (p.star < 0) return p.what;
     return "star " + std::to_string(p.star) + " " + Quoted(p.name) + ": " + p.what;
 }
+
+}  // namespace starmap

@@ -11,6 +11,8 @@
 
 #include "starmap/map_report.h"
 
+namespace starmap {
+
 struct CheckProblem {
     int64_t star = -1;  // the star it concerns; -1 for the file as a whole
     std::string name;   // that star's name text
@@ -28,3 +30,5 @@ std::vector<CheckProblem> TailProblems(const MapReport& facts);
 
 // One line: `star K "NAME": WHAT`, or `WHAT` for a whole file; no line break.
 std::string ProblemLine(const CheckProblem& problem);
+
+}  // namespace starmap

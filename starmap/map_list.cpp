@@ -6,6 +6,12 @@
 
 #include "starmap/text_escape.h"
 
+using starsift::NameField;
+using starsift::NameText;
+using starsift::STAR_RECORD_SIZE;
+
+namespace starmap {
+
 namespace {
 
 bool HoldsPosition(const ReportRecord& r) { return r.star >= 0 && r.slot.state == SlotState::Found; }
@@ -159,3 +165,5 @@ void WriteList(ListFormat format, const MapReport& report, std::ostream& out) {
 void WriteListText(const MapReport& report, std::ostream& out) { WriteList(ListFormat::Text, report, out); }
 void WriteListCsv(const MapReport& report, std::ostream& out) { WriteList(ListFormat::Csv, report, out); }
 void WriteListJson(const MapReport& report, std::ostream& out) { WriteList(ListFormat::Json, report, out); }
+
+}  // namespace starmap

@@ -10,6 +10,8 @@
 #include "starmap/command_line.h"
 #include "starmap/map_report.h"
 
+namespace starmap {
+
 // The CSV columns, in order.
 constexpr const char* LIST_CSV_COLUMNS[] = {"record",     "offset",   "kind",     "star",      "name",
                                             "identifier", "slot",     "x",        "y",         "z",
@@ -33,3 +35,5 @@ private:
     std::ostream& out_;
     bool first_ = true;
 };
+
+}  // namespace starmap

@@ -7,6 +7,28 @@
 
 #include "starsift/search/sector_search.h"
 
+using starsift::DATA_END_SIZE;
+using starsift::DecodeInt32;
+using starsift::DecodeMappedRecord;
+using starsift::DecodeStarRecord;
+using starsift::FoundLine;
+using starsift::IsStar;
+using starsift::KIND_LETTER_INDEX;
+using starsift::LineBytes;
+using starsift::MAP_LINE_SIZE;
+using starsift::MAP_TEXT_WIDTH;
+using starsift::MAPPED_RECORD_SIZE;
+using starsift::NameField;
+using starsift::NameText;
+using starsift::PlaceholderLine;
+using starsift::PlaceholderSlot;
+using starsift::SlotHoldsName;
+using starsift::STAR_RECORD_SIZE;
+using starsift::StarPosition;
+using starsift::StarRecordBytes;
+
+namespace starmap {
+
 namespace {
 
 SlotView ViewSlot(bool exists, const uint8_t* bytes, int64_t present, const NameField& name) {
@@ -276,3 +298,5 @@ const char* LineStateName(LineState state) {
     }
     return "";
 }
+
+}  // namespace starmap

@@ -18,6 +18,8 @@
 #include "starsift/search/sector_search.h"
 #include "starsift/files/star_map_files.h"
 
+namespace starmap {
+
 using FileBytes = std::vector<uint8_t>;
 
 // The three files as read; a result file that does not exist is empty here.
@@ -50,7 +52,7 @@ struct SectorCoords {
 struct SlotView {
     SlotState state = SlotState::Missing;
     int32_t bytes_present = 0;           // of the slot's 44 bytes
-    SlotBytes bytes{};                   // zero beyond bytes_present
+    starsift::SlotBytes bytes{};         // zero beyond bytes_present
     MappedRecord mapped;                 // decoded from bytes
     std::optional<SectorCoords> sector;  // Found: the sector of the 100000 grid whose star it is
 };
@@ -58,8 +60,8 @@ struct SlotView {
 struct LineView {
     LineState state = LineState::Missing;
     int32_t bytes_present = 0;
-    LineBytes bytes{};      // blanks beyond bytes_present
-    StarPosition position;  // Found: the position the line gives
+    starsift::LineBytes bytes{};      // blanks beyond bytes_present
+    starsift::StarPosition position;  // Found: the position the line gives
 };
 
 struct ReportRecord {
@@ -120,12 +122,12 @@ std::optional<int64_t> CutRecordOffset(int64_t length, int32_t data_end);
 MapReport ReadMapReport(const MapFiles& files);
 
 // The 100000-grid sector whose PlaceStar gives exactly this position, if any.
-std::optional<SectorCoords> SectorOf(const StarPosition& position);
+std::optional<SectorCoords> SectorOf(const starsift::StarPosition& position);
 
 // The line the slot stands for, as the scanner writes it: a slot with a name
 // gives the found-star line of that name and position, a placeholder slot the
 // placeholder line of the star's own name. Nothing for a missing or partial slot.
-std::optional<LineBytes> RebuiltLine(const SlotView& slot, const NameField& star_name);
+std::optional<starsift::LineBytes> RebuiltLine(const SlotView& slot, const starsift::NameField& star_name);
 
 // The kind letter of a record, the letter itself when printable, else 0xNN.
 std::string KindText(const StarRecord& record);
@@ -135,3 +137,5 @@ std::string NumberText(double value);
 
 const char* SlotStateName(SlotState state);
 const char* LineStateName(LineState state);
+
+}  // namespace starmap

@@ -5,6 +5,8 @@
 
 #include "files/terminal_text.h"
 
+namespace starmap {
+
 namespace {
 
 bool IsUtf8(std::string_view s) {
@@ -63,3 +65,5 @@ std::string CsvField(std::string_view bytes) {
     }
     return field + "\"";
 }
+
+}  // namespace starmap

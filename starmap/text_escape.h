@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace starmap {
+
 std::string Utf8Text(std::string_view bytes);
 
 // Utf8Text safe to print on a terminal: its control characters shown as \xNN
@@ -18,3 +20,5 @@ std::string JsonString(std::string_view bytes);
 // An RFC 4180 field of Utf8Text(bytes): quoted, with doubled quotes, when it holds
 // a comma, a quote, a line break, a control character or a leading or trailing blank.
 std::string CsvField(std::string_view bytes);
+
+}  // namespace starmap

@@ -22,7 +22,7 @@ namespace source_view {
 using Point = std::array<double, 3>;
 using Triangle = std::array<Point, 3>;
 
-struct Camera {
+struct Orbit {
     double yaw = 0.0, pitch = 0.0, distance = 300.0;  // degrees, world units
 };
 
@@ -67,7 +67,7 @@ inline std::vector<Triangle> LoadTriangles(const std::string& path, double size,
 
 // Camera space (right, down, depth) of a world point for the camera looking at
 // the origin.
-inline Point ToCamera(const Camera& camera, const Point& p) {
+inline Point ToCamera(const Orbit& camera, const Point& p) {
     const double yaw = camera.yaw * 3.14159265358979323846 / 180.0;
     const double pitch = camera.pitch * 3.14159265358979323846 / 180.0;
     const Point right = {std::cos(yaw), 0.0, std::sin(yaw)};
@@ -83,7 +83,7 @@ inline Point ToCamera(const Camera& camera, const Point& p) {
 // 35..285, rows 10..190) inside the projected triangle; triangles with a corner
 // nearer than depth 1 are left out.
 template <typename Fill>
-void FillTriangle(const Camera& camera, const Triangle& t, Fill fill) {
+void FillTriangle(const Orbit& camera, const Triangle& t, Fill fill) {
     double sx[3], sy[3], depth[3];
     for (int k = 0; k < 3; ++k) {
         const Point c = ToCamera(camera, t[k]);
@@ -113,7 +113,7 @@ void FillTriangle(const Camera& camera, const Triangle& t, Fill fill) {
 }
 
 // 320 x 200 bytes, 1 where the model covers the pixel.
-inline std::vector<uint8_t> Silhouette(const std::vector<Triangle>& triangles, const Camera& camera) {
+inline std::vector<uint8_t> Silhouette(const std::vector<Triangle>& triangles, const Orbit& camera) {
     std::vector<uint8_t> mask(WIDTH * HEIGHT, 0);
     for (const Triangle& t : triangles) FillTriangle(camera, t, [&](int x, int y, double) { mask[y * WIDTH + x] = 1; });
     return mask;
@@ -121,7 +121,7 @@ inline std::vector<uint8_t> Silhouette(const std::vector<Triangle>& triangles, c
 
 // A picture of 320 x 200 RGB pixels: every triangle in one grey, lit by its
 // normal from light (towards the light), nearest triangle on top.
-inline std::vector<uint8_t> Shaded(const std::vector<Triangle>& triangles, const Camera& camera, Point light) {
+inline std::vector<uint8_t> Shaded(const std::vector<Triangle>& triangles, const Orbit& camera, Point light) {
     std::vector<uint8_t> rgb(WIDTH * HEIGHT * 3, 0);
     std::vector<double> nearest(WIDTH * HEIGHT, INFINITY);
     const double length = std::sqrt(light[0] * light[0] + light[1] * light[1] + light[2] * light[2]);

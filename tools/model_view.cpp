@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     double fit = 100.0;
     bool flipY = false;
     int scale = 1;
-    source_view::Camera camera;
+    source_view::Orbit camera;
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;

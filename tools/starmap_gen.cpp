@@ -12,6 +12,9 @@
 #include "starsift/run/scanner_settings.h"
 #include "tools/starmap_synth.h"
 
+using starsift::ReadSettings;
+using starsift::RunSettings;
+
 namespace {
 
 int Usage() {

@@ -7,6 +7,17 @@
 
 #include "starsift/files/star_map_files.h"
 
+using starsift::BoxOrigin;
+using starsift::DATA_END_SIZE;
+using starsift::EncodeInt32;
+using starsift::EncodeStarRecord;
+using starsift::KIND_LETTER_INDEX;
+using starsift::NameField;
+using starsift::STAR_KIND;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+using starsift::StarRecordBytes;
+
 namespace {
 
 constexpr double CHECK_MARGIN = 2 * ID_SCALE;

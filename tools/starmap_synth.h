@@ -28,7 +28,7 @@ struct SynthStar {
     double star_id = 0.0;
     bool inside = false;
     int32_t sector_x = 0, sector_y = 0, sector_z = 0;
-    StarPosition position;
+    starsift::StarPosition position;
 };
 
 struct SynthMap {

@@ -4,9 +4,11 @@
 
 #include "view3d/rounding.h"
 
+using view3d::RoundToInt32;
+
 Camera camera;
 
-const ViewWindowEdges ViewWindow = {35, 285, 10, 190, 35.0f, 285.0f, 10.0f, 190.0f};
+const view3d::ViewWindowEdges ViewWindow = {35, 285, 10, 190, 35.0f, 285.0f, 10.0f, 190.0f};
 
 int32_t projectedX = 0;
 int32_t projectedY = 0;

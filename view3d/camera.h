@@ -3,11 +3,15 @@
 #pragma once
 #include <cstdint>
 
+namespace view3d {
+
 struct Vec3f {
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
 };
+
+}  // namespace view3d
 
 constexpr double DEG_TO_RAD = 0.017453292519943295;
 constexpr float SCREEN_CENTRE_X = 160.0f;
@@ -15,7 +19,7 @@ constexpr float SCREEN_CENTRE_Y = 100.0f;
 
 // Default member values are the state at program start (all angles 0).
 struct Camera {
-    Vec3f cameraPosition;
+    view3d::Vec3f cameraPosition;
     float yaw = 0.0f;    // degrees, about world Y
     float pitch = 0.0f;  // degrees, about the camera's horizontal axis, after yaw
     float roll = 0.0f;   // degrees, in the screen plane; the editor keeps it 0
@@ -31,12 +35,17 @@ struct Camera {
 
 extern Camera camera;
 
+namespace view3d {
+
 // Edges of the screen rectangle the 3D view may cover, as integers and as floats.
 struct ViewWindowEdges {
     int32_t left, right, top, bottom;
     float leftF, rightF, topF, bottomF;
 };
-extern const ViewWindowEdges ViewWindow;  // 35, 285, 10, 190
+
+}  // namespace view3d
+
+extern const view3d::ViewWindowEdges ViewWindow;  // 35, 285, 10, 190
 
 extern int32_t projectedX;  // screen column and row of the last point ProjectPoint
 extern int32_t projectedY;  // found in front of the eye

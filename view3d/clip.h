@@ -12,6 +12,8 @@
 // Clip never writes more than `capacity` vertices.
 #pragma once
 
+namespace view3d {
+
 constexpr int ClipCapacity(int inputCapacity) { return inputCapacity + inputCapacity / 2; }
 
 // `inside(v)` tells whether a vertex is inside; `cross(m, i)` gives the crossing
@@ -51,3 +53,5 @@ inline float Carry(float t, float oInside, float oOutside) {
     const float moved = t * delta;
     return oInside + moved;
 }
+
+}  // namespace view3d

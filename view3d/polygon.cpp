@@ -7,6 +7,14 @@
 #include "view3d/rounding.h"
 #include "view3d/row_fill.h"
 
+using view3d::Carry;
+using view3d::Clip;
+using view3d::ClipCapacity;
+using view3d::CrossingParameter;
+using view3d::FillRows;
+using view3d::PaintRow;
+using view3d::RoundToInt32;
+
 namespace {
 
 struct CameraCorner {

@@ -9,6 +9,8 @@
 #include <xmmintrin.h>
 #endif
 
+namespace view3d {
+
 inline int32_t RoundToInt32(float value) {
 #if defined(__SSE__)
     // One conversion instruction in the current rounding mode, which the program
@@ -19,3 +21,5 @@ inline int32_t RoundToInt32(float value) {
     return static_cast<int32_t>(std::nearbyint(value));
 #endif
 }
+
+}  // namespace view3d

@@ -9,6 +9,8 @@
 #include "display/display.h"
 #include "view3d/polygon.h"
 
+namespace view3d {
+
 namespace {
 
 // Stores the colour into row[from .. to]; nothing when to < from. Short spans are
@@ -206,3 +208,5 @@ void FillRows(int32_t minY, int32_t maxY, int32_t minX, int32_t maxX, uint8_t co
 void PaintRow(int32_t y, int32_t from, int32_t to, uint8_t colour) {
     Paint(FrameBuffer + RowOffsets[y], from, to, colour);
 }
+
+}  // namespace view3d

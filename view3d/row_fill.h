@@ -8,7 +8,11 @@
 #pragma once
 #include <cstdint>
 
+namespace view3d {
+
 void FillRows(int32_t minY, int32_t maxY, int32_t minX, int32_t maxX, uint8_t colour);
 
 // Paints columns from .. to of row y, both included; nothing when to < from.
 void PaintRow(int32_t y, int32_t from, int32_t to, uint8_t colour);
+
+}  // namespace view3d

@@ -4,8 +4,12 @@
 #pragma once
 #include "zeb/zeb_run.h"
 
+namespace zeb {
+
 // The value of ZEB_IN_GAME, or null when it is not set.
 const char* HostInGameSetting();
 
 // Operations on "../data/<name>" through the host's file system.
 MessageFileOps HostMessageFiles();
+
+}  // namespace zeb

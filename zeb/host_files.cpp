@@ -38,6 +38,17 @@
 #include "files/terminal_text.h"
 #include "zeb/host.h"
 
+namespace zeb {
+
+using files::AbandonReplacement;
+using files::BeginReplacement;
+using files::CommitReplacement;
+using files::FinishReplacement;
+using files::PlaceNewFile;
+using files::PlaceOutcome;
+using files::Replacement;
+using files::WriteReplacement;
+
 namespace {
 
 constexpr const char* DATA_FOLDER = "../data";
@@ -222,3 +233,5 @@ bool AppendOnce(std::string_view name, std::string_view bytes, std::string& reas
 }  // namespace
 
 MessageFileOps HostMessageFiles() { return {CreateNew, AppendOnce}; }
+
+}  // namespace zeb

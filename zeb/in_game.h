@@ -3,7 +3,11 @@
 // means ZEB was started some other way.
 #pragma once
 
+namespace zeb {
+
 constexpr const char* IN_GAME_VARIABLE = "ZEB_IN_GAME";
+
+}  // namespace zeb
 
 // True only when setting is exactly "1"; setting is null when the variable is unset.
 bool IsInGame(const char* setting);

@@ -7,6 +7,11 @@
 #include "zeb/in_game.h"
 #include "zeb/zeb_run.h"
 
+using zeb::HostInGameSetting;
+using zeb::HostMessageFiles;
+using zeb::RunZeb;
+using zeb::ZebOutcome;
+
 int main(int argc, char** argv) {
     const std::vector<std::string_view> words(argv + 1, argv + argc);
     const ZebOutcome outcome = RunZeb(IsInGame(HostInGameSetting()), words, HostMessageFiles());

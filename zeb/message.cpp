@@ -2,6 +2,8 @@
 
 #include "zeb/zeb_texts.h"
 
+namespace zeb {
+
 std::string JoinMessage(std::span<const std::string_view> words) {
     std::string message;
     for (size_t i = 0; i < words.size(); ++i) {
@@ -28,3 +30,5 @@ std::string BufferEntryBytes(std::string_view message) {
     entry += message;
     return ToTextFileBytes(entry);
 }
+
+}  // namespace zeb

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace zeb {
+
 // The words joined with " " between each two; empty when there are none.
 std::string JoinMessage(std::span<const std::string_view> words);
 
@@ -20,3 +22,5 @@ std::string MessageFileBytes(std::string_view message);
 
 // The bytes one message adds to the buffer file: a line break, then the message.
 std::string BufferEntryBytes(std::string_view message);
+
+}  // namespace zeb

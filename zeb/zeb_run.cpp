@@ -4,6 +4,8 @@
 #include "zeb/message.h"
 #include "zeb/zeb_texts.h"
 
+namespace zeb {
+
 namespace {
 
 std::string Banner() {
@@ -42,3 +44,5 @@ ZebOutcome RunZeb(bool inGame, std::span<const std::string_view> words, const Me
     console += safetext::TerminalText(message);
     return {console, 0, ""};
 }
+
+}  // namespace zeb

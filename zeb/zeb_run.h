@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace zeb {
+
 constexpr std::string_view MESSAGE_FILE_NAME = "ZEB.TXT";
 constexpr std::string_view BUFFER_FILE_NAME = "ZEBBUFF.TXT";
 
@@ -39,3 +41,5 @@ struct ZebOutcome {
 };
 
 ZebOutcome RunZeb(bool inGame, std::span<const std::string_view> words, const MessageFileOps& files);
+
+}  // namespace zeb

@@ -4,6 +4,8 @@
 #pragma once
 #include <string_view>
 
+namespace zeb {
+
 constexpr std::string_view BANNER_TEXTS[] = {
     "\nOrder of Roaming Voidskiff Aviators (O.R.V.A)\n",
     "-------------------------------------------------------------\n",
@@ -21,3 +23,5 @@ constexpr std::string_view BUFFER_ERROR_TEXT =
     "ERROR: CANNOT ADD TO BUFFER FILE (ZEBBUFF.TXT). TWO INSTANCES OF ZEB RUNNING AT ONCE?";
 constexpr std::string_view MESSAGE_FILE_ERROR_TEXT =
     "ERROR: CANNOT WRITE TO ZEB.TXT. TWO INSTANCES OF ZEB RUNNING AT ONCE?";
+
+}  // namespace zeb

@@ -8,6 +8,10 @@
 #include "files/host_read_file.h"
 #include "files/host_replace_file.h"
 
+using files::ReadOutcome;
+using files::ReadRegularFile;
+using files::ReplaceFile;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,10 @@
 #include "files/host_read_file.h"
 #include "files/host_replace_file.h"
 
+using files::ReadOutcome;
+using files::ReadRegularFile;
+using files::ReplaceFile;
+
 namespace {
 
 // The file's identity and change time as they stand after the read. Its length is

@@ -141,7 +141,9 @@ bool BeforeFrame() {
 int RunWindow(const Options& options) {
     StartProgram();
     display::WindowSettings settings;
-    settings.title = Title(false);
+    // The model's name joins the title with the first frame, once the model file
+    // has been read: a title naming the file tells that the editor holds it.
+    settings.title = "FACETINE";
     settings.scale = options.scale;
     settings.aspect = options.aspect;
     settings.fullscreen = options.fullscreen;

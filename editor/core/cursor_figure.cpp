@@ -3,6 +3,8 @@
 #include "editor/core/editor_state.h"
 #include "view3d/polygon.h"
 
+using view3d::Vec3f;
+
 uint8_t CursorFigureColour() {
     const int16_t base =
         editor.cursorColourMode == 1 ? editor.cursorColour : static_cast<int16_t>(editor.cursorColour + 64);

@@ -7,14 +7,14 @@
 #include "view3d/camera.h"
 
 struct EditorState {
-    Vec3f cursorPos;            // the 3D cursor
-    Vec3f previousCursorPos;    // cursor just before the current key was read
-    int16_t cursorStep = 5;     // 1..5 world units per cursor key
-    int16_t cursorColour = 32;  // colour of new polygons
+    view3d::Vec3f cursorPos;          // the 3D cursor
+    view3d::Vec3f previousCursorPos;  // cursor just before the current key was read
+    int16_t cursorStep = 5;           // 1..5 world units per cursor key
+    int16_t cursorColour = 32;        // colour of new polygons
     int16_t cursorColourMode = 0;
-    int16_t pointerX = 160;  // mouse pointer, 0..319
-    int16_t pointerY = 100;  // 0..199
-    Vec3f cameraOrigin;      // the point the camera orbits
+    int16_t pointerX = 160;      // mouse pointer, 0..319
+    int16_t pointerY = 100;      // 0..199
+    view3d::Vec3f cameraOrigin;  // the point the camera orbits
     float cameraDistance = 300.0f;
     int16_t selectedPolygon = -1;
     int16_t selectedVertexPolygon = -1;

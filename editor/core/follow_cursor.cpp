@@ -5,6 +5,8 @@
 #include "editor/core/editor_state.h"
 #include "model/model.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 bool SamePoint(const Vec3f& a, const Vec3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }

@@ -4,6 +4,8 @@
 #include "editor/core/editor_state.h"
 #include "model/model.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 // One polygon lifted out of the storage: all four slots, its count and colour.

@@ -18,6 +18,8 @@
 #include "editor/core/model_file.h"
 #include "files/host_replace_file.h"
 
+using files::ReplaceFile;
+
 namespace {
 
 enum class Outcome { Continue, LoopEnded, Failed };

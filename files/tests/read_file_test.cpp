@@ -12,6 +12,9 @@
 
 #include "testsupport/file_tree.h"
 
+using files::ReadOutcome;
+using files::ReadRegularFile;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -25,6 +25,17 @@
 #include "testsupport/failing_file_ops.h"
 #include "testsupport/file_tree.h"
 
+using files::AbandonReplacement;
+using files::BeginReplacement;
+using files::FileOps;
+using files::fileOps;
+using files::FinishReplacement;
+using files::PlaceNewFile;
+using files::PlaceOutcome;
+using files::ReplaceFile;
+using files::Replacement;
+using files::WriteReplacement;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -17,6 +17,9 @@
 
 #include "testsupport/file_tree.h"
 
+using files::fileOps;
+using files::ReplaceFile;
+
 namespace {
 
 namespace fs = std::filesystem;

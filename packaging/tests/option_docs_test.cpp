@@ -15,6 +15,9 @@
 #include "starmap/command_line.h"
 #include "starsift/host/host_options.h"
 
+using starmap::StarmapOptionTable;
+using starsift::StarsiftOptionTable;
+
 namespace {
 
 struct Program {

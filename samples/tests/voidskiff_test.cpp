@@ -18,6 +18,8 @@
 #include "testsupport/child_process.h"
 #include "view3d/camera.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 namespace fs = std::filesystem;

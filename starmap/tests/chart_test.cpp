@@ -20,6 +20,33 @@
 #include "testsupport/file_tree.h"
 #include "testsupport/rgb_png.h"
 
+using starmap::AddToDensity;
+using starmap::CairoChartPng;
+using starmap::CairoTextWidth;
+using starmap::CHART_DOT_RGB;
+using starmap::ChartDensity;
+using starmap::ChartDot;
+using starmap::ChartFormat;
+using starmap::ChartHtml;
+using starmap::ChartLabel;
+using starmap::ChartLayout;
+using starmap::ChartPlane;
+using starmap::ChartRequest;
+using starmap::DOT_RADIUS;
+using starmap::LABEL_GAP;
+using starmap::LayoutChart;
+using starmap::LayoutDensityChart;
+using starmap::MapReport;
+using starmap::MonospaceWidth;
+using starmap::PlaneBounds;
+using starmap::ReadMapReport;
+using starmap::Rect;
+using starmap::ReleaseChartFonts;
+using starmap::ReportRecord;
+using starmap::SlotState;
+using starmap::WriteCairoChart;
+using starsift::RunSettings;
+
 using namespace map_fixture;
 
 namespace {

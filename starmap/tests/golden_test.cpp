@@ -15,6 +15,8 @@
 #include "testsupport/file_tree.h"
 #include "testsupport/golden.h"
 
+using starmap::MapFiles;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -4,6 +4,11 @@
 
 #include "starmap/tests/map_fixture.h"
 
+using starmap::CheckMap;
+using starmap::CheckProblem;
+using starmap::MapReport;
+using starmap::ProblemLine;
+
 using namespace map_fixture;
 
 namespace {

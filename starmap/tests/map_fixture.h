@@ -24,14 +24,14 @@ using star_map_bytes::ZeroSlot;
 
 inline Bytes Line(const std::string& text) { return text + Bytes(60 - text.size(), ' ') + "\r\n"; }
 
-inline FileBytes ToFile(const Bytes& b) { return FileBytes(b.begin(), b.end()); }
+inline starmap::FileBytes ToFile(const Bytes& b) { return starmap::FileBytes(b.begin(), b.end()); }
 
-inline MapReport Report(const Bytes& map, std::optional<Bytes> slots, std::optional<Bytes> lines) {
-    MapFiles files;
+inline starmap::MapReport Report(const Bytes& map, std::optional<Bytes> slots, std::optional<Bytes> lines) {
+    starmap::MapFiles files;
     files.map = ToFile(map);
     if (slots) files.slots = ToFile(*slots);
     if (lines) files.lines = ToFile(*lines);
-    return ReadMapReport(files);
+    return starmap::ReadMapReport(files);
 }
 
 // Identifier of the star at this position, as the search computes it.

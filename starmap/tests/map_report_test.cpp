@@ -5,6 +5,23 @@
 #include "starmap/tests/map_fixture.h"
 #include "starsift/run/star_map_walk.h"
 
+using starmap::KindText;
+using starmap::LineState;
+using starmap::MapReport;
+using starmap::RebuiltLine;
+using starmap::ReportRecord;
+using starmap::SectorCoords;
+using starmap::SectorOf;
+using starmap::SlotState;
+using starsift::FileServices;
+using starsift::ForEachStar;
+using starsift::LineBytes;
+using starsift::NameField;
+using starsift::NameText;
+using starsift::ResultFile;
+using starsift::StarPosition;
+using starsift::WalkFiles;
+
 using namespace map_fixture;
 
 namespace {

@@ -10,6 +10,18 @@
 #include "starmap/map_list.h"
 #include "starmap/tests/map_fixture.h"
 
+using starmap::ByteSource;
+using starmap::ListFormat;
+using starmap::ListWriter;
+using starmap::MapFiles;
+using starmap::MapReport;
+using starmap::MapSources;
+using starmap::ReadMapReport;
+using starmap::ReportRecord;
+using starmap::SourcesOf;
+using starmap::WalkEnd;
+using starmap::WalkMap;
+
 namespace {
 
 using namespace map_fixture;

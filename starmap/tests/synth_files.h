@@ -8,23 +8,23 @@
 
 namespace synth_files {
 
-inline MapFiles ScannedFiles(const SynthMap& map) {
-    MapFiles files;
+inline starmap::MapFiles ScannedFiles(const SynthMap& map) {
+    starmap::MapFiles files;
     files.map = map.bytes;
     files.slots.emplace();
     files.lines.emplace();
     for (const SynthStar& s : map.stars) {
-        NameField name{};
+        starsift::NameField name{};
         std::copy(s.name.begin(), s.name.end(), name.begin());
-        name[KIND_LETTER_INDEX] = STAR_KIND;
-        SlotBytes slot = PlaceholderSlot();
-        LineBytes line = PlaceholderLine(name);
+        name[starsift::KIND_LETTER_INDEX] = starsift::STAR_KIND;
+        starsift::SlotBytes slot = starsift::PlaceholderSlot();
+        starsift::LineBytes line = starsift::PlaceholderLine(name);
         if (s.inside) {
             MappedRecord m;
             m.pos_x = s.position.px, m.pos_y = s.position.py, m.pos_z = s.position.pz;
             m.name_field = name;
-            slot = EncodeMappedRecord(m);
-            line = FoundLine(name, m.pos_x, m.pos_y, m.pos_z);
+            slot = starsift::EncodeMappedRecord(m);
+            line = starsift::FoundLine(name, m.pos_x, m.pos_y, m.pos_z);
         }
         files.slots->insert(files.slots->end(), slot.begin(), slot.end());
         files.lines->insert(files.lines->end(), line.begin(), line.end());
@@ -34,7 +34,7 @@ inline MapFiles ScannedFiles(const SynthMap& map) {
 
 inline SynthOptions TryOutOptions(int32_t inside = 100, int32_t outside = 100) {
     SynthOptions o;
-    o.box = RunSettings{}.box;
+    o.box = starsift::RunSettings{}.box;
     o.inside = inside;
     o.outside = outside;
     return o;

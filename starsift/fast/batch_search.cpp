@@ -8,6 +8,8 @@
 #include "starsift/fast/search_box.h"
 #include "starsift/fast/pass_plans.h"
 
+namespace starsift {
+
 namespace {
 
 std::vector<int32_t> LiveStars(const std::vector<MatchWindow>& windows) {
@@ -32,7 +34,11 @@ SearchMethod Choose(const PassInputs& in) {
 
 }  // namespace
 
+}  // namespace starsift
+
 int32_t (*HostGrantedProcessors)() = nullptr;
+
+namespace starsift {
 
 int32_t ResolveThreadCount(int32_t threads) {
     // More threads than processors only take turns on them.
@@ -98,3 +104,5 @@ bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t coun
     };
     return RunPass(*plan, count, in.stars, ResolveThreadCount(options.threads), pass_hooks);
 }
+
+}  // namespace starsift

@@ -19,6 +19,8 @@
 #include "starsift/fast/pass_runner.h"
 #include "starsift/search/sector_search.h"
 
+namespace starsift {
+
 enum class SearchMethod : uint8_t { Automatic, Scan, Pruned };
 
 struct BatchOptions {
@@ -56,6 +58,8 @@ SearchEstimate EstimateSearch(const ScanBox& box, const double* star_ids, int32_
 // the machine; 0: the processors this process is granted (HostGrantedProcessors),
 // every processor when the host sets none.
 int32_t ResolveThreadCount(int32_t threads);
+
+}  // namespace starsift
 
 // Set by the host: how many processors the process may run on.
 extern int32_t (*HostGrantedProcessors)();

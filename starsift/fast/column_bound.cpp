@@ -5,6 +5,8 @@
 
 #include "starsift/fast/placement_column.h"
 
+namespace starsift {
+
 ProductBounds BoundsOf(const MatchWindow& w) {
     // fl(id) lies within a relative 1e-15 of px * py * pz * 1e-15; the bound is
     // monotone in the window's edges, so widening them relatively is safe.
@@ -80,3 +82,5 @@ void BoundColumnBlock(KernelIsa isa, const ColumnBlock& block, const ProductBoun
 #endif
     BoundColumnBlockPortable(block, stars, count, lanes_per_star);
 }
+
+}  // namespace starsift

@@ -12,6 +12,8 @@
 #include "starsift/search/match_window.h"
 #include "starsift/fast/sector_kernel.h"
 
+namespace starsift {
+
 struct ProductBounds {
     double low = 0.0, high = 0.0;  // every match has low <= px * py * pz <= high
 };
@@ -54,3 +56,5 @@ constexpr double ROW_MARGIN = 1e-6;       // in rows
 constexpr double PY_LOWEST = -2147483650.0, PY_HIGHEST = 2147483650.0;
 constexpr double ROWS_PER_PY = 1e-5;           // one row per 100000 of py
 constexpr double ROWS_PER_WRAP = 42949.67296;  // 2^32 * 1e-5
+
+}  // namespace starsift

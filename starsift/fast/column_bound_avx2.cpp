@@ -5,6 +5,8 @@
 #include "starsift/fast/column_bound.h"
 #include "starsift/search/sector_search.h"
 
+namespace starsift {
+
 namespace {
 
 // std::min(a, b) is (b < a) ? b : a, which _mm256_min_pd(b, a) computes exactly;
@@ -85,3 +87,5 @@ void BoundColumnBlockAvx2(const ColumnBlock& block, const ProductBounds* stars, 
         lanes_per_star[s] =
             uint8_t((CandidateLanes(lo, stars[s], last) | CandidateLanes(hi, stars[s], last) << 4) & lanes);
 }
+
+}  // namespace starsift

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace starsift {
+
 namespace {
 
 constexpr uint64_t KEYS_PER_WINDOW_MAX = 64;
@@ -113,3 +115,5 @@ const WindowIndex& IndexForStars(const WindowIndex& all, size_t all_count, const
     few = BuildWindowIndex(windows, stars, false);
     return few;
 }
+
+}  // namespace starsift

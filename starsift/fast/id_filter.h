@@ -19,6 +19,8 @@
 
 #include "starsift/search/match_window.h"
 
+namespace starsift {
+
 constexpr int32_t DIRECT_WINDOWS_MAX = 4;
 // Five float roundings (px * 1e-15, py, pz and two products) stay within
 // 5 * 2^-24 < 3e-7 of the exact product; the float64 identifier within 1e-15.
@@ -106,3 +108,5 @@ void ForEachCandidate(const WindowIndex& index, double id, Visit visit) {
     }
     for (; lo != index.keyed.end() && (*lo >> 32) == key; ++lo) visit(int32_t(uint32_t(*lo)));
 }
+
+}  // namespace starsift

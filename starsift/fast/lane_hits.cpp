@@ -1,5 +1,7 @@
 #include "starsift/fast/lane_hits.h"
 
+namespace starsift {
+
 namespace {
 
 struct HitContext {
@@ -76,3 +78,5 @@ void ScanColumn(const LaneTarget& target, const IdFilter& filter, uint32_t i, ui
     if (full > 0) run(j_begin, int32_t(full), 0xFFu);
     if (rest > 0) run(j_begin + full * KERNEL_LANES, 1, (1u << rest) - 1);
 }
+
+}  // namespace starsift

@@ -13,6 +13,8 @@
 #include "starsift/fast/pass_runner.h"
 #include "starsift/fast/sector_kernel.h"
 
+namespace starsift {
+
 struct LaneTarget {
     const SearchBox* box = nullptr;
     const std::vector<MatchWindow>* windows = nullptr;
@@ -29,3 +31,5 @@ void ScanRowBlock(const LaneTarget& target, const IdFilter& filter, uint32_t i, 
 // Sectors (i, j, k) for j in [j_begin, j_end) of one column with its constants.
 void ScanColumn(const LaneTarget& target, const IdFilter& filter, uint32_t i, uint32_t k, const PlacementColumn& column,
                 uint32_t j_begin, uint32_t j_end);
+
+}  // namespace starsift

@@ -11,6 +11,8 @@
 #include "starsift/fast/pass_runner.h"
 #include "starsift/fast/sector_kernel.h"
 
+namespace starsift {
+
 struct PassInputs {
     SearchBox box;
     const std::vector<MatchWindow>* windows = nullptr;  // one per star of the batch
@@ -36,3 +38,5 @@ double PrunedPassNanoseconds(const SearchBox& box, size_t star_count);
 
 // Z of the box whose column has no bound (its pz interval holds 0 or wraps).
 bool WholeColumnZ(int32_t Z);
+
+}  // namespace starsift

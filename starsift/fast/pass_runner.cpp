@@ -5,6 +5,8 @@
 
 #include "starsift/fast/worker_pool.h"
 
+namespace starsift {
+
 namespace {
 
 constexpr uint64_t NO_MATCH = UINT64_MAX;
@@ -140,3 +142,5 @@ bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t
     if (hooks.progress) hooks.progress(s.progress);
     return true;
 }
+
+}  // namespace starsift

@@ -24,6 +24,8 @@
 #include "starsift/search/match_window.h"
 #include "starsift/fast/search_box.h"
 
+namespace starsift {
+
 struct ChunkMatch {
     int32_t star = 0;
     uint64_t order = 0;  // visit order of the matching sector
@@ -65,3 +67,5 @@ public:
 // are not searched. Returns false when stopped before every listed star settled.
 bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t>& stars, int32_t threads,
              const PassHooks& hooks);
+
+}  // namespace starsift

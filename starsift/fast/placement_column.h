@@ -7,6 +7,8 @@
 
 #include "starsift/search/sector_search.h"
 
+namespace starsift {
+
 struct PlacementColumn {
     int32_t px = 0;         // 0: no sector of the column holds a star
     int32_t py_offset = 0;  // py = Y + py_offset
@@ -39,3 +41,5 @@ inline bool PlaceInColumn(const PlacementColumn& c, int32_t Y, StarPosition& sta
     star = {c.px, py, pz};
     return true;
 }
+
+}  // namespace starsift

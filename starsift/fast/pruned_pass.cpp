@@ -9,6 +9,8 @@
 #include "starsift/fast/lane_hits.h"
 #include "starsift/fast/pass_plans.h"
 
+namespace starsift {
+
 namespace {
 
 constexpr uint32_t SCALAR_ROWS_MAX = 16;  // longer candidate ranges go through the kernel
@@ -150,3 +152,5 @@ double PrunedPassNanoseconds(const SearchBox& box, size_t star_count) {
 }
 
 std::unique_ptr<PassPlan> MakePrunedPass(const PassInputs& inputs) { return std::make_unique<PrunedPass>(inputs); }
+
+}  // namespace starsift

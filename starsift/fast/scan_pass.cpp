@@ -4,6 +4,8 @@
 #include "starsift/fast/lane_hits.h"
 #include "starsift/fast/pass_plans.h"
 
+namespace starsift {
+
 namespace {
 
 constexpr uint64_t CHUNK_SECTORS_MIN = 1u << 14;
@@ -66,3 +68,5 @@ double ScanPassNanoseconds(const SearchBox& box, size_t star_count) {
 }
 
 std::unique_ptr<PassPlan> MakeScanPass(const PassInputs& inputs) { return std::make_unique<ScanPass>(inputs); }
+
+}  // namespace starsift

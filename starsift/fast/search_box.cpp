@@ -1,5 +1,7 @@
 #include "starsift/fast/search_box.h"
 
+namespace starsift {
+
 SearchBox MakeSearchBox(const ScanBox& box) {
     SearchBox b;
     b.x0 = uint32_t(BoxOrigin(box.x_origin, box.x_range));
@@ -10,3 +12,5 @@ SearchBox MakeSearchBox(const ScanBox& box) {
     b.nz = uint16_t(box.z_range);
     return b;
 }
+
+}  // namespace starsift

@@ -7,6 +7,8 @@
 
 #include "starsift/search/sector_search.h"
 
+namespace starsift {
+
 struct SearchBox {
     uint32_t x0 = 0, y0 = 0, z0 = 0;  // first sector coordinate of each axis
     uint32_t nx = 0, ny = 0, nz = 0;  // sectors along each axis
@@ -34,3 +36,5 @@ inline SectorIndex DecodeVisitOrder(const SearchBox& b, uint64_t order) {
     s.i = uint32_t(row / b.ny);
     return s;
 }
+
+}  // namespace starsift

@@ -12,6 +12,8 @@
 
 #include "starsift/fast/id_filter.h"
 
+namespace starsift {
+
 constexpr int32_t KERNEL_LANES = 8;
 
 struct LaneBlock {
@@ -36,3 +38,5 @@ void ScanLaneBlock(KernelIsa isa, const LaneBlock& block, const IdFilter& filter
 
 void ScanLaneBlockPortable(const LaneBlock& block, const IdFilter& filter, HitSink sink, void* context);
 void ScanLaneBlockAvx2(const LaneBlock& block, const IdFilter& filter, HitSink sink, void* context);
+
+}  // namespace starsift

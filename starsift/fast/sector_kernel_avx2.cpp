@@ -5,6 +5,8 @@
 #include "starsift/fast/sector_kernel.h"
 #include "starsift/search/sector_search.h"
 
+namespace starsift {
+
 namespace {
 
 enum FilterMode { ONE_WINDOW, DIRECT_WINDOWS, KEYED_WINDOWS };
@@ -84,3 +86,5 @@ void ScanLaneBlockAvx2(const LaneBlock& block, const IdFilter& filter, HitSink s
     else if (filter.direct_count == 1) Scan<ONE_WINDOW>(block, filter, sink, context);
     else if (filter.direct_count > 1) Scan<DIRECT_WINDOWS>(block, filter, sink, context);
 }
+
+}  // namespace starsift

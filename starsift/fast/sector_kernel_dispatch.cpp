@@ -1,5 +1,7 @@
 #include "starsift/fast/sector_kernel.h"
 
+namespace starsift {
+
 KernelIsa BestKernelIsa() {
 #if defined(__x86_64__) || defined(__i386__)
     static const KernelIsa best = __builtin_cpu_supports("avx2") ? KernelIsa::Avx2 : KernelIsa::Portable;
@@ -20,3 +22,5 @@ void ScanLaneBlock(KernelIsa isa, const LaneBlock& block, const IdFilter& filter
 #endif
     ScanLaneBlockPortable(block, filter, sink, context);
 }
+
+}  // namespace starsift

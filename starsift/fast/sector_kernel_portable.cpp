@@ -1,6 +1,8 @@
 #include "starsift/fast/sector_kernel.h"
 #include "starsift/search/sector_search.h"
 
+namespace starsift {
+
 void ScanLaneBlockPortable(const LaneBlock& block, const IdFilter& filter, HitSink sink, void* context) {
     int32_t py[KERNEL_LANES];
     for (int32_t l = 0; l < KERNEL_LANES; ++l) py[l] = block.py[l];
@@ -15,3 +17,5 @@ void ScanLaneBlockPortable(const LaneBlock& block, const IdFilter& filter, HitSi
         if (hits != 0) sink(context, t, hits);
     }
 }
+
+}  // namespace starsift

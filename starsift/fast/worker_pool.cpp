@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace starsift {
+
 namespace {
 
 struct WorkerPool {
@@ -61,3 +63,5 @@ void RunOnWorkers(int32_t helpers, const std::function<void()>& job) {
     p.open_slots = 0;
     p.idle.wait(lock, [&] { return p.running == 0; });
 }
+
+}  // namespace starsift

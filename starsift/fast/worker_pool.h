@@ -8,4 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace starsift {
+
 void RunOnWorkers(int32_t helpers, const std::function<void()>& job);
+
+}  // namespace starsift

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace starsift {
+
 class FileServices {
 public:
     using Handle = int;  // NO_FILE when an open fails
@@ -55,3 +57,5 @@ public:
     virtual bool Close(Handle file) = 0;
     virtual bool Remove(const std::string& path) = 0;
 };
+
+}  // namespace starsift

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+namespace starsift {
+
 int32_t DecodeInt32(const uint8_t* bytes) {
     const uint32_t u =
         uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -123,3 +125,5 @@ SlotWrites ApplySlotRules(StarOutcome outcome, const MappedRecord& record, bool 
     if (kinds.slot) writes.slot = found ? EncodeMappedRecord(record) : PlaceholderSlot();
     return writes;
 }
+
+}  // namespace starsift

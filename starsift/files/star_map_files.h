@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace starsift {
+
 constexpr int32_t DATA_END_SIZE = 4;  // the int32 at the start of STARMAP.BIN
 constexpr int32_t STAR_RECORD_SIZE = 32;
 constexpr int32_t NAME_FIELD_SIZE = 24;
@@ -26,16 +28,20 @@ using StarRecordBytes = std::array<uint8_t, STAR_RECORD_SIZE>;
 using SlotBytes = std::array<uint8_t, MAPPED_RECORD_SIZE>;
 using LineBytes = std::array<uint8_t, MAP_LINE_SIZE>;
 
+}  // namespace starsift
+
 struct StarRecord {
     double star_id = 0.0;
-    NameField name_field{};
+    starsift::NameField name_field{};
 };
 
 struct MappedRecord {
     int32_t pos_x = 0, pos_y = 0, pos_z = 0;
     int32_t search_status = 0;
-    NameField name_field{};  // the four reserved bytes before it are always zero
+    starsift::NameField name_field{};  // the four reserved bytes before it are always zero
 };
+
+namespace starsift {
 
 int32_t DecodeInt32(const uint8_t* bytes);
 void EncodeInt32(int32_t value, uint8_t* bytes);
@@ -93,3 +99,5 @@ SlotWriteKinds SlotRuleKinds(StarOutcome outcome, bool slot_present, bool line_p
 // only when all its bytes are in the file; a missing one is written whole,
 // never skipped, so no result file is ever left with a gap.
 SlotWrites ApplySlotRules(StarOutcome outcome, const MappedRecord& record, bool slot_present, bool line_present);
+
+}  // namespace starsift

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-namespace processors {
+namespace starsift {
 
 namespace {
 
@@ -38,4 +38,4 @@ std::optional<std::string> UnifiedCgroupPath(const std::string& proc_self_cgroup
     return std::nullopt;
 }
 
-}  // namespace processors
+}  // namespace starsift

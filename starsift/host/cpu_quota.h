@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace processors {
+namespace starsift {
 
 // The processors a quota allows, ceil(quota / period), at least 1; nothing when
 // the text sets no limit ("max") or cannot be read.
@@ -17,4 +17,4 @@ std::optional<int32_t> CpuMaxLimit(const std::string& cpu_max);
 // nothing when the process is in no cgroup v2 hierarchy.
 std::optional<std::string> UnifiedCgroupPath(const std::string& proc_self_cgroup);
 
-}  // namespace processors
+}  // namespace starsift

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace starsift {
+
 namespace {
 
 FileServices::OpenFailure FailureOf(int error) {
@@ -163,3 +165,5 @@ bool HostFileServices::Close(Handle file) {
 }
 
 bool HostFileServices::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+}  // namespace starsift

@@ -8,7 +8,9 @@
 #pragma once
 #include "starsift/files/file_services.h"
 
-class HostFileServices : public FileServices {
+namespace starsift {
+
+class HostFileServices : public starsift::FileServices {
 public:
     Handle OpenReadOnly(const std::string& path) override;
     Handle OpenReadWrite(const std::string& path) override;
@@ -29,3 +31,5 @@ private:
     OpenFailure last_failure_ = OpenFailure::None;
     int last_errno_ = 0;
 };
+
+}  // namespace starsift

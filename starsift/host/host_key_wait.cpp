@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace starsift {
+
 namespace {
 
 // The terminal's settings while the wait has them changed, for the signal handler.
@@ -55,3 +57,5 @@ void WaitForKey(int fd) {
     for (int i = 0; i < 4; ++i) sigaction(stop_signals[i], &previous[i], nullptr);
     g_terminal_fd = -1;
 }
+
+}  // namespace starsift

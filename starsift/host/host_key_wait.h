@@ -4,4 +4,8 @@
 // of input or an error continues as well.
 #pragma once
 
+namespace starsift {
+
 void WaitForKey(int fd);
+
+}  // namespace starsift

@@ -4,6 +4,8 @@
 
 #include "options/option_table.h"
 
+namespace starsift {
+
 namespace {
 
 constexpr int MAX_THREADS = 4096;
@@ -64,3 +66,5 @@ HostOptions ReadHostOptions(const std::vector<std::string>& args, const char* en
     if (!have_data_dir && env_data_dir) result.data_dir = env_data_dir;
     return result;
 }
+
+}  // namespace starsift

@@ -10,6 +10,8 @@
 
 #include "options/option_table.h"
 
+namespace starsift {
+
 struct HostOptions {
     bool help = false;     // --help: the usage on standard output, nothing else
     bool version = false;  // --version
@@ -26,3 +28,5 @@ HostOptions ReadHostOptions(const std::vector<std::string>& args, const char* en
 // The options above as a table: the usage's option list, the manual page and the
 // completion are made from it or checked against it.
 std::span<const options::Option> StarsiftOptionTable();
+
+}  // namespace starsift

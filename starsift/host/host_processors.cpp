@@ -11,7 +11,7 @@
 #include "starsift/host/cpu_quota.h"
 #include "starsift/fast/batch_search.h"
 
-namespace processors {
+namespace starsift {
 
 namespace {
 
@@ -89,4 +89,4 @@ int32_t GrantedProcessorCount() {
 
 void UseGrantedProcessors() { HostGrantedProcessors = Granted; }
 
-}  // namespace processors
+}  // namespace starsift

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace processors {
+namespace starsift {
 
 int32_t GrantedProcessorCount();
 
@@ -19,4 +19,4 @@ std::optional<int32_t> CgroupProcessorLimit(const std::string& mount_root, const
 // Makes the fast engine's default thread count the granted processors.
 void UseGrantedProcessors();
 
-}  // namespace processors
+}  // namespace starsift

@@ -13,7 +13,10 @@
 #include "starsift/fast/search_box.h"
 #include "starsift/run/scan_plan.h"
 #include "starsift/run/scanner_run.h"
+#include "files/terminal_text.h"
 #include "quorin_version.h"
+
+namespace starsift {
 
 namespace {
 
@@ -36,7 +39,7 @@ constexpr size_t HELP_COLUMN = 19;
 int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& search, const ProgramSeams& seams) {
     const HostOptions options = ReadHostOptions(args, std::getenv("QUORIN_DATA_DIR"));
     if (!options.error.empty()) {
-        std::cerr << "starsift: " << options.error << "\n" << USAGE;
+        std::cerr << "starsift: " << safetext::TerminalText(options.error) << "\n" << USAGE;
         return 2;
     }
     if (options.help) {
@@ -48,7 +51,7 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
         return 0;
     }
     // By default the search runs on the processors this process is granted.
-    processors::UseGrantedProcessors();
+    starsift::UseGrantedProcessors();
     HostFileServices files;
     if (options.plan) return PrintPlan(options.positional, files, options.data_dir, options.threads, std::cout);
     // On a terminal, arguments read otherwise than they say are named before the
@@ -81,3 +84,5 @@ int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& s
     }
     return status;
 }
+
+}  // namespace starsift

@@ -10,9 +10,11 @@
 #include "starsift/fast/batch_search.h"
 #include "starsift/search/star_search.h"
 
+namespace starsift {
+
 // What a host that runs the program over several processes puts in its place.
 struct ProgramSeams {
-    BatchSearchFunction search_batch;  // the fast engine's batches searched elsewhere; empty: here
+    starsift::BatchSearchFunction search_batch;  // the fast engine's batches searched elsewhere; empty: here
     // When the run was stopped, before the process ends by the stop signal: a
     // status to return instead, or -1 to end by the signal.
     std::function<int()> stopped;
@@ -20,4 +22,7 @@ struct ProgramSeams {
 
 // args excludes the program name. Returns the exit status, or ends the process by
 // the stop signal that ended the run.
-int RunStarsiftProgram(const std::vector<std::string>& args, const StarSearch& search, const ProgramSeams& seams = {});
+int RunStarsiftProgram(const std::vector<std::string>& args, const starsift::StarSearch& search,
+                       const ProgramSeams& seams = {});
+
+}  // namespace starsift

@@ -7,6 +7,8 @@
 #include <memory>
 #include <unistd.h>
 
+namespace starsift {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -128,3 +130,5 @@ ProgressHooks TerminalProgress(int fd, const std::string& heading) {
     };
     return hooks;
 }
+
+}  // namespace starsift

@@ -12,12 +12,16 @@
 
 #include "starsift/run/scanner_run.h"
 
+namespace starsift {
+
 // Hooks that draw on fd when it is a terminal; empty hooks otherwise. `heading`,
 // when not empty, is the line written before the first bar.
-ProgressHooks TerminalProgress(int fd, const std::string& heading = "");
+starsift::ProgressHooks TerminalProgress(int fd, const std::string& heading = "");
 
 // The line that ends a whole search of `seconds`.
 std::string DoneLine(int32_t found, int32_t not_found, double seconds);
 
 // The bar's text for the given progress after `seconds` of searching.
-std::string ProgressLine(const SearchProgress& p, double seconds);
+std::string ProgressLine(const starsift::SearchProgress& p, double seconds);
+
+}  // namespace starsift

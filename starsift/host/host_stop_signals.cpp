@@ -3,6 +3,8 @@
 #include <csignal>
 #include <unistd.h>
 
+namespace starsift {
+
 namespace {
 
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
@@ -41,3 +43,5 @@ void EndByStopSignal() {
     std::raise(s);
     _exit(128 + s);
 }
+
+}  // namespace starsift

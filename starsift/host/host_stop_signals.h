@@ -5,6 +5,8 @@
 #pragma once
 #include <atomic>
 
+namespace starsift {
+
 const std::atomic<bool>& StopFlag();
 
 void InstallStopSignals();
@@ -14,3 +16,5 @@ int StopSignalNumber();
 
 // The default action of the signal that raised the flag (SIGINT if none did).
 [[noreturn]] void EndByStopSignal();
+
+}  // namespace starsift

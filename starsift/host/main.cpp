@@ -9,10 +9,12 @@
 #include "starsift/mpi/host_mpi_program.h"
 #endif
 
+using starsift::RunStarsiftProgram;
+
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef STARSIFT_WITH_MPI
-    if (rank_run::StartedAsRanks(std::getenv("OMPI_COMM_WORLD_SIZE"))) return rank_run::RunStarsiftRanks(args);
+    if (starsift::StartedAsRanks(std::getenv("OMPI_COMM_WORLD_SIZE"))) return starsift::RunStarsiftRanks(args);
 #endif
     return RunStarsiftProgram(args, {});
 }

@@ -1,6 +1,6 @@
 #include "starsift/mpi/batch_dispenser.h"
 
-namespace rank_run {
+namespace starsift {
 
 ItemRange BatchDispenser::Next() {
     const int64_t left = int64_t(items_) - next_;
@@ -12,4 +12,4 @@ ItemRange BatchDispenser::Next() {
     return range;
 }
 
-}  // namespace rank_run
+}  // namespace starsift

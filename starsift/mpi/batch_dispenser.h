@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-namespace rank_run {
+namespace starsift {
 
 struct ItemRange {
     int32_t first = 0;  // index of the first item of the batch
@@ -30,4 +30,4 @@ private:
     int32_t next_ = 0;
 };
 
-}  // namespace rank_run
+}  // namespace starsift

@@ -2,7 +2,7 @@
 
 #include <mpi.h>
 
-namespace rank_run {
+namespace starsift {
 
 std::string MpiErrorText(int code) {
     char text[MPI_MAX_ERROR_STRING] = {};
@@ -11,4 +11,4 @@ std::string MpiErrorText(int code) {
     return std::string(text, size_t(length));
 }
 
-}  // namespace rank_run
+}  // namespace starsift

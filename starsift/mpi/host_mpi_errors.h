@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-namespace rank_run {
+namespace starsift {
 
 std::string MpiErrorText(int code);
 
-}  // namespace rank_run
+}  // namespace starsift

@@ -15,7 +15,7 @@
 #include "starsift/mpi/host_mpi_search.h"
 #include "starsift/mpi/host_mpi_worker.h"
 
-namespace rank_run {
+namespace starsift {
 
 namespace {
 
@@ -61,7 +61,7 @@ int RunStarsiftRanks(const std::vector<std::string>& args) {
     if (rank != 0) {
         // The command line rank 0 reads, for its --threads; rank 0 reports its errors.
         const HostOptions options = ReadHostOptions(args, nullptr);
-        processors::UseGrantedProcessors();
+        starsift::UseGrantedProcessors();
         const int status = RunSearchRank(options.error.empty() ? options.threads : 0);
         MPI_Finalize();
         return status;
@@ -95,4 +95,4 @@ int RunStarsiftRanks(const std::vector<std::string>& args) {
     return status;
 }
 
-}  // namespace rank_run
+}  // namespace starsift

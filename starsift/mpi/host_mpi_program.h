@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace rank_run {
+namespace starsift {
 
 // Whether this process is one of two or more ranks that mpirun started (Open
 // MPI's OMPI_COMM_WORLD_SIZE).
@@ -25,4 +25,4 @@ bool StartedAsRanks(const char* world_size);
 // status, or ends the process by the stop signal that stopped rank 0's run.
 int RunStarsiftRanks(const std::vector<std::string>& args);
 
-}  // namespace rank_run
+}  // namespace starsift

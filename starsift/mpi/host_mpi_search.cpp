@@ -13,7 +13,7 @@
 #include "starsift/mpi/slab_search.h"
 #include "starsift/search/match_window.h"
 
-namespace rank_run {
+namespace starsift {
 
 namespace {
 
@@ -227,4 +227,4 @@ void RankSearch::EndRanks() {
     for (int32_t rank = 1; rank < ranks_; ++rank) MPI_Send(nullptr, 0, MPI_BYTE, rank, TAG_END, MPI_COMM_WORLD);
 }
 
-}  // namespace rank_run
+}  // namespace starsift

@@ -23,7 +23,7 @@
 
 #include "starsift/fast/batch_search.h"
 
-namespace rank_run {
+namespace starsift {
 
 // Message tags between rank 0 and the others.
 constexpr int TAG_BATCH = 1;    // rank 0 to a rank: a batch to search
@@ -34,8 +34,8 @@ constexpr int TAG_FAILED = 4;   // a rank to rank 0: it cannot search (the text 
 class RankSearch {
 public:
     explicit RankSearch(int32_t ranks) : ranks_(ranks) {}
-    bool Search(const ScanBox& box, const double* star_ids, int32_t count, SearchResult* results,
-                const BatchOptions& options, const BatchHooks& hooks);
+    bool Search(const ScanBox& box, const double* star_ids, int32_t count, starsift::SearchResult* results,
+                const starsift::BatchOptions& options, const starsift::BatchHooks& hooks);
     // Ends every other rank's loop; called once, when the run is over.
     void EndRanks();
     // Why the search ended early when a rank failed; empty otherwise.
@@ -48,4 +48,4 @@ private:
     bool abandoned_ = false;  // a search ended with batches still out
 };
 
-}  // namespace rank_run
+}  // namespace starsift

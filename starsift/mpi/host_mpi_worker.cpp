@@ -10,7 +10,7 @@
 #include "starsift/mpi/host_mpi_search.h"
 #include "starsift/mpi/rank_messages.h"
 
-namespace rank_run {
+namespace starsift {
 
 namespace {
 
@@ -99,4 +99,4 @@ int RunSearchRank(int32_t threads) {
     }
 }
 
-}  // namespace rank_run
+}  // namespace starsift

@@ -6,10 +6,10 @@
 #pragma once
 #include <cstdint>
 
-namespace rank_run {
+namespace starsift {
 
 // threads: the --threads value (0: the processors this rank is granted). Returns
 // the exit status: 0 when rank 0 ended the run, 1 when MPI failed.
 int RunSearchRank(int32_t threads);
 
-}  // namespace rank_run
+}  // namespace starsift

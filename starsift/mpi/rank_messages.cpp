@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace rank_run {
+namespace starsift {
 
 namespace {
 
@@ -109,4 +109,4 @@ bool DecodeResults(const std::vector<uint8_t>& bytes, size_t expected, std::vect
     return true;
 }
 
-}  // namespace rank_run
+}  // namespace starsift

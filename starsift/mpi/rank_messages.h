@@ -12,11 +12,11 @@
 
 #include "starsift/fast/batch_search.h"
 
-namespace rank_run {
+namespace starsift {
 
 struct StarBatch {
     ScanBox box;
-    SearchMethod method = SearchMethod::Automatic;
+    starsift::SearchMethod method = starsift::SearchMethod::Automatic;
     bool portable_kernel = false;
     std::vector<double> star_ids;
 };
@@ -24,9 +24,9 @@ struct StarBatch {
 std::vector<uint8_t> EncodeBatch(const StarBatch& batch);
 bool DecodeBatch(const std::vector<uint8_t>& bytes, StarBatch& batch, std::string& reason);
 
-std::vector<uint8_t> EncodeResults(const std::vector<SearchResult>& results);
+std::vector<uint8_t> EncodeResults(const std::vector<starsift::SearchResult>& results);
 // `expected`: the number of stars of the batch these results answer.
-bool DecodeResults(const std::vector<uint8_t>& bytes, size_t expected, std::vector<SearchResult>& results,
+bool DecodeResults(const std::vector<uint8_t>& bytes, size_t expected, std::vector<starsift::SearchResult>& results,
                    std::string& reason);
 
-}  // namespace rank_run
+}  // namespace starsift

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace rank_run {
+namespace starsift {
 
 namespace {
 
@@ -102,4 +102,4 @@ void SlabSearch::PartDone(int32_t index, const std::vector<int32_t>& stars, cons
     }
 }
 
-}  // namespace rank_run
+}  // namespace starsift

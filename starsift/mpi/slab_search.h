@@ -17,7 +17,7 @@
 #include "starsift/mpi/batch_dispenser.h"
 #include "starsift/search/sector_search.h"
 
-namespace rank_run {
+namespace starsift {
 
 // The scan box whose sectors are the X slabs first_slab .. first_slab + slabs - 1
 // of box, Y and Z as in box: false when no centre gives it.
@@ -37,8 +37,8 @@ public:
     bool NextPart(BoxPart& part);
     // The results of part `index`, for its stars in its order; the stars whose
     // results are final now are added to `settled`.
-    void PartDone(int32_t index, const std::vector<int32_t>& stars, const std::vector<SearchResult>& results,
-                  std::vector<std::pair<int32_t, SearchResult>>& settled);
+    void PartDone(int32_t index, const std::vector<int32_t>& stars, const std::vector<starsift::SearchResult>& results,
+                  std::vector<std::pair<int32_t, starsift::SearchResult>>& settled);
     // Every star settled.
     bool AllSettled() const { return settled_count_ == int32_t(settled_.size()); }
     // No part is left to hand out (the box is handed out, or every star has a match).
@@ -61,10 +61,10 @@ private:
     uint64_t slabs_done_ = 0;
     int32_t slabs_handed_ = 0;
     std::vector<int32_t> match_part_;  // the first part known to hold the star's match; -1: none
-    std::vector<SearchResult> match_;
+    std::vector<starsift::SearchResult> match_;
     std::vector<bool> settled_;
     int32_t settled_count_ = 0;
     int32_t unmatched_ = 0;  // stars without a known match
 };
 
-}  // namespace rank_run
+}  // namespace starsift

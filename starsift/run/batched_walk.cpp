@@ -11,6 +11,8 @@
 #include "starsift/run/safe_text.h"
 #include "starsift/run/scanner_texts.h"
 
+namespace starsift {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -491,3 +493,5 @@ int32_t BatchStarsFor(const ScanBox& box) {
 BatchedWalk WalkBatched(WalkFiles& w, const ScannerIo& io, const RunSettings& settings, Counters& counts) {
     return Walk(w, io, settings, counts).Run();
 }
+
+}  // namespace starsift

@@ -19,6 +19,8 @@
 #include "starsift/run/scanner_run.h"
 #include "starsift/run/star_map_walk.h"
 
+namespace starsift {
+
 struct BatchedWalk {
     const char* failure = nullptr;  // the CANNOT WRITE text of a failed write
     bool stopped = false;           // io.stop ended the walk before its end
@@ -37,3 +39,5 @@ constexpr int32_t WALK_MIN_BATCH_STARS = 1 << 17;
 int32_t BatchStarsFor(const ScanBox& box);
 
 BatchedWalk WalkBatched(WalkFiles& w, const ScannerIo& io, const RunSettings& settings, Counters& counts);
+
+}  // namespace starsift

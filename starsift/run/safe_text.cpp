@@ -4,6 +4,8 @@
 
 #include "files/terminal_text.h"
 
+namespace starsift {
+
 void AppendConsoleName(std::string& out, std::string_view name) {
     bool plain = true;  // the common case: printable ASCII only
     for (const char c : name) plain = plain && uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F;
@@ -32,3 +34,5 @@ std::string ConsoleName(std::string_view name) {
     AppendConsoleName(out, name);
     return out;
 }
+
+}  // namespace starsift

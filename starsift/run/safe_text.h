@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+namespace starsift {
+
 void AppendConsoleName(std::string& out, std::string_view name);
 
 std::string ConsoleName(std::string_view name);
+
+}  // namespace starsift

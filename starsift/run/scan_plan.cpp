@@ -11,6 +11,8 @@
 #include "starsift/fast/search_box.h"
 #include "starsift/run/star_map_walk.h"
 
+namespace starsift {
+
 namespace {
 
 const char* const ARGUMENT_NAMES[] = {"x_origin", "y_origin", "z_origin", "x_range", "y_range", "z_range"};
@@ -151,3 +153,5 @@ int PrintPlan(const std::vector<std::string>& args, FileServices& files, const s
     out.flush();
     return 0;
 }
+
+}  // namespace starsift

@@ -13,6 +13,8 @@
 #include "starsift/files/file_services.h"
 #include "starsift/run/scanner_settings.h"
 
+namespace starsift {
+
 // How an argument was read where it says something else: text that is no plain
 // decimal number, a number beyond 32 bits, a range outside 10..32767.
 std::vector<std::string> ArgumentNotes(const std::vector<std::string>& args);
@@ -32,3 +34,5 @@ StarTally TallyStars(FileServices& files, const std::string& data_dir, const Run
 // Prints the plan; returns 0.
 int PrintPlan(const std::vector<std::string>& args, FileServices& files, const std::string& data_dir, int threads,
               std::ostream& out);
+
+}  // namespace starsift

@@ -11,6 +11,8 @@
 #include "starsift/run/scanner_texts.h"
 #include "starsift/run/star_map_walk.h"
 
+namespace starsift {
+
 namespace {
 
 using Handle = FileServices::Handle;
@@ -246,3 +248,5 @@ int RunScanner(const std::vector<std::string>& args, const std::string& data_dir
         << std::flush;
     return 0;
 }
+
+}  // namespace starsift

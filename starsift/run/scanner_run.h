@@ -34,6 +34,8 @@
 #include "starsift/files/file_services.h"
 #include "starsift/search/star_search.h"
 
+namespace starsift {
+
 struct ProgressHooks {
     std::function<void(const SearchProgress&)> show;  // now and then while the search runs
     std::function<void()> clear;                      // before console text, and when the search ends
@@ -73,3 +75,5 @@ std::string DataFilePath(const std::string& data_dir, const std::string& name);
 // the files in data_dir. Returns 0 after the counts, 1 after a failure message,
 // RUN_STOPPED when stopped.
 int RunScanner(const std::vector<std::string>& args, const std::string& data_dir, ScannerIo& io);
+
+}  // namespace starsift

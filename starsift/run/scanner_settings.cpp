@@ -1,5 +1,7 @@
 #include "starsift/run/scanner_settings.h"
 
+namespace starsift {
+
 namespace {
 
 bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -51,3 +53,5 @@ bool NamePassesFilter(const NameField& name_field, const std::string& filter) {
     }
     return true;
 }
+
+}  // namespace starsift

@@ -10,6 +10,8 @@
 #include "starsift/search/sector_search.h"
 #include "starsift/files/star_map_files.h"
 
+namespace starsift {
+
 constexpr double DEFAULT_X_ORIGIN = 3797120.0;
 constexpr double DEFAULT_Y_ORIGIN = -4352112.0;  // already in the search's Y sense
 constexpr double DEFAULT_Z_ORIGIN = -925018.0;
@@ -34,3 +36,5 @@ RunSettings ReadSettings(const std::vector<std::string>& args);
 // The first filter.size() bytes of the name equal the filter, both with a..z made
 // upper case. A filter longer than the name text never matches.
 bool NamePassesFilter(const NameField& name_field, const std::string& filter);
+
+}  // namespace starsift

@@ -1,6 +1,8 @@
 // The console texts of the run, exactly as the program prints them.
 #pragma once
 
+namespace starsift {
+
 // Printed at the start of every run, then the program waits for a key.
 inline constexpr const char* USAGE_TEXTS[] = {
     "USAGE:\n",
@@ -35,3 +37,5 @@ inline constexpr const char* ALREADY_MAPPED_TEXT = " (ALREADY MAPPED)\n";
 inline constexpr const char* REPRISE_TEXT = " (REPRISE)";
 inline constexpr const char* IN_RANGE_TEXT = " (IN RANGE)\n";
 inline constexpr const char* OUT_OF_RANGE_TEXT = " (OUT OF RANGE)\n";
+
+}  // namespace starsift

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace starsift {
+
 namespace {
 
 // One slot or line, whole, by a single write.
@@ -164,3 +166,5 @@ const char* CutAfterLastStar(WalkFiles& w) {
     }
     return nullptr;
 }
+
+}  // namespace starsift

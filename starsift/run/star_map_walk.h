@@ -11,6 +11,8 @@
 #include "starsift/run/scanner_settings.h"
 #include "starsift/files/star_map_files.h"
 
+namespace starsift {
+
 // A result file with the length the run has seen or made.
 struct ResultFile {
     FileServices::Handle handle = FileServices::NO_FILE;
@@ -153,3 +155,5 @@ const char* CutAfterLastStar(WalkFiles& w);
 // write lengthened the file), so no part of it is left.
 const char* WriteSlots(WalkFiles& w, int64_t k, StarOutcome outcome, const MappedRecord& record, bool slot_present,
                        bool line_present);
+
+}  // namespace starsift

@@ -2,6 +2,8 @@
 
 #include "starsift/search/sector_search.h"
 
+namespace starsift {
+
 MatchWindow MakeMatchWindow(double star_id) {
     MatchWindow w;
     w.low = star_id - ID_SCALE;
@@ -14,3 +16,5 @@ bool WindowCanMatch(const MatchWindow& w) {
     // NaN fails both comparisons; infinities and far identifiers fail one.
     return w.low <= MAX_IDENTIFIER_BOUND && w.high >= -MAX_IDENTIFIER_BOUND;
 }
+
+}  // namespace starsift

@@ -5,6 +5,8 @@
 // and an identifier exactly equal to it matches. Every search engine uses this.
 #pragma once
 
+namespace starsift {
+
 struct MatchWindow {
     double low = 0.0;        // star_id - 1e-5, included
     double high = 0.0;       // star_id + 1e-5, excluded unless collapsed
@@ -24,3 +26,5 @@ constexpr double MAX_IDENTIFIER_BOUND = 1e14;
 // False when no generated identifier can lie in the window: a NaN or infinite
 // identifier, or one whose whole window lies beyond +-MAX_IDENTIFIER_BOUND.
 bool WindowCanMatch(const MatchWindow& w);
+
+}  // namespace starsift

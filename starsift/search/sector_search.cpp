@@ -4,6 +4,15 @@
 
 #include "starsift/search/match_window.h"
 
+using starsift::BoxOrigin;
+using starsift::FoldProduct;
+using starsift::InWindow;
+using starsift::MakeMatchWindow;
+using starsift::MatchWindow;
+using starsift::SearchResult;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+
 namespace {
 
 // Float to int32 as the x87 store does it: out-of-range and NaN give 0x80000000.
@@ -29,6 +38,8 @@ bool PlaceStar(int32_t X, int32_t Y, int32_t Z, StarPosition& star) {
     return true;
 }
 
+namespace starsift {
+
 double StarIdentifier(int32_t px, int32_t py, int32_t pz) {
     const double x = double(px) * ID_SCALE;
     const double y = double(py) * ID_SCALE;
@@ -41,6 +52,8 @@ int32_t BoxOrigin(double centre, int16_t range) {
     const int32_t quotient = TruncToInt32((centre - double(half)) / double(SECTOR_SIZE));
     return int32_t(uint32_t(quotient) * uint32_t(SECTOR_SIZE));
 }
+
+}  // namespace starsift
 
 SearchResult SearchSectors(const ScanBox& box, double star_id) {
     const MatchWindow window = MakeMatchWindow(star_id);

@@ -19,6 +19,8 @@ struct ScanBox {
     int16_t z_range = 100;
 };
 
+namespace starsift {
+
 struct StarPosition {
     int32_t px = 0, py = 0, pz = 0;
 };
@@ -35,9 +37,13 @@ inline uint32_t FoldProduct(int32_t a, int32_t b) {
     return static_cast<uint32_t>(u >> 32) + static_cast<uint32_t>(u);
 }
 
+}  // namespace starsift
+
 // The star of sector (X, Y, Z), or false when the sector holds none.
 // All arithmetic wraps modulo 2^32; products are full signed 64-bit.
-bool PlaceStar(int32_t X, int32_t Y, int32_t Z, StarPosition& star);
+bool PlaceStar(int32_t X, int32_t Y, int32_t Z, starsift::StarPosition& star);
+
+namespace starsift {
 
 // (px * 1e-5) * ((py * 1e-5) * (pz * 1e-5)) in float64.
 double StarIdentifier(int32_t px, int32_t py, int32_t pz);
@@ -45,7 +51,9 @@ double StarIdentifier(int32_t px, int32_t py, int32_t pz);
 // First sector coordinate of one axis: 100000 * trunc((centre - 50000 * range) / 100000).
 int32_t BoxOrigin(double centre, int16_t range);
 
+}  // namespace starsift
+
 // Visits the box X outer, Y middle, Z inner and returns the first sector whose
 // star's identifier lies in [star_id - 1e-5, star_id + 1e-5). Ranges are read as
 // unsigned 16-bit counts.
-SearchResult SearchSectors(const ScanBox& box, double star_id);
+starsift::SearchResult SearchSectors(const ScanBox& box, double star_id);

@@ -6,4 +6,8 @@
 
 #include "starsift/search/sector_search.h"
 
+namespace starsift {
+
 using StarSearch = std::function<SearchResult(const ScanBox& box, double star_id)>;
+
+}  // namespace starsift

@@ -78,6 +78,8 @@ TEST(StarsiftArguments, BadHostOptionsAreRefusedBeforeAnyFile) {
         {{"--threads", "-1"}, "--threads needs a whole number from 1 to 4096"},
         {{"--threads", "99999999999999999999"}, "--threads needs a whole number from 1 to 4096"},
         {{"--verbose"}, "unknown option --verbose"},
+        // An option's text reaches the terminal with its control bytes shown, not acted on.
+        {{"--\x1b]0;owned\x07"}, "unknown option --\\x1B]0;owned\\x07"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

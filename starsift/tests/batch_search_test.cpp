@@ -17,6 +17,20 @@
 #include "starsift/fast/search_box.h"
 #include "starsift/search/sector_search.h"
 
+using starsift::AxisValue;
+using starsift::BatchHooks;
+using starsift::BatchOptions;
+using starsift::MakeSearchBox;
+using starsift::ResolveThreadCount;
+using starsift::SearchBox;
+using starsift::SearchMethod;
+using starsift::SearchProgress;
+using starsift::SearchResult;
+using starsift::SearchSectorsBatch;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+using starsift::VisitOrder;
+
 namespace {
 
 struct BoxCase {

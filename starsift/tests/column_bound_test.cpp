@@ -10,6 +10,24 @@
 #include "starsift/fast/placement_column.h"
 #include "starsift/search/sector_search.h"
 
+using starsift::BestKernelIsa;
+using starsift::BoundColumnBlock;
+using starsift::BoundsOf;
+using starsift::CandidateRows;
+using starsift::ColumnBlock;
+using starsift::InWindow;
+using starsift::KERNEL_LANES;
+using starsift::KernelIsa;
+using starsift::MakeMatchWindow;
+using starsift::MakePlacementColumn;
+using starsift::MatchWindow;
+using starsift::PlaceInColumn;
+using starsift::PlacementColumn;
+using starsift::ProductBounds;
+using starsift::RowRanges;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+
 namespace {
 
 bool BoundedZ(int32_t Z, double& inv_low, double& inv_high) {

@@ -14,6 +14,18 @@
 #include "starsift/tests/scan_fixture.h"
 #include "tools/starmap_synth.h"
 
+using starsift::AxisValue;
+using starsift::HostFileServices;
+using starsift::MakeSearchBox;
+using starsift::RUN_STOPPED;
+using starsift::RunScanner;
+using starsift::ScannerIo;
+using starsift::SearchBox;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+using starsift::StarSearch;
+using starsift::VisitOrder;
+
 namespace {
 
 using namespace scan_fixture;

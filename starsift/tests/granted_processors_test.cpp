@@ -14,9 +14,9 @@
 namespace {
 
 using namespace scan_fixture;
-using processors::CgroupProcessorLimit;
-using processors::CpuMaxLimit;
-using processors::UnifiedCgroupPath;
+using starsift::CgroupProcessorLimit;
+using starsift::CpuMaxLimit;
+using starsift::UnifiedCgroupPath;
 
 TEST(GrantedProcessors, ReadsTheQuotaOfCpuMax) {
     struct Case {
@@ -88,7 +88,7 @@ TEST(GrantedProcessors, TheProgramUsesTheProcessorsOfItsAffinity) {
     EXPECT_EQ(PlannedThreads("0,1", {}), "2 threads");
     EXPECT_EQ(PlannedThreads("1", {}), "1 thread");
     EXPECT_EQ(PlannedThreads("0,1", {"--threads", "3"}), "3 threads");  // the option still decides
-    EXPECT_EQ(PlannedThreads("", {}), std::to_string(processors::GrantedProcessorCount()) + " threads");
+    EXPECT_EQ(PlannedThreads("", {}), std::to_string(starsift::GrantedProcessorCount()) + " threads");
 }
 
 }  // namespace

@@ -14,6 +14,15 @@
 #include "starsift/tests/scan_fixture.h"
 #include "testsupport/terminal_process.h"
 
+using starsift::DoneLine;
+using starsift::HostFileServices;
+using starsift::ProgressHooks;
+using starsift::ProgressLine;
+using starsift::RunScanner;
+using starsift::ScannerIo;
+using starsift::SearchProgress;
+using starsift::TerminalProgress;
+
 namespace {
 
 using namespace scan_fixture;

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <unistd.h>
 
+using starsift::EndByStopSignal;
+using starsift::InstallStopSignals;
+using starsift::StopFlag;
+
 namespace {
 
 // Once installed, a stop signal only raises the flag and the program goes on;

@@ -17,6 +17,12 @@
 #include "starsift/host/host_options.h"
 #include "starsift/tests/scan_fixture.h"
 
+using starsift::FileServices;
+using starsift::HostFileServices;
+using starsift::HostOptions;
+using starsift::ReadHostOptions;
+using starsift::WaitForKey;
+
 namespace {
 
 using Args = std::vector<std::string>;

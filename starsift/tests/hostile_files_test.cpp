@@ -13,6 +13,8 @@
 #include "starsift/tests/scan_fixture.h"
 #include "testsupport/child_process.h"
 
+using starsift::StarSearch;
+
 namespace {
 
 using namespace scan_fixture;

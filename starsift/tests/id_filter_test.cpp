@@ -5,6 +5,17 @@
 #include <cmath>
 #include <vector>
 
+using starsift::BuildWindowIndex;
+using starsift::FilterAccepts;
+using starsift::FilterOf;
+using starsift::FLOAT_ID_ERROR;
+using starsift::ForEachCandidate;
+using starsift::IdFilter;
+using starsift::InWindow;
+using starsift::MakeMatchWindow;
+using starsift::MatchWindow;
+using starsift::WindowIndex;
+
 namespace {
 
 // Identifiers spread over every key range: tiny, around 0, around +-32 where the

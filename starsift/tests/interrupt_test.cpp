@@ -12,6 +12,10 @@
 #include "testsupport/child_process.h"
 #include "tools/starmap_synth.h"
 
+using starsift::BoxOrigin;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+
 namespace {
 
 using namespace scan_fixture;

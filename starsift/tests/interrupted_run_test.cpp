@@ -5,6 +5,8 @@
 
 #include "starsift/tests/scan_fixture.h"
 
+using starsift::HostFileServices;
+
 namespace {
 
 using namespace scan_fixture;

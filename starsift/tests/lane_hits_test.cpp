@@ -6,6 +6,27 @@
 #include <cmath>
 #include <vector>
 
+using starsift::AxisValue;
+using starsift::BestKernelIsa;
+using starsift::BuildWindowIndex;
+using starsift::ChunkMatch;
+using starsift::FilterOf;
+using starsift::IdFilter;
+using starsift::InWindow;
+using starsift::KernelIsa;
+using starsift::LaneTarget;
+using starsift::MakeMatchWindow;
+using starsift::MakePlacementColumn;
+using starsift::MakeSearchBox;
+using starsift::MatchWindow;
+using starsift::ScanColumn;
+using starsift::ScanRowBlock;
+using starsift::SearchBox;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+using starsift::VisitOrder;
+using starsift::WindowIndex;
+
 namespace {
 
 std::vector<KernelIsa> Isas() {

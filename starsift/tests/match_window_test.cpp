@@ -8,6 +8,16 @@
 #include "starsift/fast/batch_search.h"
 #include "starsift/search/sector_search.h"
 
+using starsift::BatchOptions;
+using starsift::InWindow;
+using starsift::MakeMatchWindow;
+using starsift::MatchWindow;
+using starsift::SearchMethod;
+using starsift::SearchResult;
+using starsift::SearchSectorsBatch;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+
 namespace {
 
 struct WindowCase {

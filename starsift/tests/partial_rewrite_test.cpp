@@ -8,6 +8,9 @@
 #include "starsift/tests/scan_fixture.h"
 #include "testsupport/child_process.h"
 
+using starsift::HostFileServices;
+using starsift::StarSearch;
+
 namespace {
 
 using namespace scan_fixture;

@@ -9,6 +9,11 @@
 #include <set>
 #include <thread>
 
+using starsift::ChunkMatch;
+using starsift::PassHooks;
+using starsift::PassPlan;
+using starsift::RunPass;
+
 namespace {
 
 constexpr uint64_t CHUNK = 100;

@@ -12,6 +12,16 @@
 #include "starsift/tests/scan_fixture.h"
 #include "testsupport/terminal_process.h"
 
+using starsift::ArgumentNotes;
+using starsift::DataFilePath;
+using starsift::EstimateSearch;
+using starsift::HostFileServices;
+using starsift::PrintPlan;
+using starsift::ReadSettings;
+using starsift::ResolveThreadCount;
+using starsift::SearchEstimate;
+using starsift::SearchMethod;
+
 namespace {
 
 using namespace scan_fixture;

@@ -9,6 +9,8 @@
 #include "starsift/tests/scan_fixture.h"
 #include "testsupport/child_process.h"
 
+using starsift::ConsoleName;
+
 namespace {
 
 using namespace scan_fixture;

@@ -96,13 +96,13 @@ struct RunOutput {
 };
 
 // One run in process over the files in `dir`.
-inline RunOutput RunIn(const TempDir& dir, const std::vector<std::string>& args, FileServices* files = nullptr,
-                       StarSearch search = {}) {
-    HostFileServices host;
+inline RunOutput RunIn(const TempDir& dir, const std::vector<std::string>& args,
+                       starsift::FileServices* files = nullptr, starsift::StarSearch search = {}) {
+    starsift::HostFileServices host;
     std::ostringstream console;
     RunOutput result;
-    ScannerIo io{files ? *files : host, console, [&] { ++result.keys_waited; }, std::move(search)};
-    result.status = RunScanner(args, dir.str(), io);
+    starsift::ScannerIo io{files ? *files : host, console, [&] { ++result.keys_waited; }, std::move(search)};
+    result.status = starsift::RunScanner(args, dir.str(), io);
     result.out = console.str();
     return result;
 }

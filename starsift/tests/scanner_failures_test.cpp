@@ -10,6 +10,9 @@
 
 #include "starsift/tests/scan_fixture.h"
 
+using starsift::HostFileServices;
+using starsift::StarSearch;
+
 namespace {
 
 using namespace scan_fixture;

@@ -9,6 +9,13 @@
 #include "starsift/tests/scan_fixture.h"
 #include "tools/starmap_synth.h"
 
+using starsift::HostFileServices;
+using starsift::RunScanner;
+using starsift::ScannerIo;
+using starsift::SearchResult;
+using starsift::StarPosition;
+using starsift::StarSearch;
+
 namespace {
 
 using namespace scan_fixture;

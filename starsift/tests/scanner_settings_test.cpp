@@ -4,6 +4,13 @@
 
 #include "starsift/tests/scan_fixture.h"
 
+using starsift::NameField;
+using starsift::NamePassesFilter;
+using starsift::ReadLong;
+using starsift::ReadRange;
+using starsift::ReadSettings;
+using starsift::RunSettings;
+
 namespace {
 
 TEST(ReadLong, ReadsAsAtolOnA32BitLong) {

@@ -9,6 +9,30 @@
 #include "starsift/fast/placement_column.h"
 #include "starsift/search/sector_search.h"
 
+using starsift::BestKernelIsa;
+using starsift::BuildWindowIndex;
+using starsift::ColumnPz;
+using starsift::DIRECT_WINDOWS_MAX;
+using starsift::FilterAccepts;
+using starsift::FilterOf;
+using starsift::FloatIdentifier;
+using starsift::FloatWindow;
+using starsift::FloatWindowOf;
+using starsift::IdFilter;
+using starsift::KERNEL_LANES;
+using starsift::KernelIsa;
+using starsift::LaneBlock;
+using starsift::MakeMatchWindow;
+using starsift::MakePlacementColumn;
+using starsift::MatchWindow;
+using starsift::PlaceInColumn;
+using starsift::PlacementColumn;
+using starsift::ScaledPx;
+using starsift::ScanLaneBlock;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+using starsift::WindowIndex;
+
 namespace {
 
 using Hits = std::map<int32_t, uint32_t>;  // step -> lanes

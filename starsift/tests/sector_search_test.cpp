@@ -5,6 +5,12 @@
 #include <cmath>
 #include <limits>
 
+using starsift::BoxOrigin;
+using starsift::FoldProduct;
+using starsift::SearchResult;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+
 namespace {
 
 struct PlaceCase {

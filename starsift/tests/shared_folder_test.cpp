@@ -22,6 +22,10 @@
 #include "testsupport/child_process.h"
 #include "tools/starmap_synth.h"
 
+using starsift::HostFileServices;
+using starsift::ReadSettings;
+using starsift::StarSearch;
+
 namespace {
 
 using namespace scan_fixture;

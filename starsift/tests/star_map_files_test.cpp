@@ -7,6 +7,23 @@
 
 #include "starsift/tests/scan_fixture.h"
 
+using starsift::ApplySlotRules;
+using starsift::DecodeMappedRecord;
+using starsift::DecodeStarRecord;
+using starsift::EncodeMappedRecord;
+using starsift::EncodeStarRecord;
+using starsift::FoundLine;
+using starsift::IsStar;
+using starsift::NameField;
+using starsift::NameText;
+using starsift::PlaceholderLine;
+using starsift::PlaceholderSlot;
+using starsift::SlotBytes;
+using starsift::SlotHoldsName;
+using starsift::SlotWrites;
+using starsift::StarOutcome;
+using starsift::StarRecordBytes;
+
 namespace {
 
 using namespace scan_fixture;

@@ -6,6 +6,13 @@
 
 #include "starsift/tests/scan_fixture.h"
 
+using starsift::FileServices;
+using starsift::ForEachStar;
+using starsift::HostFileServices;
+using starsift::ReadAhead;
+using starsift::ResultFile;
+using starsift::WalkFiles;
+
 namespace {
 
 using namespace scan_fixture;

@@ -6,6 +6,20 @@
 
 #include "starsift/files/star_map_files.h"
 
+using starsift::BoxOrigin;
+using starsift::DATA_END_SIZE;
+using starsift::DecodeInt32;
+using starsift::DecodeStarRecord;
+using starsift::IsStar;
+using starsift::KIND_LETTER_INDEX;
+using starsift::NameText;
+using starsift::SearchResult;
+using starsift::STAR_KIND;
+using starsift::STAR_RECORD_SIZE;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
+using starsift::StarRecordBytes;
+
 namespace {
 
 struct Decoded {

@@ -4,6 +4,11 @@
 
 #include <vector>
 
+using view3d::Carry;
+using view3d::Clip;
+using view3d::ClipCapacity;
+using view3d::CrossingParameter;
+
 namespace {
 
 // A vertex is inside when q >= 0. A crossing point is labelled 10 * m + i after the

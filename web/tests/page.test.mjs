@@ -788,7 +788,7 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
     }
   });
 
-  it("shows the README's key table as its key guide, row for row", async () => {
+  it("shows the README's key table as its key guide, row for row, undo and redo among them", async () => {
     const readme = fs.readFileSync(path.join(ROOT, 'README.md'), 'utf8').split('\n');
     const start = readme.findIndex((line) => line.startsWith('| Key | What it does |'));
     const rows = [];
@@ -801,6 +801,10 @@ describe('the web editor in Chromium', { skip: missing || false }, () => {
       trs.map((tr) => [tr.querySelector('th').textContent, tr.querySelector('td').textContent]));
     assert.ok(rows.length > 20, 'the README has its key table');
     assert.deepEqual(shown, rows);
+    // Undo and redo among them, as the editor reads them.
+    assert.ok(shown.some(([key, what]) => key === 'Ctrl+Z' && /undo/.test(what)), 'Ctrl+Z: undo');
+    assert.ok(shown.some(([key, what]) => /^Ctrl\+Y \/ Ctrl\+Shift\+Z$/.test(key) && /redo/.test(what)),
+      'Ctrl+Y and Ctrl+Shift+Z: redo');
   });
 
   it('installs as an app and runs from its service worker with the server stopped', async () => {

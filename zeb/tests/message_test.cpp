@@ -8,6 +8,10 @@
 #include "zeb/in_game.h"
 #include "zeb/message.h"
 
+using zeb::BufferEntryBytes;
+using zeb::JoinMessage;
+using zeb::MessageFileBytes;
+
 namespace {
 
 struct JoinCase {

@@ -9,6 +9,11 @@
 #include "zeb/tests/expected_texts.h"
 #include "zeb/zeb_run.h"
 
+using zeb::CreateOutcome;
+using zeb::MessageFileOps;
+using zeb::RunZeb;
+using zeb::ZebOutcome;
+
 namespace {
 
 struct FileCall {

@@ -8,6 +8,8 @@
 #include "zmdtool/formats/decimal_text.h"
 #include "zmdtool/render/frame_pattern.h"
 
+using view3d::Vec3f;
+
 const char USAGE_TEXT[] =
     "usage:\n"
     "  zmdtool info MODEL.ZMD\n"

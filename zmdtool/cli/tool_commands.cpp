@@ -29,6 +29,8 @@
 #include "zmdtool/render/render_frame.h"
 #include "zmdtool/render/render_framing.h"
 
+using files::ReplaceFile;
+
 namespace {
 
 // Messages and reports name files and carry text from them: their control bytes

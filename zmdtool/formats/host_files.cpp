@@ -9,6 +9,13 @@
 #include <cstdint>
 #include <cstring>
 
+using files::AbandonReplacement;
+using files::BeginReplacement;
+using files::CommitReplacement;
+using files::FinishReplacement;
+using files::Replacement;
+using files::WriteReplacement;
+
 namespace {
 
 std::string Failure(const char* what, const std::string& path) {

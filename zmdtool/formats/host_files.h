@@ -47,5 +47,5 @@ public:
     bool Commit(std::string* error);
 
 private:
-    std::vector<Replacement> files_;
+    std::vector<files::Replacement> files_;
 };

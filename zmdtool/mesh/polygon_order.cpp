@@ -10,6 +10,8 @@
 #include "view3d/camera.h"
 #include "view3d/polygon.h"
 
+using view3d::Vec3f;
+
 namespace zmdtool {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "view3d/camera.h"
 #include "zmdtool/render/render_frame.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 constexpr double DEGREES = 0.017453292519943295;

@@ -10,7 +10,7 @@ struct RenderSettings {
     float pitch = 0.0f;           // degrees
     float distance = 300.0f;      // eye to origin, >= 0
     bool distanceGiven = false;   // false: the nearest distance that shows the whole model
-    Vec3f origin;                 // the point the camera looks at
+    view3d::Vec3f origin;         // the point the camera looks at
     bool originGiven = false;     // false with no distance either: the centre of the model
     int16_t backgroundIndex = 0;  // the editor's background choice, 0..4
     int32_t scale = 1;            // pixels of the PNG per frame pixel, 1..16

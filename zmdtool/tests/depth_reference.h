@@ -62,7 +62,7 @@ inline Comparison Compare(const std::vector<uint8_t>& painted, float yaw, float 
     camera.yaw = yaw;
     camera.pitch = pitch;
     UpdateCameraTrig();
-    PlaceEye(Vec3f{}, distance);
+    PlaceEye(view3d::Vec3f{}, distance);
 
     const double y = yaw * DEG_TO_RAD, p = pitch * DEG_TO_RAD;
     const double forward[3] = {-std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};

@@ -129,6 +129,17 @@ TEST_F(ModelArgument, AFolderIsRefused) {
     EXPECT_TRUE(fs::is_empty(root_ / "work" / "models"));
 }
 
+// Arguments echoed in a message reach the terminal with their control bytes shown.
+TEST_F(ModelArgument, EchoedArgumentsAreTerminalSafe) {
+    const childproc::Result option = Run({"--\x1b[2J"});
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.err.substr(0, option.err.find('\n')), "facetine: unknown option --\\x1B[2J");
+    fs::create_directories(root_ / "work" / "a\x1b[31m");
+    const childproc::Result folder = Run({"--headless", "--script", "-", "a\x1b[31m"}, REMOVE_AND_SAVE);
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err.substr(0, folder.err.find('\n')), "facetine: a\\x1B[31m is a folder, not a model file");
+}
+
 TEST_F(ModelArgument, HelpAndVersionGoToStandardOutput) {
     childproc::Result result = Run({"--help"});
     EXPECT_EQ(result.status, 0);

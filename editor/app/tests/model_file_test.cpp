@@ -14,6 +14,9 @@
 #include "editor/script/tests/script_runner.h"
 #include "testsupport/failing_file_ops.h"
 
+using files::FileOps;
+using files::fileOps;
+
 namespace {
 
 using script_runner::ReadBytes;

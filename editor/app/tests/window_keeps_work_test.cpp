@@ -523,7 +523,14 @@ TEST_F(WindowKeepsWork, TheDesktopMenuOpensTheSampleFirstThenTheModelLastEdited)
     ASSERT_TRUE(Open(menu, {"--desktop"}));
     ASSERT_TRUE(AwaitTitle("FACETINE - VOIDSKIFF.ZMD"));
     EXPECT_EQ(ReadBytes(copy), ReadBytes(fs::path(QUORIN_SOURCE_DIR) / "samples" / "VOIDSKIFF.ZMD"));
-    const childproc::Result icon = server_.Run("xprop", {"-id", windowId_, "_NET_WM_ICON"});
+    // The icon reaches the X server on the window's own time: wait for it as for the title.
+    childproc::Result icon;
+    const auto deadline = Clock::now() + WAIT_LIMIT;
+    do {
+        icon = server_.Run("xprop", {"-id", windowId_, "_NET_WM_ICON"});
+        if (icon.out.rfind("_NET_WM_ICON(CARDINAL) = \tIcon (48 x 48):", 0) == 0) break;
+        std::this_thread::sleep_for(milliseconds(30));
+    } while (Clock::now() < deadline);
     EXPECT_EQ(icon.out.rfind("_NET_WM_ICON(CARDINAL) = \tIcon (48 x 48):", 0), 0u) << icon.out << icon.err;
     ASSERT_TRUE(End(Ending::Q));
     EXPECT_EQ(Ended().status, 0);

@@ -19,7 +19,7 @@
 
 // A polygon as a test writes it: all four slots (unused ones included), count, colour.
 struct TestPolygon {
-    std::array<Vec3f, 4> corner;
+    std::array<view3d::Vec3f, 4> corner;
     uint8_t count;
     uint8_t colour;
 };
@@ -42,7 +42,7 @@ struct ModelSnapshot {
     }
     TestPolygon Group(int g) const {
         TestPolygon p;
-        for (int k = 0; k < 4; ++k) p.corner[k] = Vec3f{x[4 * g + k], y[4 * g + k], z[4 * g + k]};
+        for (int k = 0; k < 4; ++k) p.corner[k] = view3d::Vec3f{x[4 * g + k], y[4 * g + k], z[4 * g + k]};
         p.count = vertices[g];
         p.colour = colours[g];
         return p;
@@ -55,7 +55,7 @@ struct ModelSnapshot {
 };
 
 inline bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-inline bool SameBits(const Vec3f& a, const Vec3f& b) {
+inline bool SameBits(const view3d::Vec3f& a, const view3d::Vec3f& b) {
     return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
 }
 
@@ -75,18 +75,23 @@ inline bool operator==(const TestPolygon& a, const TestPolygon& b) {
     return a.count == b.count && a.colour == b.colour;
 }
 
+// Beside Vec3f in its namespace, so that argument lookup finds it from the test macros.
+namespace view3d {
+
 inline std::ostream& operator<<(std::ostream& out, const Vec3f& p) {
     return out << "(" << p.x << ", " << p.y << ", " << p.z << ")";
 }
 
+}  // namespace view3d
+
 inline std::ostream& operator<<(std::ostream& out, const TestPolygon& p) {
     out << "{";
-    for (const Vec3f& c : p.corner) out << c << " ";
+    for (const view3d::Vec3f& c : p.corner) out << c << " ";
     return out << "count " << int(p.count) << " colour " << int(p.colour) << "}";
 }
 
 // The value every slot holds before a test writes it: distinct per slot and axis.
-inline Vec3f Filler(int slot) { return Vec3f{9000.0f + slot, -9000.0f - slot, 0.5f + slot}; }
+inline view3d::Vec3f Filler(int slot) { return view3d::Vec3f{9000.0f + slot, -9000.0f - slot, 0.5f + slot}; }
 
 inline void WriteGroup(int group, const TestPolygon& p) {
     for (int k = 0; k < 4; ++k) {
@@ -110,8 +115,9 @@ inline void SetModel(std::initializer_list<TestPolygon> polygons) {
 // Polygon i of a model filled with `count` triangles that differ from one another.
 inline TestPolygon NumberedTriangle(int i) {
     const float f = static_cast<float>(i);
-    return TestPolygon{
-        {Vec3f{f, 0, 0}, Vec3f{f, 1, 0}, Vec3f{f, 0, 1}, Vec3f{f, 7, 7}}, 3, static_cast<uint8_t>(1 + i % 62)};
+    return TestPolygon{{view3d::Vec3f{f, 0, 0}, view3d::Vec3f{f, 1, 0}, view3d::Vec3f{f, 0, 1}, view3d::Vec3f{f, 7, 7}},
+                       3,
+                       static_cast<uint8_t>(1 + i % 62)};
 }
 
 inline void FillWithTriangles(int count) {
@@ -127,7 +133,7 @@ protected:
     void Reset() {
         ClearModel();
         for (int s = 0; s < MODEL_SLOTS; ++s) {
-            const Vec3f f = Filler(s);
+            const view3d::Vec3f f = Filler(s);
             coordX[s] = f.x;
             coordY[s] = f.y;
             coordZ[s] = f.z;

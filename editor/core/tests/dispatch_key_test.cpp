@@ -9,6 +9,8 @@
 #include "editor/core/tests/command_fixture.h"
 #include "editor/script/tests/script_runner.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 class DispatchKeyTest : public EditorTest {

@@ -6,6 +6,8 @@
 #include "editor/core/navigation.h"
 #include "editor/core/tests/command_fixture.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 class FollowCursorTest : public EditorTest {

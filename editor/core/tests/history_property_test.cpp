@@ -14,6 +14,8 @@
 
 #include "editor/core/tests/history_support.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 using namespace history_support;

@@ -5,6 +5,8 @@
 #include "editor/core/tests/history_support.h"
 #include "editor/script/tests/script_runner.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 using namespace history_support;

@@ -4,6 +4,8 @@
 #include "editor/core/commands.h"
 #include "editor/core/tests/command_fixture.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 class ListCommandsTest : public EditorTest {

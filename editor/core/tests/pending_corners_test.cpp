@@ -3,6 +3,8 @@
 #include "editor/core/navigation.h"
 #include "editor/core/tests/command_fixture.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 class PendingCornersTest : public EditorTest {};

@@ -18,6 +18,8 @@
 #include "editor/core/editor_state.h"
 #include "model/model.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 using namespace frame_picture;

@@ -14,6 +14,8 @@
 #include "view3d/camera.h"
 #include "view3d/polygon.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 using Frame = std::array<uint8_t, FRAME_BYTES>;

@@ -5,6 +5,8 @@
 #include "editor/core/commands.h"
 #include "editor/core/tests/command_fixture.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 class SelectionTest : public EditorTest {

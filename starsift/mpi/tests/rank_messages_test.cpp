@@ -13,9 +13,17 @@
 
 #include "starsift/mpi/batch_dispenser.h"
 
-namespace {
+using starsift::BatchDispenser;
+using starsift::DecodeBatch;
+using starsift::DecodeResults;
+using starsift::EncodeBatch;
+using starsift::EncodeResults;
+using starsift::ItemRange;
+using starsift::SearchMethod;
+using starsift::SearchResult;
+using starsift::StarBatch;
 
-using namespace rank_run;
+namespace {
 
 TEST(RankMessages, ABatchComesBackAsItWasSent) {
     StarBatch batch;

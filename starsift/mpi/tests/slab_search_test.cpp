@@ -12,9 +12,17 @@
 
 #include "starsift/fast/search_box.h"
 
-namespace {
+using starsift::AxisValue;
+using starsift::BoxPart;
+using starsift::MakeSearchBox;
+using starsift::SearchBox;
+using starsift::SearchResult;
+using starsift::SlabBox;
+using starsift::SlabSearch;
+using starsift::StarIdentifier;
+using starsift::StarPosition;
 
-using namespace rank_run;
+namespace {
 
 TEST(SlabSearch, APartIsTheBoxsOwnSlabs) {
     struct Case {

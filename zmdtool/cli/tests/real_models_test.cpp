@@ -122,7 +122,7 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
         }
 
         // The render against the source projected on its own.
-        const source_view::Camera camera{30.0, 20.0, 160.0};
+        const source_view::Orbit camera{30.0, 20.0, 160.0};
         r = Zmdtool(folder, {"render", "M.ZMD", "m.png", "--yaw", "30", "--pitch", "20", "--distance", "160",
                              "--origin", "0,0,0"});
         ASSERT_EQ(r.status, 0) << r.err;

@@ -7,6 +7,8 @@
 #include "zmdtool/render/render_frame.h"
 #include "zmdtool/tests/model_fixture.h"
 
+using view3d::Vec3f;
+
 namespace {
 
 // The expected frame: the background, and in colour c the rows 100 + k of the
