@@ -23,7 +23,7 @@ inline int64_t ShortThenNoSpace(int fd, const void* data, size_t size) {
 }
 
 // The temporary cannot be created: EACCES.
-inline void FailCreate(FileOps& ops) {
+inline void FailCreate(files::FileOps& ops) {
     ops.createNew = [](const char*, unsigned) {
         errno = EACCES;
         return -1;
@@ -31,10 +31,10 @@ inline void FailCreate(FileOps& ops) {
 }
 
 // Writes go short, then the disk is full (ShortThenNoSpace).
-inline void FailWrite(FileOps& ops) { ops.write = ShortThenNoSpace; }
+inline void FailWrite(files::FileOps& ops) { ops.write = ShortThenNoSpace; }
 
 // The flush of the temporary to the disk fails: EIO.
-inline void FailSync(FileOps& ops) {
+inline void FailSync(files::FileOps& ops) {
     ops.sync = [](int) {
         errno = EIO;
         return -1;
@@ -42,7 +42,7 @@ inline void FailSync(FileOps& ops) {
 }
 
 // The close fails after closing: EIO.
-inline void FailClose(FileOps& ops) {
+inline void FailClose(files::FileOps& ops) {
     ops.close = [](int fd) {
         ::close(fd);
         errno = EIO;
@@ -51,7 +51,7 @@ inline void FailClose(FileOps& ops) {
 }
 
 // The rename over the target fails: EXDEV.
-inline void FailRename(FileOps& ops) {
+inline void FailRename(files::FileOps& ops) {
     ops.rename = [](const char*, const char*) {
         errno = EXDEV;
         return -1;

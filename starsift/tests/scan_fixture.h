@@ -145,7 +145,7 @@ inline const Bytes VEKEL_LINE = Line("Vekel Prime,3697488,-4416870,-865835");
 // `offset` in `file` (a slot or line that begins there, alone or within a longer
 // run), which writes its bytes before that one and `keeps` more (-1: none), and
 // reports the failure, as a disk failing half way.
-class FailingWrite : public HostFileServices {
+class FailingWrite : public starsift::HostFileServices {
 public:
     std::string file;
     int64_t offset = 0;
@@ -207,7 +207,8 @@ protected:
         files.file = file;
         files.offset = offset;
         files.keeps = keeps;
-        const RunOutput r = RunIn(dir_, BOX_A, &files, fast ? StarSearch() : StarSearch(SearchSectors));
+        const RunOutput r =
+            RunIn(dir_, BOX_A, &files, fast ? starsift::StarSearch() : starsift::StarSearch(SearchSectors));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(AfterOpening(r), console);
         EXPECT_EQ(Mapped(), mapped);
