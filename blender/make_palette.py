@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Writes io_mesh_zmd/palette.py from the editor's own palette.
+"""Writes the table of io_mesh_zmd/palette.py from the editor's own palette.
 
     blender/make_palette.py build/facetine
 
 The editor in its headless mode writes the 768 DAC bytes of its palette (red,
 green, blue of entries 0..255, 6-bit values) with a `palette FILE` line; that
 file becomes the add-on's table, so the add-on never carries a palette of its
-own making. tests/palette_test.py checks that the table still matches.
+own making. Only the table between its `# fmt: off` and `# fmt: on` lines is
+written; the rest of the module stays as it is. tests/palette_test.py checks
+that the table still matches.
 """
 import os
 import subprocess
@@ -16,34 +18,10 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 TARGET = os.path.join(HERE, "io_mesh_zmd", "palette.py")
 
-HEADER = '''\
-# The editor's 256-entry palette as 6-bit DAC values (0..63) of red, green and
-# blue, entry i at PALETTE[i]: four ramps of 64 shades, green, red, yellow and
-# blue, each from black to full intensity.
-#
-# Written by blender/make_palette.py from what `facetine --headless` writes with
-# a `palette FILE` line; blender/tests/palette_test.py compares the two.
-'''
-
-FUNCTIONS = '''
-
-def dac_to_srgb8(value):
-    """A 6-bit DAC value as the 8-bit sRGB value the editor's pictures give it."""
-    return (value * 255 + 31) // 63
-
-
-def srgb_to_linear(component):
-    """An sRGB-encoded component (0..1) as linear light (0..1)."""
-    if component <= 0.04045:
-        return component / 12.92
-    return ((component + 0.055) / 1.055) ** 2.4
-
-
-def linear_colour(index):
-    """Palette entry index as linear red, green, blue (0..1), the way Blender
-    keeps colours: the 8-bit sRGB value of each component, decoded."""
-    return tuple(srgb_to_linear(dac_to_srgb8(v) / 255.0) for v in PALETTE[index])
-'''
+# The table's first and last lines in io_mesh_zmd/palette.py; what lies outside
+# them (the header, the functions on the table) is written by hand and kept.
+TABLE_START = "# fmt: off\n"
+TABLE_END = "# fmt: on\n"
 
 
 def palette_bytes(facetine):
@@ -58,21 +36,32 @@ def palette_bytes(facetine):
     return data
 
 
-def module_text(data):
-    lines = [HEADER, "# fmt: off", "PALETTE = ("]
+def table_text(data):
+    lines = [TABLE_START + "PALETTE = ("]
     for first in range(0, 256, 4):
         entries = ", ".join(f"({data[3 * i]:2d}, {data[3 * i + 1]:2d}, {data[3 * i + 2]:2d})"
                             for i in range(first, first + 4))
         lines.append(f"    {entries},  # {first}..{first + 3}")
     lines.append(")")
-    lines.append("# fmt: on")
-    return "\n".join(lines) + "\n" + FUNCTIONS
+    return "\n".join(lines) + "\n" + TABLE_END
+
+
+def module_text(old, data):
+    """The module's text old with its table written again from data."""
+    start = old.find(TABLE_START)
+    end = old.find(TABLE_END, start)
+    if start < 0 or end < 0:
+        raise SystemExit(f"make_palette: {TARGET} has no table between {TABLE_START.strip()!r} "
+                         f"and {TABLE_END.strip()!r}")
+    return old[:start] + table_text(data) + old[end + len(TABLE_END):]
 
 
 def main():
     if len(sys.argv) != 2:
         raise SystemExit("usage: make_palette.py FACETINE")
-    text = module_text(palette_bytes(sys.argv[1]))
+    with open(TARGET) as f:
+        old = f.read()
+    text = module_text(old, palette_bytes(sys.argv[1]))
     with open(TARGET + ".tmp", "w") as f:
         f.write(text)
     os.replace(TARGET + ".tmp", TARGET)

@@ -28,12 +28,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ModelFileFacts facts;
     facts.path = "model.zmd";
-    facts.fileLength = int64_t(size);
+    facts.check = model::CheckModelBytes(data, size, int64_t(size));
     int16_t count = 0;
-    if (size >= 2) {
-        std::memcpy(&count, data, 2);
-        facts.announcedCount = count;
-    }
+    if (size >= 2) std::memcpy(&count, data, 2);
     ClearModel();
     DecodeModel(data, size);
 

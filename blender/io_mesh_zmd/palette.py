@@ -2,8 +2,9 @@
 # blue, entry i at PALETTE[i]: four ramps of 64 shades, green, red, yellow and
 # blue, each from black to full intensity.
 #
-# Written by blender/make_palette.py from what `facetine --headless` writes with
-# a `palette FILE` line; blender/tests/palette_test.py compares the two.
+# The table is written by blender/make_palette.py from what `facetine --headless`
+# writes with a `palette FILE` line; blender/tests/palette_test.py compares the
+# two. The functions after it are kept as they are.
 
 # fmt: off
 PALETTE = (

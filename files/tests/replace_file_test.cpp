@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 
+#include "testsupport/failing_file_ops.h"
 #include "testsupport/file_tree.h"
 
 using files::AbandonReplacement;
@@ -218,13 +219,6 @@ TEST_F(ReplaceFileTest, ALinkThatCannotBeFollowedIsRefused) {
 
 // ---- Failing calls, through the table of file-system calls.
 
-int64_t ShortThenNoSpace(int fd, const void* data, size_t size) {
-    static int calls = 0;
-    if (++calls % 2 == 1) return ::write(fd, data, size > 10 ? 10 : size);
-    errno = ENOSPC;
-    return -1;
-}
-
 TEST_F(ReplaceFileTest, EveryFailingCallLeavesTheOldFileAndNoTemporary) {
     struct Case {
         const char* label;
@@ -233,43 +227,18 @@ TEST_F(ReplaceFileTest, EveryFailingCallLeavesTheOldFileAndNoTemporary) {
         const char* reasonWhenNew;    // it was not
     };
     const Case cases[] = {
-        {"create",
-         [](FileOps& ops) {
-             ops.createNew = [](const char*, unsigned) {
-                 errno = EACCES;
-                 return -1;
-             };
-         },
-         "cannot replace M.ZMD: Permission denied", "cannot create M.ZMD: Permission denied"},
-        {"short write, then no space", [](FileOps& ops) { ops.write = ShortThenNoSpace; },
-         "cannot write M.ZMD: No space left on device", "cannot write M.ZMD: No space left on device"},
+        {"create", failing_file_ops::FailCreate, "cannot replace M.ZMD: Permission denied",
+         "cannot create M.ZMD: Permission denied"},
+        {"short write, then no space", failing_file_ops::FailWrite, "cannot write M.ZMD: No space left on device",
+         "cannot write M.ZMD: No space left on device"},
         {"write of nothing", [](FileOps& ops) { ops.write = [](int, const void*, size_t) -> int64_t { return 0; }; },
          "cannot write M.ZMD: Input/output error", "cannot write M.ZMD: Input/output error"},
-        {"flush",
-         [](FileOps& ops) {
-             ops.sync = [](int) {
-                 errno = EIO;
-                 return -1;
-             };
-         },
-         "cannot write M.ZMD: Input/output error", "cannot write M.ZMD: Input/output error"},
-        {"close",
-         [](FileOps& ops) {
-             ops.close = [](int fd) {
-                 ::close(fd);
-                 errno = EIO;
-                 return -1;
-             };
-         },
-         "cannot write M.ZMD: Input/output error", "cannot write M.ZMD: Input/output error"},
-        {"rename",
-         [](FileOps& ops) {
-             ops.rename = [](const char*, const char*) {
-                 errno = EXDEV;
-                 return -1;
-             };
-         },
-         "cannot replace M.ZMD: Invalid cross-device link", "cannot create M.ZMD: Invalid cross-device link"},
+        {"flush", failing_file_ops::FailSync, "cannot write M.ZMD: Input/output error",
+         "cannot write M.ZMD: Input/output error"},
+        {"close", failing_file_ops::FailClose, "cannot write M.ZMD: Input/output error",
+         "cannot write M.ZMD: Input/output error"},
+        {"rename", failing_file_ops::FailRename, "cannot replace M.ZMD: Invalid cross-device link",
+         "cannot create M.ZMD: Invalid cross-device link"},
     };
     for (const bool there : {true, false}) {
         for (const Case& c : cases) {

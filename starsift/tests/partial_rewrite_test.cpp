@@ -68,35 +68,6 @@ TEST_F(PartialRewriteTest, ALineCutShortInPlaceIsWrittenBack) {
     }
 }
 
-// The host's files, where one write that begins at `offset` in `file` writes only
-// `keeps` bytes and reports the failure, as a disk failing half way.
-class ShortWrite : public HostFileServices {
-public:
-    std::string file;
-    int64_t offset = 0, keeps = 0;
-
-    Handle OpenReadWrite(const std::string& path) override {
-        return Track(path, HostFileServices::OpenReadWrite(path));
-    }
-    int64_t WriteAt(Handle handle, int64_t at, const void* buffer, size_t size) override {
-        if (handle == failing_ && at <= offset && offset < at + int64_t(size) && !failed_) {
-            failed_ = true;
-            const int64_t written = offset - at + keeps;
-            HostFileServices::WriteAt(handle, at, buffer, size_t(written));
-            return written;
-        }
-        return HostFileServices::WriteAt(handle, at, buffer, size);
-    }
-
-private:
-    Handle Track(const std::string& path, Handle handle) {
-        if (std::filesystem::path(path).filename() == file) failing_ = handle;
-        return handle;
-    }
-    Handle failing_ = NO_FILE;
-    bool failed_ = false;
-};
-
 TEST_F(PartialRewriteTest, ASlotOrLineCutShortInPlaceIsWrittenBack) {
     // ABC is found over the placeholders of an earlier run; the rewrite of its
     // line or its slot stops after a few bytes.
@@ -120,15 +91,7 @@ TEST_F(PartialRewriteTest, ASlotOrLineCutShortInPlaceIsWrittenBack) {
             SCOPED_TRACE(std::string(c.file) + (fast ? ", fast engine" : ", star by star"));
             SetMap(StarMap({NOWHERE_RECORD, ABC_RECORD}));
             SetResults(mapped_before, text_before);
-            ShortWrite files;
-            files.file = c.file;
-            files.offset = c.offset;
-            files.keeps = c.keeps;
-            const RunOutput r = RunIn(dir_, BOX_A, &files, fast ? StarSearch() : StarSearch(SearchSectors));
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(AfterOpening(r), c.console);
-            EXPECT_EQ(Mapped(), c.mapped);
-            EXPECT_EQ(Text(), c.text);
+            ExpectFailedWrite(c.file, c.offset, c.keeps, fast, c.console, c.mapped, c.text);
         }
     }
 }

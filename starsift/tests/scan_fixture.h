@@ -1,6 +1,6 @@
 // Helpers for the scanner's tests: a scratch data folder, byte builders for the
-// three file layouts written out independently of the code under test, and a run
-// driven in process.
+// three file layouts written out independently of the code under test, a run
+// driven in process and host files whose one write fails.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 
 #include "starsift/host/host_file_services.h"
 #include "starsift/run/scanner_run.h"
+#include "starsift/search/sector_search.h"
 #include "testsupport/child_process.h"
 #include "testsupport/file_tree.h"
 #include "testsupport/star_map_bytes.h"
@@ -140,6 +141,39 @@ inline const Bytes ABC_LINE = Line("ABC,-50000,-50000,-50000");
 inline const Bytes DENEB_LINE = Line("Deneb Far,56784,-247947,332520");
 inline const Bytes VEKEL_LINE = Line("Vekel Prime,3697488,-4416870,-865835");
 
+// The host's files with one write failing: the first that reaches the byte at
+// `offset` in `file` (a slot or line that begins there, alone or within a longer
+// run), which writes its bytes before that one and `keeps` more (-1: none), and
+// reports the failure, as a disk failing half way.
+class FailingWrite : public starsift::HostFileServices {
+public:
+    std::string file;
+    int64_t offset = 0;
+    int64_t keeps = -1;
+
+    Handle OpenReadWrite(const std::string& path) override {
+        return Track(path, HostFileServices::OpenReadWrite(path));
+    }
+    Handle Create(const std::string& path) override { return Track(path, HostFileServices::Create(path)); }
+    int64_t WriteAt(Handle handle, int64_t at, const void* buffer, size_t size) override {
+        if (handle == failing_ && at <= offset && offset < at + int64_t(size) && !failed_) {
+            failed_ = true;
+            const int64_t written = offset - at + std::max<int64_t>(keeps, 0);
+            if (written > 0) HostFileServices::WriteAt(handle, at, buffer, size_t(written));
+            return written > 0 ? written : -1;
+        }
+        return HostFileServices::WriteAt(handle, at, buffer, size);
+    }
+
+private:
+    Handle Track(const std::string& path, Handle handle) {
+        if (std::filesystem::path(path).filename() == file) failing_ = handle;
+        return handle;
+    }
+    Handle failing_ = NO_FILE;
+    bool failed_ = false;
+};
+
 // A test with its own data folder and the three files in it.
 class DataFolderTest : public testing::Test {
 protected:
@@ -161,6 +195,24 @@ protected:
         EXPECT_EQ(r.keys_waited, 1);
         EXPECT_EQ(r.out.substr(0, Opening().size()), Opening());
         return r.out.substr(std::min(r.out.size(), Opening().size()));
+    }
+
+    // A run over BOX_A, in the fast engine or star by star, whose write at
+    // `offset` in `file` fails after `keeps` more bytes (FailingWrite): it ends
+    // with status 1, prints `console` after the opening and leaves `mapped` and
+    // `text` in the result files.
+    void ExpectFailedWrite(const char* file, int64_t offset, int64_t keeps, bool fast, const std::string& console,
+                           const Bytes& mapped, const Bytes& text) {
+        FailingWrite files;
+        files.file = file;
+        files.offset = offset;
+        files.keeps = keeps;
+        const RunOutput r =
+            RunIn(dir_, BOX_A, &files, fast ? starsift::StarSearch() : starsift::StarSearch(SearchSectors));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(AfterOpening(r), console);
+        EXPECT_EQ(Mapped(), mapped);
+        EXPECT_EQ(Text(), text);
     }
 
     TempDir dir_;

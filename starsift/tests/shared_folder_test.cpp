@@ -219,39 +219,6 @@ TEST_F(DataFolderTest, AResultFileAnotherRunCreatedIsOpened) {
     }
 }
 
-// The host's files with one write failing: the first that reaches the byte at
-// `offset` in `file` (a slot or line that begins there, alone or within a longer
-// run), which writes its bytes before that one and `keeps` more (-1: none), and
-// reports the failure.
-class FailingWrite : public HostFileServices {
-public:
-    std::string file;
-    int64_t offset = 0;
-    int64_t keeps = -1;
-
-    Handle OpenReadWrite(const std::string& path) override {
-        return Track(path, HostFileServices::OpenReadWrite(path));
-    }
-    Handle Create(const std::string& path) override { return Track(path, HostFileServices::Create(path)); }
-    int64_t WriteAt(Handle handle, int64_t at, const void* buffer, size_t size) override {
-        if (handle == failing_ && at <= offset && offset < at + int64_t(size) && !failed_) {
-            failed_ = true;
-            const int64_t written = offset - at + std::max<int64_t>(keeps, 0);
-            if (written > 0) HostFileServices::WriteAt(handle, at, buffer, size_t(written));
-            return written > 0 ? written : -1;
-        }
-        return HostFileServices::WriteAt(handle, at, buffer, size);
-    }
-
-private:
-    Handle Track(const std::string& path, Handle handle) {
-        if (std::filesystem::path(path).filename() == file) failing_ = handle;
-        return handle;
-    }
-    Handle failing_ = NO_FILE;
-    bool failed_ = false;
-};
-
 TEST_F(DataFolderTest, AFailedWriteLeavesTheStarsBeforeItWrittenInBothEngines) {
     // Deneb Far comes first in the star map, ABC first in the box: the fast engine
     // settles ABC before Deneb Far.
@@ -276,15 +243,7 @@ TEST_F(DataFolderTest, AFailedWriteLeavesTheStarsBeforeItWrittenInBothEngines) {
             SCOPED_TRACE(std::string(c.what) + (fast ? ", fast engine" : ", star by star"));
             SetMap(StarMap({DENEB_RECORD, ABC_RECORD}));
             SetResults(old_mapped, old_text);
-            FailingWrite files;
-            files.file = c.file;
-            files.offset = c.offset;
-            files.keeps = c.keeps;
-            const RunOutput r = RunIn(dir_, BOX_A, &files, fast ? StarSearch() : StarSearch(SearchSectors));
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(AfterOpening(r), c.console);
-            EXPECT_EQ(Mapped(), c.mapped);
-            EXPECT_EQ(Text(), c.text);
+            ExpectFailedWrite(c.file, c.offset, c.keeps, fast, c.console, c.mapped, c.text);
         }
     }
 }
@@ -312,15 +271,7 @@ TEST_F(DataFolderTest, AWriteCutShortAtTheEndIsCutBackToItsStart) {
             SCOPED_TRACE(std::string(c.what) + (fast ? ", fast engine" : ", star by star"));
             SetMap(StarMap({ABC_RECORD, DENEB_RECORD}));
             SetResults(c.mapped_before, c.text_before);
-            FailingWrite files;
-            files.file = c.file;
-            files.offset = c.offset;
-            files.keeps = c.keeps;
-            const RunOutput r = RunIn(dir_, BOX_A, &files, fast ? StarSearch() : StarSearch(SearchSectors));
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(AfterOpening(r), c.console);
-            EXPECT_EQ(Mapped(), c.mapped);
-            EXPECT_EQ(Text(), c.text);
+            ExpectFailedWrite(c.file, c.offset, c.keeps, fast, c.console, c.mapped, c.text);
         }
     }
 }

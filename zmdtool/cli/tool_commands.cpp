@@ -61,19 +61,17 @@ void Report(const std::string& line) { std::printf("%s\n", safetext::TerminalTex
 // cleared storage, so that what a short file does not hold reads as zero.
 bool LoadModelFacts(const std::string& path, ModelFileFacts& facts) {
     std::string bytes;
+    int64_t fileLength = 0;
     std::string error;
-    if (!ReadFileBytes(path, MAX_MODEL_FILE_BYTES, bytes, facts.fileLength, error)) {
+    if (!ReadFileBytes(path, MAX_MODEL_FILE_BYTES, bytes, fileLength, error)) {
         Complain(error);
         return false;
     }
     facts.path = path;
-    if (bytes.size() >= 2) {
-        int16_t count = 0;
-        std::memcpy(&count, bytes.data(), 2);
-        facts.announcedCount = count;
-    }
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    facts.check = model::CheckModelBytes(data, bytes.size(), fileLength);
     ClearModel();
-    DecodeModel(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    DecodeModel(data, bytes.size());
     return true;
 }
 

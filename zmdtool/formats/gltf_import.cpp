@@ -12,27 +12,13 @@
 
 #include "zmdtool/formats/colour_names.h"
 #include "zmdtool/formats/host_files.h"
+#include "zmdtool/formats/path_names.h"
 #include "zmdtool/formats/texture_image.h"
 #include "zmdtool/mesh/palette_match.h"
 
 namespace zmdtool {
 
 namespace {
-
-std::string LowerExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return std::string();
-    return path.substr(0, slash + 1);
-}
 
 // tinygltf's files, through the rules of every input file. A name is taken as it
 // stands (nothing is expanded); nothing is ever written.

@@ -9,50 +9,12 @@
 
 #include "display/display.h"
 #include "model/model.h"
+#include "model/model_codec.h"
 
 using display::RAMP_SHADES;
 using model::CornersOf;
 
 namespace {
-
-constexpr int64_t FILE_HEADER_BYTES = 2;
-constexpr int64_t BYTES_PER_POLYGON = 50;
-
-// The blocks of a file of count polygons, in file order.
-struct Block {
-    const char* name;
-    int64_t start;
-    int64_t size;
-    int64_t itemSize;  // 4 for the coordinate blocks (slots), 1 for the byte blocks (polygons)
-};
-
-std::vector<Block> BlocksFor(int64_t count) {
-    return {
-        {"vertexCount", FILE_HEADER_BYTES, count, 1},
-        {"coordX", FILE_HEADER_BYTES + count, 16 * count, 4},
-        {"coordY", FILE_HEADER_BYTES + 17 * count, 16 * count, 4},
-        {"coordZ", FILE_HEADER_BYTES + 33 * count, 16 * count, 4},
-        {"colour", FILE_HEADER_BYTES + 49 * count, count, 1},
-    };
-}
-
-std::string DescribeShortEnd(int64_t count, int64_t length) {
-    const std::vector<Block> blocks = BlocksFor(count);
-    for (size_t b = 0; b < blocks.size(); ++b) {
-        const Block& block = blocks[b];
-        if (length >= block.start + block.size) continue;
-        const int64_t item = (length - block.start) / block.itemSize;
-        std::string text = "the file ends in the " + std::string(block.name) + " block at " +
-                           (block.itemSize == 4 ? "slot " : "polygon ") + std::to_string(item);
-        text += ": the rest of " + std::string(block.name);
-        for (size_t later = b + 1; later < blocks.size(); ++later) {
-            text += later + 1 == blocks.size() ? " and " : ", ";
-            text += blocks[later].name;
-        }
-        return text + (b + 1 < blocks.size() ? " are missing" : " is missing");
-    }
-    return std::string();
-}
 
 void AddCornerHistogram(std::string& out) {
     int32_t counts[6] = {};
@@ -215,32 +177,16 @@ std::string FormatFloat(float value) {
 }
 
 std::string DescribeDepartures(const ModelFileFacts& facts) {
-    if (facts.fileLength < FILE_HEADER_BYTES) {
-        return "short: " + Plural(facts.fileLength, "byte", "bytes") + ", not even the 2-byte count\n";
-    }
-    const int64_t count = facts.announcedCount;
-    if (count < 0 || count > MAX_POLYGONS) {
-        return "count out of range: the count field holds " + std::to_string(count) + ", the format allows 0 to " +
-               std::to_string(MAX_POLYGONS) + "; the file has " + Plural(facts.fileLength, "byte", "bytes") + "\n";
-    }
-    const int64_t needed = FILE_HEADER_BYTES + BYTES_PER_POLYGON * count;
-    if (facts.fileLength < needed) {
-        return "short: " + Plural(facts.fileLength, "byte", "bytes") + " where a count of " + std::to_string(count) +
-               " needs " + std::to_string(needed) + "; " + DescribeShortEnd(count, facts.fileLength) + "\n";
-    }
-    if (facts.fileLength > needed) {
-        return "long: " + Plural(facts.fileLength - needed, "byte", "bytes") + " after the " + std::to_string(needed) +
-               " that a count of " + std::to_string(count) + " needs; the editor ignores them\n";
-    }
-    return std::string();
+    const std::string departure = model::ModelDeparture(facts.check);
+    return departure.empty() ? departure : departure + "\n";
 }
 
 std::string DescribeModel(const ModelFileFacts& facts) {
-    std::string out =
-        "file:         " + safetext::TerminalText(facts.path) + ", " + Plural(facts.fileLength, "byte", "bytes") + "\n";
+    std::string out = "file:         " + safetext::TerminalText(facts.path) + ", " +
+                      Plural(facts.check.fileLength, "byte", "bytes") + "\n";
     out += "polygons:     " + std::to_string(polygonCount);
-    if (facts.fileLength >= FILE_HEADER_BYTES && facts.announcedCount != polygonCount) {
-        out += " loaded (the count field holds " + std::to_string(facts.announcedCount) + ")";
+    if (facts.check.countPresent && facts.check.announcedCount != polygonCount) {
+        out += " loaded (the count field holds " + std::to_string(facts.check.announcedCount) + ")";
     }
     out += "\n";
     AddCornerHistogram(out);
@@ -250,9 +196,8 @@ std::string DescribeModel(const ModelFileFacts& facts) {
     AddNotes(out);
     const std::string departures = DescribeDepartures(facts);
     if (departures.empty()) {
-        out += "format:       as it should be, " +
-               std::to_string(FILE_HEADER_BYTES + BYTES_PER_POLYGON * polygonCount) + " bytes for " +
-               Plural(polygonCount, "polygon", "polygons") + "\n";
+        out += "format:       as it should be, " + std::to_string(model::LayoutFor(size_t(polygonCount)).fileBytes) +
+               " bytes for " + Plural(polygonCount, "polygon", "polygons") + "\n";
     } else {
         out += "departs from the format:\n";
         size_t start = 0;

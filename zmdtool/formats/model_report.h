@@ -1,21 +1,24 @@
 // The facts of a model file as text: what the editor's loader put into storage
 // (polygons, corner counts, bounding box, colours by ramp and shade, corners that
-// share a position) and every way the file departs from the format. Reads the
-// storage, changes nothing.
+// share a position) and every way the file departs from the format, in the words
+// of the model's own checks (model/model_check.h). Reads the storage, changes
+// nothing.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "model/model_check.h"
+
 struct ModelFileFacts {
     std::string path;
-    int64_t fileLength = 0;      // bytes in the file
-    int32_t announcedCount = 0;  // the count field as stored, when the file holds it
+    model::ModelFileCheck check;  // the file's length and count field (model::CheckModelBytes)
 };
 
 // The report for the model that storage holds after loading the file of facts.
 std::string DescribeModel(const ModelFileFacts& facts);
 
-// The ways the file departs from the format, one line each; empty for none.
+// The way the file departs from the format, model::ModelDeparture's line with its
+// line break; empty for none.
 std::string DescribeDepartures(const ModelFileFacts& facts);
 
 // Text of a float that reads back to the same value, as short as that allows.

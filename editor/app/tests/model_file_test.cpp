@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "editor/core/tests/editor_fixture.h"
 #include "editor/script/tests/script_runner.h"
+#include "testsupport/failing_file_ops.h"
 
 using files::FileOps;
 using files::fileOps;
@@ -248,13 +249,6 @@ TEST_F(ModelFileTest, LargeCornerCountsStay) {
 // ---- Failed saves: the old file stays as it was, no temporary file is left,
 // and SaveModel reports one line on standard error.
 
-int64_t ShortThenFailingWrite(int fd, const void* data, size_t size) {
-    static int calls = 0;
-    if (++calls % 2 == 1) return ::write(fd, data, size > 10 ? 10 : size);  // a short write first
-    errno = ENOSPC;
-    return -1;
-}
-
 TEST_F(ModelFileTest, FailedSaveKeepsTheOldFile) {
     struct FailCase {
         const char* name;
@@ -262,41 +256,11 @@ TEST_F(ModelFileTest, FailedSaveKeepsTheOldFile) {
         const char* reasonStart;
     };
     const FailCase cases[] = {
-        {"create",
-         [](FileOps& ops) {
-             ops.createNew = [](const char*, unsigned) {
-                 errno = EACCES;
-                 return -1;
-             };
-         },
-         "cannot replace FACETINE.ZMD: Permission denied"},
-        {"write", [](FileOps& ops) { ops.write = ShortThenFailingWrite; },
-         "cannot write FACETINE.ZMD: No space left on device"},
-        {"sync",
-         [](FileOps& ops) {
-             ops.sync = [](int) {
-                 errno = EIO;
-                 return -1;
-             };
-         },
-         "cannot write FACETINE.ZMD: Input/output error"},
-        {"close",
-         [](FileOps& ops) {
-             ops.close = [](int fd) {
-                 ::close(fd);
-                 errno = EIO;
-                 return -1;
-             };
-         },
-         "cannot write FACETINE.ZMD: Input/output error"},
-        {"rename",
-         [](FileOps& ops) {
-             ops.rename = [](const char*, const char*) {
-                 errno = EXDEV;
-                 return -1;
-             };
-         },
-         "cannot replace FACETINE.ZMD: Invalid cross-device link"},
+        {"create", failing_file_ops::FailCreate, "cannot replace FACETINE.ZMD: Permission denied"},
+        {"write", failing_file_ops::FailWrite, "cannot write FACETINE.ZMD: No space left on device"},
+        {"sync", failing_file_ops::FailSync, "cannot write FACETINE.ZMD: Input/output error"},
+        {"close", failing_file_ops::FailClose, "cannot write FACETINE.ZMD: Input/output error"},
+        {"rename", failing_file_ops::FailRename, "cannot replace FACETINE.ZMD: Invalid cross-device link"},
     };
     FillTestModel(5);
     const Bytes old = EncodeModel();

@@ -227,6 +227,22 @@ protected:
         return result;
     }
 
+    // The end of a run ended as `ending` says: its exit status or signal.
+    childproc::Result EndedAs(const EndingCase& ending) {
+        const childproc::Result result = Ended();
+        EXPECT_EQ(result.status, ending.status);
+        EXPECT_EQ(result.signal, ending.signal);
+        return result;
+    }
+
+    // Starts the editor in `folder` on `model` as FACETINE.ZMD and adds TRIANGLE:
+    // the title shows the file, then its unsaved mark.
+    bool OpenAndAddTriangle(const fs::path& folder, const Bytes& model) {
+        WriteBytes(folder / "FACETINE.ZMD", model);
+        return Open(folder) && AwaitTitle("FACETINE - FACETINE.ZMD") && Keys(TRIANGLE) &&
+               AwaitTitle("FACETINE - FACETINE.ZMD *");
+    }
+
     fs::path root_;
     xserver::PrivateXServer server_;
     childproc::Started editor_;
@@ -244,15 +260,9 @@ TEST_F(WindowKeepsWork, UnsavedChangesAreKeptBesideTheModelHoweverTheRunEnds) {
     for (const EndingCase& c : ENDINGS) {
         SCOPED_TRACE(c.name);
         const fs::path folder = root_ / c.name;
-        WriteBytes(folder / "FACETINE.ZMD", model);
-        ASSERT_TRUE(Open(folder));
-        ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD"));
-        ASSERT_TRUE(Keys(TRIANGLE));
-        ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD *"));
+        ASSERT_TRUE(OpenAndAddTriangle(folder, model));
         ASSERT_TRUE(End(c.ending));
-        const childproc::Result result = Ended();
-        EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.signal, c.signal);
+        const childproc::Result result = EndedAs(c);
         EXPECT_EQ(result.err, "facetine: unsaved changes kept in FACETINE.ZMD.unsaved\n");
         EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD.unsaved"), changed);
         EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD"), model) << "the model file is untouched";
@@ -264,19 +274,13 @@ TEST_F(WindowKeepsWork, WithoutUnsavedChangesNothingIsWritten) {
     for (const EndingCase& c : ENDINGS) {
         SCOPED_TRACE(c.name);
         const fs::path folder = root_ / c.name;
-        WriteBytes(folder / "FACETINE.ZMD", model);
-        ASSERT_TRUE(Open(folder));
-        ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD"));
         // A change and its taking back (Backspace removes the newest polygon) leave
         // the model as it was loaded.
-        ASSERT_TRUE(Keys(TRIANGLE));
-        ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD *"));
+        ASSERT_TRUE(OpenAndAddTriangle(folder, model));
         ASSERT_TRUE(Keys({"BackSpace"}));
         ASSERT_TRUE(AwaitTitle("FACETINE - FACETINE.ZMD"));
         ASSERT_TRUE(End(c.ending));
-        const childproc::Result result = Ended();
-        EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.signal, c.signal);
+        const childproc::Result result = EndedAs(c);
         EXPECT_EQ(result.err, "");
         EXPECT_FALSE(fs::exists(folder / "FACETINE.ZMD.unsaved"));
         EXPECT_EQ(ReadBytes(folder / "FACETINE.ZMD"), model);

@@ -185,6 +185,34 @@ bool WaitForEarly(const TempDir& dir, const LongRun& run) {
     return false;
 }
 
+// mpirun over 3 ranks started in `dir` on the long run's map, once Early is
+// written; false, with mpirun ended, when it never starts or Early never comes.
+bool StartUntilEarly(const TempDir& dir, const LongRun& run, childproc::Started& mpirun) {
+    WriteFile(dir / "STARMAP.BIN", run.map);
+    mpirun = childproc::Start(Ranks(3, GALAXY, dir.path()));
+    if (mpirun.pid <= 0) {
+        ADD_FAILURE() << "mpirun did not start";
+        return false;
+    }
+    if (!WaitForEarly(dir, run)) {
+        childproc::Kill(mpirun, SIGTERM);  // mpirun ends its ranks
+        childproc::Finish(mpirun);
+        ADD_FAILURE() << "Early was never written";
+        return false;
+    }
+    return true;
+}
+
+// The end of a stopped mpirun: it ends in time with a failure, after the
+// opening and Early's line on standard output.
+childproc::Result FinishStopped(childproc::Started& mpirun) {
+    const childproc::Result r = childproc::Finish(mpirun);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.status != 0 || r.signal != 0);
+    EXPECT_EQ(r.out, Opening() + "Early (IN RANGE)\n");
+    return r;
+}
+
 // The children of process `parent` that are rank `rank` of an MPI job.
 pid_t RankProcess(pid_t parent, int rank) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -230,19 +258,10 @@ TEST(MpiRun, AnInterruptToMpirunLeavesWholeFilesInStep) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         TempDir dir;
-        WriteFile(dir / "STARMAP.BIN", run.map);
-        childproc::Started mpirun = childproc::Start(Ranks(3, GALAXY, dir.path()));
-        ASSERT_GT(mpirun.pid, 0);
-        if (!WaitForEarly(dir, run)) {
-            childproc::Kill(mpirun, SIGTERM);  // mpirun ends its ranks
-            childproc::Finish(mpirun);
-            FAIL() << "Early was never written";
-        }
+        childproc::Started mpirun;
+        ASSERT_TRUE(StartUntilEarly(dir, run, mpirun));
         childproc::Kill(mpirun, signal);
-        const childproc::Result r = childproc::Finish(mpirun);
-        EXPECT_FALSE(r.timedOut);
-        EXPECT_TRUE(r.status != 0 || r.signal != 0);
-        EXPECT_EQ(r.out, Opening() + "Early (IN RANGE)\n");
+        const childproc::Result r = FinishStopped(mpirun);
         // mpirun passes rank 0's last words on only while it still forwards its
         // output, which on a busy machine it may already have stopped doing; what
         // does reach the terminal is the stop line, whole.
@@ -259,21 +278,12 @@ TEST(MpiRun, AKilledRankEndsTheRunWithWholeFilesInStep) {
     for (const int rank : {1, 2}) {
         SCOPED_TRACE("rank " + std::to_string(rank) + " killed");
         TempDir dir;
-        WriteFile(dir / "STARMAP.BIN", run.map);
-        childproc::Started mpirun = childproc::Start(Ranks(3, GALAXY, dir.path()));
-        ASSERT_GT(mpirun.pid, 0);
-        if (!WaitForEarly(dir, run)) {
-            childproc::Kill(mpirun, SIGTERM);  // mpirun ends its ranks
-            childproc::Finish(mpirun);
-            FAIL() << "Early was never written";
-        }
+        childproc::Started mpirun;
+        ASSERT_TRUE(StartUntilEarly(dir, run, mpirun));
         const pid_t victim = RankProcess(mpirun.pid, rank);
         ASSERT_GT(victim, 0);
         ::kill(victim, SIGKILL);
-        const childproc::Result r = childproc::Finish(mpirun);
-        EXPECT_FALSE(r.timedOut);
-        EXPECT_TRUE(r.status != 0 || r.signal != 0);
-        EXPECT_EQ(r.out, Opening() + "Early (IN RANGE)\n");
+        const childproc::Result r = FinishStopped(mpirun);
         // mpirun names the rank that ended; rank 0's own line, written as it is
         // stopped, gets through only when mpirun still forwards its output then.
         EXPECT_NE(r.err.find("process rank " + std::to_string(rank) + " with PID"), std::string::npos) << r.err;

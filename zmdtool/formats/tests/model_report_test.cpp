@@ -1,46 +1,42 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "model/model_check.h"
 #include "zmdtool/formats/model_report.h"
 #include "zmdtool/tests/model_fixture.h"
 
 namespace {
 
-TEST(ModelReport, NamesEveryWayAFileDepartsFromTheFormat) {
+// The departures are the model's own checks, whose words model_check_test.cpp
+// holds: a file as the format says gives nothing, any other file their one line
+// with its line break.
+TEST(ModelReport, TellsTheModelChecksDepartureOnALine) {
     struct Case {
         int64_t length;
-        int32_t count;
-        const char* text;
+        int16_t count;
+        bool departs;
     };
     const Case cases[] = {
-        {2, 0, ""},
-        {152, 3, ""},
-        {50002, 1000, ""},
-        {0, 0, "short: 0 bytes, not even the 2-byte count\n"},
-        {1, 0, "short: 1 byte, not even the 2-byte count\n"},
-        {2, 3,
-         "short: 2 bytes where a count of 3 needs 152; the file ends in the vertexCount block at polygon 0: the rest "
-         "of vertexCount, coordX, coordY, coordZ and colour are missing\n"},
-        {60, 3,
-         "short: 60 bytes where a count of 3 needs 152; the file ends in the coordY block at slot 1: the rest of "
-         "coordY, coordZ and colour are missing\n"},
-        {151, 3,
-         "short: 151 bytes where a count of 3 needs 152; the file ends in the colour block at polygon 2: the rest "
-         "of colour is missing\n"},
-        {153, 3, "long: 1 byte after the 152 that a count of 3 needs; the editor ignores them\n"},
-        {160, 3, "long: 8 bytes after the 152 that a count of 3 needs; the editor ignores them\n"},
-        {2, -5, "count out of range: the count field holds -5, the format allows 0 to 1000; the file has 2 bytes\n"},
-        {50052, 1001,
-         "count out of range: the count field holds 1001, the format allows 0 to 1000; the file has 50052 bytes\n"},
+        {2, 0, false}, {152, 3, false}, {50002, 1000, false}, {0, 0, true},   {1, 0, true},  {2, 3, true},
+        {60, 3, true}, {151, 3, true},  {153, 3, true},       {160, 3, true}, {2, -5, true}, {50052, 1001, true},
     };
     for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(size_t(c.length), 0);
+        if (c.length >= 2) {  // the count, little-endian
+            bytes[0] = static_cast<uint8_t>(uint16_t(c.count) & 0xFF);
+            bytes[1] = static_cast<uint8_t>(uint16_t(c.count) >> 8);
+        }
         ModelFileFacts facts;
         facts.path = "M.ZMD";
-        facts.fileLength = c.length;
-        facts.announcedCount = c.count;
-        EXPECT_EQ(DescribeDepartures(facts), c.text) << c.length << " bytes, count " << c.count;
+        facts.check = model::CheckModelBytes(bytes.data(), bytes.size(), c.length);
+        const std::string line = model::ModelDeparture(facts.check);
+        EXPECT_EQ(line.empty(), !c.departs) << c.length << " bytes, count " << c.count;
+        EXPECT_EQ(DescribeDepartures(facts), c.departs ? line + "\n" : "") << c.length << " bytes, count " << c.count;
     }
 }
 
@@ -56,8 +52,9 @@ TEST(ModelReport, CountsCornersColoursBoxAndSharedCornersOfWhatIsLoaded) {
     });
     ModelFileFacts facts;
     facts.path = "M.ZMD";
-    facts.fileLength = 2 + 50 * 6;
-    facts.announcedCount = 6;
+    facts.check.fileLength = 2 + 50 * 6;
+    facts.check.countPresent = true;
+    facts.check.announcedCount = 6;
     const std::string expected =
         "file:         M.ZMD, 302 bytes\n"
         "polygons:     6\n"

@@ -1,7 +1,13 @@
-// OBJ texts of generated test shapes: a sphere of many triangles and a flat grid.
+// OBJ texts of generated test shapes: a sphere of many triangles and a flat grid,
+// and the check of a grid whose triangles were joined again.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
+#include <vector>
+
+#include "zmdtool/mesh/model_import.h"
 
 // A closed sphere of the given radius, outward faces counter-clockwise: rings x
 // segments, triangles only (2 segments (rings - 1) of them).
@@ -49,4 +55,15 @@ inline std::string GridObj(int n) {
         }
     }
     return text;
+}
+
+// The polygons of a GridObj whose triangles were joined in pairs: each a unit
+// square, its corners in the winding of its triangles (counter-clockwise).
+inline void ExpectGridCellsJoined(const std::vector<ImportedPolygon>& polygons) {
+    for (const ImportedPolygon& p : polygons) {
+        ASSERT_EQ(p.count, 4);
+        double area = 0.0;  // twice the signed area
+        for (int k = 0; k < 4; ++k) area += p.x[k] * p.y[(k + 1) % 4] - p.x[(k + 1) % 4] * p.y[k];
+        EXPECT_EQ(area, 2.0);
+    }
 }

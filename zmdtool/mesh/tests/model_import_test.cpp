@@ -156,13 +156,7 @@ TEST(ModelImport, FlatPairsOfTrianglesAreMergedIntoQuadrilateralsBeforeAnythingI
     EXPECT_EQ(result.error, 0.0);
     EXPECT_EQ(result.mergedQuadrilaterals, 900);
     ASSERT_EQ(result.polygons.size(), 900u);
-    for (const ImportedPolygon& p : result.polygons) {
-        ASSERT_EQ(p.count, 4);
-        // Each a unit square, its corners in the winding of its triangles (counter-clockwise).
-        double area = 0.0;
-        for (int k = 0; k < 4; ++k) area += p.x[k] * p.y[(k + 1) % 4] - p.x[(k + 1) % 4] * p.y[k];
-        EXPECT_EQ(area, 2.0);
-    }
+    ExpectGridCellsJoined(result.polygons);
 }
 
 TEST(ModelImport, ShadingDarkensEachPolygonWithinItsRampByTheLightItGets) {

@@ -104,13 +104,7 @@ TEST(ModelImportJoining, TrianglesOfATriangleFormatJoinWithinTheBudgetOthersStay
     EXPECT_TRUE(joined.joinedTriangles);
     EXPECT_EQ(joined.mergedQuadrilaterals, 9);
     ASSERT_EQ(joined.polygons.size(), 9u);
-    for (const ImportedPolygon& p : joined.polygons) {
-        ASSERT_EQ(p.count, 4);
-        // A unit square in the winding of its triangles.
-        double area = 0.0;
-        for (int k = 0; k < 4; ++k) area += p.x[k] * p.y[(k + 1) % 4] - p.x[(k + 1) % 4] * p.y[k];
-        EXPECT_EQ(area, 2.0);
-    }
+    ExpectGridCellsJoined(joined.polygons);
     const ModelImport asRead = ImportGrid(false);
     EXPECT_FALSE(asRead.joinedTriangles);
     EXPECT_EQ(asRead.polygons.size(), 18u);
