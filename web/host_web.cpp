@@ -43,6 +43,12 @@ using display::StatusByteOf;
 using display::TicksAfterMilliseconds;
 using display::TypedWith;
 using display::WebKeyEvent;
+using facetine::RunFrame;
+using facetine::SaveOutcome;
+using facetine::SetSaveListener;
+using facetine::StartEditor;
+using facetine::StartProgram;
+using facetine::StopEditor;
 using model::ModelUnsaved;
 
 namespace {
@@ -206,7 +212,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void WebOpen(double nowMs) {
     if (!listening) {
         listening = true;
-        facetine::SetSaveListener(NoteSave);
+        SetSaveListener(NoteSave);
         HostKeyEntered = NoteKey;
     }
     if (host.running) StopEditor();

@@ -17,6 +17,11 @@
 #include "editor/core/model_file.h"
 #include "editor/script/session_recorder.h"
 
+using facetine::LatestSave;
+using facetine::ModelDepartureAtLoad;
+using facetine::ModelPath;
+using facetine::SaveOutcome;
+using facetine::StartProgram;
 using model::ModelUnsaved;
 
 namespace {

@@ -13,6 +13,9 @@
 #include "editor/app/options.h"
 #include "quorin_version.h"
 
+using facetine::SetModelPath;
+using facetine::SetStartingModelPath;
+
 int main(int argc, char** argv) {
     Options options;
     std::string error;

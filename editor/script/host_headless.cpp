@@ -24,6 +24,11 @@ using display::FRAME_BYTES;
 using display::KEY_BUFFER_SIZE;
 using display::KeyStatus;
 using display::WriteScreenPng;
+using facetine::FailedSaves;
+using facetine::RunFrame;
+using facetine::StartEditor;
+using facetine::StartProgram;
+using facetine::StopEditor;
 using files::ReplaceFile;
 
 namespace {

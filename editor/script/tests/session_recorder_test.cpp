@@ -8,6 +8,8 @@
 #include "editor/core/model_file.h"
 #include "editor/core/tests/editor_fixture.h"
 
+using facetine::EditorFixture;
+using facetine::RunFrame;
 using model::ClearModel;
 using model::EncodeModel;
 
