@@ -18,6 +18,10 @@
 
 using model::ClearModel;
 using model::DecodeModel;
+using zmdtool::FreshFolder;
+using zmdtool::ProgramResult;
+using zmdtool::ReadTestFile;
+using zmdtool::RunProgram;
 
 namespace {
 
