@@ -22,6 +22,7 @@ using zmdtool::FreshFolder;
 using zmdtool::ProgramResult;
 using zmdtool::ReadTestFile;
 using zmdtool::RunProgram;
+using zmdtool::WriteTestFile;
 
 namespace {
 
