@@ -189,7 +189,7 @@ bool Reader::Read(std::string& reason) {
         mesh_->positions.reserve(3 * vertices);
         mesh_->faceStart.reserve(faces + 1);
         mesh_->corners.reserve(corners);
-        mesh_->colours.reserve(faces);
+        mesh_->faceColour.reserve(faces);
     }
     for (unsigned m = 0; m < scene_->mNumMeshes; ++m) {
         const aiMesh* mesh = scene_->mMeshes[m];
