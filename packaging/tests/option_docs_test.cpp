@@ -19,6 +19,7 @@
 
 using starmap::StarmapOptionTable;
 using starsift::StarsiftOptionTable;
+using zmdtool::ZmdtoolOptionTables;
 
 namespace {
 

@@ -11,6 +11,8 @@
 
 #include "zmdtool/formats/host_files.h"
 
+namespace zmdtool {
+
 namespace {
 
 // An input file read as the library asks for it, from the descriptor opened after
@@ -90,3 +92,5 @@ Assimp::IOStream* CappedAssetFiles::Open(const char* path, const char* mode) {
 }
 
 void CappedAssetFiles::Close(Assimp::IOStream* file) { delete file; }
+
+}  // namespace zmdtool

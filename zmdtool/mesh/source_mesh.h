@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace zmdtool {
+
 struct SourceColour {
     double red = 0.0;  // display values, 0..1
     double green = 0.0;
@@ -59,3 +61,5 @@ struct SourceMesh {
         faceColour.push_back(static_cast<uint32_t>(colourTable.size() - 1));
     }
 };
+
+}  // namespace zmdtool
