@@ -14,6 +14,8 @@
 
 #include "testsupport/file_tree.h"
 
+using zmdtool::CappedAssetFiles;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,7 +67,8 @@ TEST(AssetFiles, WhatIsNotARegularFileWithinTheLimitIsRefusedWithItsReason) {
     filetree::WriteFile(box.root / "model.stl", "solid");
     EXPECT_EQ(files.Open((box.root / "model.stl").c_str(), "wb"), nullptr);  // never for writing
     ASSERT_EQ(files.Refusals().size(), 2u);
-    EXPECT_EQ(files.Refusals()[0], "cannot read " + (box.root / "missing.mtl").string() + ": No such file or directory");
+    EXPECT_EQ(files.Refusals()[0],
+              "cannot read " + (box.root / "missing.mtl").string() + ": No such file or directory");
     EXPECT_EQ(files.Refusals()[1], "cannot read " + (box.root / "folder").string() + ": it is a folder");
 }
 
