@@ -45,6 +45,15 @@
 #include "zmdtool/mesh/model_import.h"
 
 using display::LoadColourRamps;
+using zmdtool::AssetRead;
+using zmdtool::BuildModelImport;
+using zmdtool::ImportSettings;
+using zmdtool::ModelImport;
+using zmdtool::PolygonOrder;
+using zmdtool::ReadAssetFile;
+using zmdtool::ReadInputFile;
+using zmdtool::ReadObjText;
+using zmdtool::SourceMesh;
 
 namespace {
 

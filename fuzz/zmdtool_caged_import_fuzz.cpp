@@ -12,6 +12,9 @@
 #include "fuzz/fuzz_support.h"
 #include "zmdtool/formats/host_reader_cage.h"
 
+using zmdtool::AssetRead;
+using zmdtool::SourceMesh;
+
 namespace {
 
 const char* const EXTENSIONS[] = {"ply", "stl", "off",  "dae", "fbx", "3ds", "cob", "x",

@@ -12,6 +12,8 @@
 #include "fuzz/fuzz_support.h"
 #include "zmdtool/formats/gltf_import.h"
 
+using zmdtool::SourceMesh;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::EnterScratchFolder("gltf");
     return 0;

@@ -19,6 +19,11 @@
 using display::LoadColourRamps;
 using model::ClearModel;
 using model::DecodeModel;
+using zmdtool::BuildObjExport;
+using zmdtool::DescribeDepartures;
+using zmdtool::DescribeModel;
+using zmdtool::ModelFileFacts;
+using zmdtool::ObjExport;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     LoadColourRamps();

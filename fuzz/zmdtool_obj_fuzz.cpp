@@ -18,6 +18,14 @@
 #include "zmdtool/formats/obj_import.h"
 
 using display::LoadColourRamps;
+using zmdtool::BuildObjExport;
+using zmdtool::ImportedPolygon;
+using zmdtool::ImportObjText;
+using zmdtool::ImportSettings;
+using zmdtool::ModelImport;
+using zmdtool::ObjExport;
+using zmdtool::PolygonOrder;
+using zmdtool::StoreImportedModel;
 
 namespace {
 

@@ -26,8 +26,8 @@ EM_JS(size_t, SimplifyOnPage, (unsigned int* destination, const unsigned int* in
 });
 // clang-format on
 
-void ResetCoarseSimplifierWanted() { coarseWanted = false; }
-bool CoarseSimplifierWanted() { return coarseWanted; }
+void zmdtool::ResetCoarseSimplifierWanted() { coarseWanted = false; }
+bool zmdtool::CoarseSimplifierWanted() { return coarseWanted; }
 
 size_t meshopt_simplify(unsigned int* destination, const unsigned int* indices, size_t index_count,
                         const float* vertex_positions, size_t vertex_count, size_t vertex_positions_stride,

@@ -9,5 +9,9 @@
 // which host_meshopt.cpp makes by the library's own rules.
 #pragma once
 
+namespace zmdtool {
+
 void ResetCoarseSimplifierWanted();
 bool CoarseSimplifierWanted();
+
+}  // namespace zmdtool

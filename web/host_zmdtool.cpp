@@ -20,6 +20,13 @@
 #include "zmdtool/cli/command_line.h"
 #include "zmdtool/cli/tool_commands.h"
 
+using zmdtool::CoarseSimplifierWanted;
+using zmdtool::ParseCommandLine;
+using zmdtool::ResetCoarseSimplifierWanted;
+using zmdtool::RunToolCommand;
+using zmdtool::ToolCommand;
+using zmdtool::ToolVerb;
+
 extern "C" {
 
 // Runs "zmdtool WORDS..." for an import. Exit status as the program's: 0 done, 1

@@ -12,6 +12,8 @@
 #include "zmdtool/formats/asset_import.h"
 #include "zmdtool/formats/host_reader_cage.h"
 
+using zmdtool::AssetRead;
+
 namespace {
 
 std::string CommandLineOnly(const std::string& path) {
@@ -20,7 +22,7 @@ std::string CommandLineOnly(const std::string& path) {
 
 }  // namespace
 
-AssetRead ReadAssetFile(const std::string& path, SourceMesh&, std::string& reason) {
+AssetRead zmdtool::ReadAssetFile(const std::string& path, SourceMesh&, std::string& reason) {
     reason = CommandLineOnly(path);
     return AssetRead::Failed;
 }

@@ -20,6 +20,7 @@
 using facetine::FacetineOptionTable;
 using starmap::StarmapOptionTable;
 using starsift::StarsiftOptionTable;
+using zmdtool::ZmdtoolOptionTables;
 
 namespace {
 

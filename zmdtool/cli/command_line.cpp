@@ -9,6 +9,8 @@
 
 using view3d::Vec3f;
 
+namespace zmdtool {
+
 const char USAGE_TEXT[] =
     "usage:\n"
     "  zmdtool info MODEL.ZMD\n"
@@ -451,3 +453,5 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand& command, s
 std::vector<std::span<const options::Option>> ZmdtoolOptionTables() {
     return {ANSWER_OPTIONS, IMPORT_OPTIONS, EXPORT_OPTIONS, RENDER_OPTIONS};
 }
+
+}  // namespace zmdtool

@@ -18,6 +18,8 @@
 #include "zmdtool/mesh/import_settings.h"
 #include "zmdtool/render/render_settings.h"
 
+namespace zmdtool {
+
 enum class ToolVerb { Help, Version, Info, Export, Import, Render };
 
 struct ToolCommand {
@@ -42,3 +44,5 @@ bool ParseCommandLine(int argc, const char* const* argv, ToolCommand& command, s
 // The options of import, export and render as tables: the manual page and the
 // completion are checked against them.
 std::vector<std::span<const options::Option>> ZmdtoolOptionTables();
+
+}  // namespace zmdtool

@@ -9,6 +9,12 @@
 #include "zmdtool/cli/command_line.h"
 #include "zmdtool/cli/tool_commands.h"
 
+using zmdtool::ParseCommandLine;
+using zmdtool::RunToolCommand;
+using zmdtool::ToolCommand;
+using zmdtool::ToolVerb;
+using zmdtool::USAGE_TEXT;
+
 int main(int argc, char** argv) {
     ToolCommand command;
     std::string error;

@@ -42,6 +42,8 @@ using model::DecodeModel;
 using model::EncodeModel;
 using model::MAX_MODEL_FILE_BYTES;
 
+namespace zmdtool {
+
 namespace {
 
 // Messages and reports name files and carry text from them: their control bytes
@@ -408,3 +410,5 @@ int RunToolCommand(const ToolCommand& command) {
     }
     return 0;
 }
+
+}  // namespace zmdtool

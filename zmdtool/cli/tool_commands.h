@@ -4,4 +4,8 @@
 #pragma once
 #include "zmdtool/cli/command_line.h"
 
+namespace zmdtool {
+
 int RunToolCommand(const ToolCommand& command);
+
+}  // namespace zmdtool

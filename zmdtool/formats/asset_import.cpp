@@ -23,11 +23,9 @@
 #include "zmdtool/formats/texture_image.h"
 #include "zmdtool/mesh/palette_match.h"
 
-namespace {
+namespace zmdtool {
 
-using zmdtool::FolderOf;
-using zmdtool::LowerExtension;
-using zmdtool::Texture;
+namespace {
 
 // Whether the library's reader that read the scene (its metadata names it, as
 // "Autodesk FBX Importer") is one of those named; a file's name may not tell.
@@ -290,3 +288,5 @@ AssetRead ReadAssetFile(const std::string& path, SourceMesh& mesh, std::string& 
     for (const std::string& refusal : files->Refusals()) mesh.warnings.push_back(refusal);
     return AssetRead::Read;
 }
+
+}  // namespace zmdtool

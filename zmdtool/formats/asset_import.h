@@ -16,8 +16,12 @@
 
 #include "zmdtool/mesh/source_mesh.h"
 
+namespace zmdtool {
+
 enum class AssetRead { Read, NotAModel, Failed };
 
 // Reads the model file at path. NotAModel when no reader of the library takes the
 // file; Failed with a message in reason when the file cannot be read or used.
 AssetRead ReadAssetFile(const std::string& path, SourceMesh& mesh, std::string& reason);
+
+}  // namespace zmdtool

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace zmdtool {
+
 std::string MaterialName(uint8_t c) {
     char text[16];
     std::snprintf(text, sizeof text, "colour_%03u", static_cast<unsigned>(c));
@@ -14,3 +16,5 @@ int16_t ColourNamed(const std::string& name) {
     }
     return -1;
 }
+
+}  // namespace zmdtool

@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <string>
 
+namespace zmdtool {
+
 // The material name of colour byte c.
 std::string MaterialName(uint8_t c);
 
 // The colour byte a material name gives back, -1 for any other name.
 int16_t ColourNamed(const std::string& name);
+
+}  // namespace zmdtool

@@ -2,12 +2,12 @@
 // that the writing asks for.
 #pragma once
 
+namespace zmdtool {
+
 struct ExportSettings {
     bool flipY = false;  // negate Y and reverse the corners, for tools with +Y up
     double scale = 1.0;  // every coordinate is multiplied by it on the way out, > 0
 };
-
-namespace zmdtool {
 
 // Multiplies every slot of every stored polygon by scale (in double, rounded
 // once to float). A coordinate that leaves the range of float becomes infinite,

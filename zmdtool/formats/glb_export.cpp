@@ -11,6 +11,8 @@
 #include "zmdtool/formats/obj_export.h"
 #include "zmdtool/mesh/palette_match.h"
 
+namespace zmdtool {
+
 namespace {
 
 bool Drawable(int polygon) {
@@ -192,3 +194,5 @@ bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport
     out.bytes = stream.str();
     return true;
 }
+
+}  // namespace zmdtool

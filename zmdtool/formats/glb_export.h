@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace zmdtool {
+
 struct GlbExport {
     std::string bytes;
     std::vector<std::string> warnings;
@@ -29,3 +31,5 @@ struct GlbExport {
 // blue; source names the model in the file's asset record. False with a message
 // when the writer fails.
 bool BuildGlbExport(const uint8_t* palette, const std::string& source, GlbExport& out, std::string& reason);
+
+}  // namespace zmdtool

@@ -9,6 +9,8 @@
 
 #include "zmdtool/formats/host_files.h"
 
+namespace zmdtool {
+
 namespace {
 
 class MemoryFile : public Assimp::IOStream {
@@ -71,3 +73,5 @@ Assimp::IOStream* CappedAssetFiles::Open(const char* path, const char* mode) {
 }
 
 void CappedAssetFiles::Close(Assimp::IOStream* file) { delete file; }
+
+}  // namespace zmdtool

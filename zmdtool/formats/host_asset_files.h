@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zmdtool {
+
 class CappedAssetFiles : public Assimp::IOSystem {
 public:
     bool Exists(const char* path) const override;
@@ -22,3 +24,5 @@ public:
 private:
     std::vector<std::string> refusals_;
 };
+
+}  // namespace zmdtool

@@ -18,6 +18,8 @@ using files::ReadRegularFile;
 using files::Replacement;
 using files::WriteReplacement;
 
+namespace zmdtool {
+
 namespace {
 
 // zmdtool's own words for what files/ found: "cannot read PATH: ..." with the path
@@ -81,3 +83,5 @@ bool OutputSet::Commit(std::string& reason) {
     files_.clear();
     return true;
 }
+
+}  // namespace zmdtool

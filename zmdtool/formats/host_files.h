@@ -13,6 +13,8 @@
 
 #include "files/host_replace_file.h"
 
+namespace zmdtool {
+
 // The most bytes zmdtool reads from any one input file.
 constexpr uint64_t LARGEST_INPUT_FILE = uint64_t(256) << 20;
 
@@ -49,3 +51,5 @@ public:
 private:
     std::vector<files::Replacement> files_;
 };
+
+}  // namespace zmdtool

@@ -14,6 +14,8 @@
 using display::RAMP_SHADES;
 using model::CornersOf;
 
+namespace zmdtool {
+
 namespace {
 
 void AddCornerHistogram(std::string& out) {
@@ -209,3 +211,5 @@ std::string DescribeModel(const ModelFileFacts& facts) {
     }
     return out;
 }
+
+}  // namespace zmdtool

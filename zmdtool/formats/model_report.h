@@ -9,6 +9,8 @@
 
 #include "model/model_check.h"
 
+namespace zmdtool {
+
 struct ModelFileFacts {
     std::string path;
     model::ModelFileCheck check;  // the file's length and count field (model::CheckModelBytes)
@@ -26,3 +28,5 @@ std::string FormatFloat(float value);
 
 // A count and its noun: "1 face", "2 faces".
 std::string Plural(int64_t n, const char* one, const char* many);
+
+}  // namespace zmdtool

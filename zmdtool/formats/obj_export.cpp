@@ -12,6 +12,8 @@
 
 using model::CornersOf;
 
+namespace zmdtool {
+
 namespace {
 
 using PositionBits = std::array<uint32_t, 3>;
@@ -129,3 +131,5 @@ void BuildObjExport(const uint8_t* palette, const std::string& mtlName, const st
         out.mtl += "Ks 0.000000 0.000000 0.000000\nillum 1\n";
     }
 }
+
+}  // namespace zmdtool

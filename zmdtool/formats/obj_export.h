@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace zmdtool {
+
 struct ObjExport {
     std::string obj;
     std::string mtl;
@@ -26,3 +28,5 @@ struct ObjExport {
 // mtlName is the file name that the "mtllib" line names; source names the model in
 // the header comments; palette is 768 bytes of 6-bit red, green, blue.
 void BuildObjExport(const uint8_t* palette, const std::string& mtlName, const std::string& source, ObjExport& out);
+
+}  // namespace zmdtool

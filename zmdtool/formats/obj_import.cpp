@@ -13,6 +13,8 @@
 #include "zmdtool/formats/obj_export.h"
 #include "zmdtool/mesh/palette_match.h"
 
+namespace zmdtool {
+
 namespace {
 
 // Looks for material files in the folder of the OBJ file, by the name that its
@@ -214,3 +216,5 @@ bool ImportObjText(const std::string& objText, const std::string& objPath, const
     if (!ReadObjText(objText, objPath, mesh, reason)) return false;
     return BuildModelImport(mesh, objPath, settings, palette, out, reason);
 }
+
+}  // namespace zmdtool

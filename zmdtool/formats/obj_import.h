@@ -15,6 +15,8 @@
 #include "zmdtool/mesh/model_import.h"
 #include "zmdtool/mesh/source_mesh.h"
 
+namespace zmdtool {
+
 // Parses objText, the content of the file at objPath, into mesh. Returns false with
 // a message in reason for a malformed file.
 bool ReadObjText(const std::string& objText, const std::string& objPath, SourceMesh& mesh, std::string& reason);
@@ -22,3 +24,5 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
 // ReadObjText, then BuildModelImport.
 bool ImportObjText(const std::string& objText, const std::string& objPath, const ImportSettings& settings,
                    const uint8_t* palette, ModelImport& out, std::string& reason);
+
+}  // namespace zmdtool

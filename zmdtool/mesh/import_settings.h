@@ -3,11 +3,12 @@
 #pragma once
 #include <cstdint>
 
+namespace zmdtool {
+
 enum class PolygonOrder { AsRead, BackToFront };
 
 constexpr int32_t DEFAULT_BUDGET = 1000;  // the most polygons a model holds
 
-namespace zmdtool {
 // The largest extent of a model imported without --scale or --fit. At the
 // editor's start view (the eye 300 in front of the origin, focal length 200) the
 // sample ship (samples/VOIDSKIFF.ZMD, 241 long) spans 219 of the frame's 320
@@ -17,7 +18,6 @@ constexpr double START_VIEW_FIT = 220.0;
 // Triangles of formats that hold nothing else join in pairs up to this angle
 // between their planes, degrees.
 constexpr double DEFAULT_QUAD_ANGLE = 10.0;
-}  // namespace zmdtool
 
 struct ImportSettings {
     double scale = 1.0;               // every coordinate is multiplied by it, > 0
@@ -28,10 +28,12 @@ struct ImportSettings {
     int16_t colour = -1;              // 0..255 for every polygon; -1 takes colours from the model
     int16_t ramp = -1;                // 0..3: every colour goes to the nearest shade of this ramp
     int32_t budget = DEFAULT_BUDGET;  // 1..1000: more polygons are simplified to fit
-    double quadAngle = zmdtool::DEFAULT_QUAD_ANGLE;  // triangles within it of one plane join, degrees
-    bool shade = false;                              // bake flat lighting into the shade of each polygon
-    double light[3] = {-1.0, -3.0, -2.0};            // towards the light, in the editor's axes (+Y down, +Z away)
+    double quadAngle = DEFAULT_QUAD_ANGLE;  // triangles within it of one plane join, degrees
+    bool shade = false;                     // bake flat lighting into the shade of each polygon
+    double light[3] = {-1.0, -3.0, -2.0};   // towards the light, in the editor's axes (+Y down, +Z away)
     PolygonOrder order = PolygonOrder::AsRead;
     float viewYaw = 0.0f;  // the view direction that back-to-front sorts along, degrees
     float viewPitch = 0.0f;
 };
+
+}  // namespace zmdtool

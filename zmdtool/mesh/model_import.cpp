@@ -18,6 +18,8 @@
 using model::ClearModel;
 using model::CornersOf;
 
+namespace zmdtool {
+
 namespace {
 
 // The share of a polygon's shade that it keeps facing away from the light.
@@ -90,9 +92,6 @@ void Shade(const ImportSettings& settings, std::vector<ImportedPolygon>& polygon
 }  // namespace
 
 namespace {
-
-using zmdtool::MeshPolygon;
-using zmdtool::WeldedTriangles;
 
 // Where the coordinates read go: (coordinate - centre) x scale, Y negated with --flip-y.
 struct Placement {
@@ -449,3 +448,5 @@ void FlipStoredModelY() {
         std::reverse(&coordZ[slot + 1], &coordZ[slot + count]);
     }
 }
+
+}  // namespace zmdtool

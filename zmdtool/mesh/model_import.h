@@ -23,6 +23,8 @@
 #include "zmdtool/mesh/import_settings.h"
 #include "zmdtool/mesh/source_mesh.h"
 
+namespace zmdtool {
+
 constexpr uint8_t DEFAULT_IMPORT_COLOUR = 32;
 
 struct ImportedPolygon {
@@ -75,3 +77,5 @@ double StoredSignedVolume();
 // or 4 corners (the first kept first), so that it stays right side out: the form
 // export gives to tools whose +Y is up.
 void FlipStoredModelY();
+
+}  // namespace zmdtool

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace zmdtool {
+
 namespace {
 
 double Clamped(double component) {
@@ -82,3 +84,5 @@ uint8_t NearestPaletteEntry(const uint8_t* palette, DiffuseColour colour, int16_
 uint8_t NearestInRamp(const uint8_t* palette, DiffuseColour colour, int ramp) {
     return NearestAmong(palette, colour, 64 * (ramp & 3), 64, -1);
 }
+
+}  // namespace zmdtool

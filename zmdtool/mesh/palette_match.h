@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+namespace zmdtool {
+
 struct DiffuseColour {
     double red = 0.0;
     double green = 0.0;
@@ -30,3 +32,5 @@ uint8_t NearestInRamp(const uint8_t* palette, DiffuseColour colour, int ramp);
 // Between display values and linear light (the sRGB transfer curve).
 double DisplayToLinear(double component);
 double LinearToDisplay(double component);
+
+}  // namespace zmdtool

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zmdtool {
+
 struct SourceColour {
     double red = 0.0;  // display values, 0..1
     double green = 0.0;
@@ -41,3 +43,5 @@ struct SourceMesh {
         colours.push_back(colour);
     }
 };
+
+}  // namespace zmdtool

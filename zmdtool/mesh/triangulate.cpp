@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace zmdtool {
+
 namespace {
 
 struct Point2 {
@@ -82,3 +84,5 @@ bool TriangulateFace(const std::vector<FacePoint>& points, std::vector<std::arra
     for (size_t k = 1; k + 1 < left.size(); ++k) triangles.push_back({left[0], left[k], left[k + 1]});
     return clipped;
 }
+
+}  // namespace zmdtool

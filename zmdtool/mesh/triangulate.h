@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+namespace zmdtool {
+
 using FacePoint = std::array<double, 3>;
 
 // Faces of more corners than this are taken as a fan: ear clipping costs up to the
@@ -20,3 +22,5 @@ bool TriangulateFace(const std::vector<FacePoint>& points, std::vector<std::arra
 // The Newell normal of a closed polygon: its direction follows the winding by the
 // right-hand rule and its length is twice the polygon's area.
 FacePoint NewellNormal(const FacePoint* points, int count);
+
+}  // namespace zmdtool

@@ -1,5 +1,7 @@
 #include "zmdtool/render/frame_pattern.h"
 
+namespace zmdtool {
+
 namespace {
 
 // One piece of a pattern: literal text, or the integer field with its width.
@@ -82,3 +84,5 @@ std::string ExpandFramePattern(const std::string& pattern, int32_t frame) {
     }
     return out;
 }
+
+}  // namespace zmdtool

@@ -8,6 +8,8 @@ using display::FRAME_BYTES;
 using model::DrawModelPolygons;
 using model::PlaceEye;
 
+namespace zmdtool {
+
 namespace {
 uint8_t frameStorage[FRAME_BYTES];
 }
@@ -35,3 +37,5 @@ const uint8_t* RenderModelFrame(const RenderSettings& settings, float yaw) {
 float TurntableYaw(const RenderSettings& settings, int32_t k) {
     return static_cast<float>(static_cast<double>(settings.yaw) + 360.0 * k / settings.turntableFrames);
 }
+
+}  // namespace zmdtool

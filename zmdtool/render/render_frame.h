@@ -6,6 +6,8 @@
 
 #include "zmdtool/render/render_settings.h"
 
+namespace zmdtool {
+
 // Sets up the frame buffer, row offsets and camera constants once, as the editor's
 // start-up does; safe to call again.
 void PrepareRenderer();
@@ -18,3 +20,5 @@ const uint8_t* RenderModelFrame(const RenderSettings& settings, float yaw);
 // The yaw of turntable frame k of frames: settings.yaw + 360 k / frames, in double
 // and stored as float.
 float TurntableYaw(const RenderSettings& settings, int32_t k);
+
+}  // namespace zmdtool

@@ -11,6 +11,8 @@
 using model::CornersOf;
 using view3d::Vec3f;
 
+namespace zmdtool {
+
 namespace {
 
 constexpr double DEGREES = 0.017453292519943295;
@@ -67,3 +69,5 @@ void FrameWholeModel(RenderSettings& settings) {
     // corner nearer than computed.
     settings.distance = static_cast<float>(distance * (1.0 + 1e-6));
 }
+
+}  // namespace zmdtool

@@ -5,6 +5,8 @@
 
 #include "zmdtool/render/render_settings.h"
 
+namespace zmdtool {
+
 // Margin in pixels kept free inside the view window around the framed model.
 constexpr double FRAMING_MARGIN = 3.0;
 
@@ -14,3 +16,5 @@ constexpr double FRAMING_MARGIN = 3.0;
 // margin, at settings' pitch and at the yaw of every frame (one, or each turntable
 // frame). An empty model keeps the editor's distance of 300.
 void FrameWholeModel(RenderSettings& settings);
+
+}  // namespace zmdtool

@@ -5,6 +5,8 @@
 
 #include "view3d/camera.h"
 
+namespace zmdtool {
+
 struct RenderSettings {
     float yaw = 0.0f;             // degrees
     float pitch = 0.0f;           // degrees
@@ -19,3 +21,5 @@ struct RenderSettings {
 
 constexpr int32_t MAX_RENDER_SCALE = 16;
 constexpr int32_t MAX_TURNTABLE_FRAMES = 3600;
+
+}  // namespace zmdtool

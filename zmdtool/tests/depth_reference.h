@@ -45,7 +45,7 @@ inline Comparison Compare(const std::vector<uint8_t>& painted, float yaw, float 
     // The palette as the render shows it.
     display::ResetPlatform();
     display::LoadColourRamps();
-    PrepareRenderer();
+    zmdtool::PrepareRenderer();
     std::vector<std::array<uint8_t, 3>> rgbOf(256);
     {
         std::vector<uint8_t> screen(static_cast<size_t>(display::FRAME_BYTES) * 3);

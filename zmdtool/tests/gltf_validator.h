@@ -15,6 +15,8 @@
 
 #include "testsupport/child_process.h"
 
+namespace zmdtool {
+
 // The node program on the PATH, or an empty path.
 inline std::filesystem::path NodeProgram() {
     const char* path = std::getenv("PATH");
@@ -46,3 +48,5 @@ inline void ExpectValidGltf(const std::filesystem::path& file) {
     const childproc::Result validated = childproc::Run(run);
     EXPECT_EQ(validated.status, 0) << "the glTF validator on " << file << ":\n" << validated.out << validated.err;
 }
+
+}  // namespace zmdtool

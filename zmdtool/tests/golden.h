@@ -7,6 +7,8 @@
 #include "testsupport/file_tree.h"
 #include "testsupport/golden.h"
 
+namespace zmdtool {
+
 inline std::string ReadTestFile(const std::filesystem::path& path) { return filetree::ReadFile(path); }
 
 // Creates the folders on the way.
@@ -26,3 +28,5 @@ inline std::filesystem::path FreshFolder(const std::string& name) {
     std::filesystem::create_directories(folder);
     return folder;
 }
+
+}  // namespace zmdtool

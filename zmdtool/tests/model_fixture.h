@@ -7,6 +7,8 @@
 
 #include "model/model.h"
 
+namespace zmdtool {
+
 struct TestCorner {
     float x, y, z;
 };
@@ -38,3 +40,5 @@ inline uint32_t FloatBits(float value) {
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
+
+}  // namespace zmdtool

@@ -6,6 +6,13 @@
 #include "zmdtool/cli/command_line.h"
 #include "zmdtool/render/frame_pattern.h"
 
+using zmdtool::CheckFramePattern;
+using zmdtool::ExpandFramePattern;
+using zmdtool::ParseCommandLine;
+using zmdtool::PolygonOrder;
+using zmdtool::ToolCommand;
+using zmdtool::ToolVerb;
+
 namespace {
 
 bool Parse(std::vector<std::string> words, ToolCommand& command, std::string& reason) {

@@ -16,6 +16,10 @@
 
 using model::ClearModel;
 using model::DecodeModel;
+using zmdtool::FreshFolder;
+using zmdtool::ProgramResult;
+using zmdtool::ReadTestFile;
+using zmdtool::RunProgram;
 
 namespace {
 

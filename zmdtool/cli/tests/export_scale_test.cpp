@@ -15,6 +15,15 @@
 #include "zmdtool/tests/model_fixture.h"
 
 using model::EncodeModel;
+using zmdtool::ExpectValidGltf;
+using zmdtool::FillModel;
+using zmdtool::FreshFolder;
+using zmdtool::ParseCommandLine;
+using zmdtool::ProgramResult;
+using zmdtool::ReadTestFile;
+using zmdtool::RunProgram;
+using zmdtool::ToolCommand;
+using zmdtool::WriteTestFile;
 
 namespace {
 

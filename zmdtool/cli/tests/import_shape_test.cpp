@@ -23,6 +23,11 @@
 
 using model::ClearModel;
 using model::DecodeModel;
+using zmdtool::FreshFolder;
+using zmdtool::ProgramResult;
+using zmdtool::ReadTestFile;
+using zmdtool::RunProgram;
+using zmdtool::WriteTestFile;
 
 namespace {
 

@@ -27,6 +27,18 @@
 using display::DacTo8Bit;
 using model::DecodeModel;
 using model::EncodeModel;
+using zmdtool::ExpectMatchesGolden;
+using zmdtool::ExpectValidGltf;
+using zmdtool::FillModel;
+using zmdtool::FolderNames;
+using zmdtool::FreshFolder;
+using zmdtool::ProgramResult;
+using zmdtool::ReadTestFile;
+using zmdtool::RunProgram;
+using zmdtool::SphereObj;
+using zmdtool::StoredSignedVolume;
+using zmdtool::USAGE_TEXT;
+using zmdtool::WriteTestFile;
 
 namespace {
 

@@ -6,6 +6,9 @@
 
 #include "zmdtool/cli/command_line.h"
 
+using zmdtool::ParseCommandLine;
+using zmdtool::ToolCommand;
+
 namespace {
 
 bool ParseWords(std::vector<std::string> words, ToolCommand& command, std::string& error) {

@@ -26,6 +26,12 @@
 #include "zmdtool/cli/tests/run_program.h"
 
 using model::DecodeModel;
+using zmdtool::ExpectValidGltf;
+using zmdtool::FreshFolder;
+using zmdtool::ProgramResult;
+using zmdtool::ReadTestFile;
+using zmdtool::RunProgram;
+using zmdtool::StoredSignedVolume;
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "testsupport/child_process.h"
 #include "zmdtool/tests/golden.h"
 
+namespace zmdtool {
+
 struct ProgramResult {
     int status = -1;  // the exit status, or -1 when the program did not exit normally
     std::string out;
@@ -35,3 +37,5 @@ inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+}  // namespace zmdtool

@@ -10,6 +10,10 @@
 #include "zmdtool/cli/tests/run_program.h"
 #include "zmdtool/tests/golden.h"
 
+using zmdtool::FreshFolder;
+using zmdtool::ProgramResult;
+using zmdtool::RunProgram;
+
 namespace {
 
 namespace fs = std::filesystem;

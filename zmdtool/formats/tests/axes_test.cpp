@@ -24,6 +24,13 @@
 
 using model::ClearModel;
 using model::DecodeModel;
+using zmdtool::ExpectValidGltf;
+using zmdtool::FreshFolder;
+using zmdtool::ProgramResult;
+using zmdtool::ReadObjText;
+using zmdtool::ReadTestFile;
+using zmdtool::RunProgram;
+using zmdtool::SourceMesh;
 
 namespace {
 

@@ -12,6 +12,12 @@
 #include "zmdtool/cli/tests/run_program.h"
 #include "zmdtool/tests/golden.h"
 
+using zmdtool::FolderNames;
+using zmdtool::FreshFolder;
+using zmdtool::ProgramResult;
+using zmdtool::ReadTestFile;
+using zmdtool::RunProgram;
+
 namespace {
 
 namespace fs = std::filesystem;

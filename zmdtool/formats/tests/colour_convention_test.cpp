@@ -24,6 +24,13 @@
 using model::ClearModel;
 using model::DecodeModel;
 using model::EncodeModel;
+using zmdtool::ExpectValidGltf;
+using zmdtool::FillModel;
+using zmdtool::FreshFolder;
+using zmdtool::ProgramResult;
+using zmdtool::ReadTestFile;
+using zmdtool::RunProgram;
+using zmdtool::WriteTestFile;
 
 namespace {
 

@@ -22,6 +22,23 @@
 #include "zmdtool/tests/model_fixture.h"
 
 using display::LoadColourRamps;
+using zmdtool::AssetRead;
+using zmdtool::BuildGlbExport;
+using zmdtool::BuildModelImport;
+using zmdtool::DiffuseColour;
+using zmdtool::DisplayToLinear;
+using zmdtool::ExpectValidGltf;
+using zmdtool::FillModel;
+using zmdtool::FloatBits;
+using zmdtool::FreshFolder;
+using zmdtool::GlbExport;
+using zmdtool::ImportedPolygon;
+using zmdtool::ImportSettings;
+using zmdtool::ModelImport;
+using zmdtool::PaletteEntryColour;
+using zmdtool::ReadAssetFile;
+using zmdtool::SourceMesh;
+using zmdtool::WriteTestFile;
 
 namespace {
 

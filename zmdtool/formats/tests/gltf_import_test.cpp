@@ -22,6 +22,18 @@
 
 using display::LoadColourRamps;
 using model::EncodeModel;
+using zmdtool::BuildGlbExport;
+using zmdtool::ExpectValidGltf;
+using zmdtool::FillModel;
+using zmdtool::FolderNames;
+using zmdtool::FreshFolder;
+using zmdtool::GlbExport;
+using zmdtool::ProgramResult;
+using zmdtool::ReadTestFile;
+using zmdtool::RunProgram;
+using zmdtool::SourceMesh;
+using zmdtool::TestPolygon;
+using zmdtool::WriteTestFile;
 
 namespace {
 

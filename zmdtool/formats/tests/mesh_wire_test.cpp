@@ -13,6 +13,8 @@ using zmdtool::DecodeReaderOutcome;
 using zmdtool::EncodeReaderOutcome;
 using zmdtool::ReaderEnd;
 using zmdtool::ReaderOutcome;
+using zmdtool::SourceColour;
+using zmdtool::SourceMesh;
 
 ReaderOutcome Quad() {
     ReaderOutcome outcome;

@@ -10,6 +10,11 @@
 #include "zmdtool/formats/model_report.h"
 #include "zmdtool/tests/model_fixture.h"
 
+using zmdtool::DescribeDepartures;
+using zmdtool::DescribeModel;
+using zmdtool::FillModel;
+using zmdtool::ModelFileFacts;
+
 namespace {
 
 // The departures are the model's own checks, whose words model_check_test.cpp

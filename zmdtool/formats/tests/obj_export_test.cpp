@@ -10,6 +10,10 @@
 
 using display::LoadColourRamps;
 using model::ClearModel;
+using zmdtool::BuildObjExport;
+using zmdtool::ExpectMatchesGolden;
+using zmdtool::FillModel;
+using zmdtool::ObjExport;
 
 namespace {
 

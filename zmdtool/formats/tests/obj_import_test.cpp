@@ -9,6 +9,11 @@
 #include "zmdtool/tests/golden.h"
 
 using display::LoadColourRamps;
+using zmdtool::ImportedPolygon;
+using zmdtool::ImportObjText;
+using zmdtool::ImportSettings;
+using zmdtool::ModelImport;
+using zmdtool::ReadTestFile;
 
 namespace {
 

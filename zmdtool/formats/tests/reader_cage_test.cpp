@@ -27,9 +27,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zmdtool::FolderNames;
+using zmdtool::FreshFolder;
 using zmdtool::ReaderEnd;
 using zmdtool::ReaderLimits;
 using zmdtool::ReaderOutcome;
+using zmdtool::ReadTestFile;
+using zmdtool::SourceColour;
+using zmdtool::SourceMesh;
+using zmdtool::WriteTestFile;
 
 ReaderOutcome Message(const std::string& text) {
     ReaderOutcome outcome;

@@ -16,6 +16,15 @@
 using display::LoadColourRamps;
 using model::ClearModel;
 using model::EncodeModel;
+using zmdtool::BuildObjExport;
+using zmdtool::FreshFolder;
+using zmdtool::ImportObjText;
+using zmdtool::ImportSettings;
+using zmdtool::ModelImport;
+using zmdtool::ObjExport;
+using zmdtool::ReadTestFile;
+using zmdtool::StoreImportedModel;
+using zmdtool::WriteTestFile;
 
 namespace {
 

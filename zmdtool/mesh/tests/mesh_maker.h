@@ -9,6 +9,8 @@
 
 #include "zmdtool/mesh/model_import.h"
 
+namespace zmdtool {
+
 // A closed sphere of the given radius, outward faces counter-clockwise: rings x
 // segments, triangles only (2 segments (rings - 1) of them).
 inline std::string SphereObj(int rings, int segments, double radius) {
@@ -67,3 +69,5 @@ inline void ExpectGridCellsJoined(const std::vector<ImportedPolygon>& polygons) 
         EXPECT_EQ(area, 2.0);
     }
 }
+
+}  // namespace zmdtool

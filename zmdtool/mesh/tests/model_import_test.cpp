@@ -13,6 +13,16 @@
 #include "zmdtool/mesh/tests/mesh_maker.h"
 
 using display::LoadColourRamps;
+using zmdtool::ExpectGridCellsJoined;
+using zmdtool::GridObj;
+using zmdtool::ImportedPolygon;
+using zmdtool::ImportObjText;
+using zmdtool::ImportSettings;
+using zmdtool::ModelImport;
+using zmdtool::PolygonOrder;
+using zmdtool::ReadTestFile;
+using zmdtool::SignedVolume;
+using zmdtool::SphereObj;
 
 namespace {
 

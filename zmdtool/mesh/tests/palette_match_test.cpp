@@ -6,6 +6,9 @@
 #include "zmdtool/mesh/palette_match.h"
 
 using display::LoadColourRamps;
+using zmdtool::DiffuseColour;
+using zmdtool::NearestPaletteEntry;
+using zmdtool::PaletteEntryColour;
 
 namespace {
 

@@ -12,6 +12,14 @@
 #include "zmdtool/mesh/tests/mesh_maker.h"
 
 using display::LoadColourRamps;
+using zmdtool::BuildModelImport;
+using zmdtool::ExpectGridCellsJoined;
+using zmdtool::GridObj;
+using zmdtool::ImportedPolygon;
+using zmdtool::ImportSettings;
+using zmdtool::ModelImport;
+using zmdtool::ReadObjText;
+using zmdtool::SourceMesh;
 
 namespace {
 

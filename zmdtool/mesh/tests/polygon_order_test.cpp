@@ -13,6 +13,12 @@
 #include "zmdtool/render/render_settings.h"
 
 using display::SCREEN_WIDTH;
+using zmdtool::ImportedPolygon;
+using zmdtool::ModelImport;
+using zmdtool::PolygonOrder;
+using zmdtool::RenderModelFrame;
+using zmdtool::RenderSettings;
+using zmdtool::StoreImportedModel;
 
 namespace {
 

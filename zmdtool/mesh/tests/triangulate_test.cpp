@@ -5,6 +5,9 @@
 
 #include "zmdtool/mesh/triangulate.h"
 
+using zmdtool::FacePoint;
+using zmdtool::TriangulateFace;
+
 namespace {
 
 // Twice the signed area in the XY plane.

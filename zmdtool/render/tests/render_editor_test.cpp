@@ -18,6 +18,12 @@
 
 using model::ClearModel;
 using model::EncodeModel;
+using zmdtool::FreshFolder;
+using zmdtool::ProgramResult;
+using zmdtool::RunProgram;
+using zmdtool::TestCorner;
+using zmdtool::TestPolygon;
+using zmdtool::WriteTestFile;
 
 namespace {
 

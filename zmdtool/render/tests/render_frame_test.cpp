@@ -10,6 +10,11 @@
 using display::FRAME_BYTES;
 using display::SCREEN_WIDTH;
 using view3d::Vec3f;
+using zmdtool::FillModel;
+using zmdtool::RenderModelFrame;
+using zmdtool::RenderSettings;
+using zmdtool::TestPolygon;
+using zmdtool::TurntableYaw;
 
 namespace {
 
