@@ -43,13 +43,9 @@ using display::StatusByteOf;
 using display::TicksAfterMilliseconds;
 using display::TypedWith;
 using display::WebKeyEvent;
-using facetine::RunFrame;
-using facetine::SaveOutcome;
-using facetine::SetSaveListener;
-using facetine::StartEditor;
-using facetine::StartProgram;
-using facetine::StopEditor;
 using model::ModelUnsaved;
+
+namespace facetine {
 
 namespace {
 
@@ -205,6 +201,7 @@ void Enqueue(WebEvent event) { host.queue.push_back(std::move(event)); }
 
 }  // namespace
 
+// The page calls these by their C names, which the namespace leaves as they are.
 extern "C" {
 
 // Starts the editor afresh on the "FACETINE.ZMD" the file system holds now, as
@@ -349,5 +346,7 @@ EMSCRIPTEN_KEEPALIVE int WebSave() {
 EMSCRIPTEN_KEEPALIVE int WebModelUnsaved() { return host.running && ModelUnsaved() ? 1 : 0; }
 
 }  // extern "C"
+
+}  // namespace facetine
 
 int main() { return 0; }

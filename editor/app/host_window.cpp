@@ -17,12 +17,9 @@
 #include "editor/core/model_file.h"
 #include "editor/script/session_recorder.h"
 
-using facetine::LatestSave;
-using facetine::ModelDepartureAtLoad;
-using facetine::ModelPath;
-using facetine::SaveOutcome;
-using facetine::StartProgram;
 using model::ModelUnsaved;
+
+namespace facetine {
 
 namespace {
 
@@ -195,3 +192,5 @@ int RunWindow(const Options& options) {
     }
     return status;
 }
+
+}  // namespace facetine

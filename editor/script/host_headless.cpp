@@ -24,12 +24,9 @@ using display::FRAME_BYTES;
 using display::KEY_BUFFER_SIZE;
 using display::KeyStatus;
 using display::WriteScreenPng;
-using facetine::FailedSaves;
-using facetine::RunFrame;
-using facetine::StartEditor;
-using facetine::StartProgram;
-using facetine::StopEditor;
 using files::ReplaceFile;
+
+namespace facetine {
 
 namespace {
 
@@ -154,3 +151,5 @@ int RunHeadless(const char* scriptPath) {
     StopEditor();
     return status;
 }
+
+}  // namespace facetine

@@ -9,7 +9,10 @@
 #include "editor/core/tests/editor_fixture.h"
 
 using facetine::EditorFixture;
+using facetine::RecordFrame;
 using facetine::RunFrame;
+using facetine::StartRecording;
+using facetine::StopRecording;
 using model::ClearModel;
 using model::EncodeModel;
 
