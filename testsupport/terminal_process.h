@@ -142,12 +142,21 @@ public:
     // ended in time. exitStatus() is then its exit status (-1 after a signal).
     bool WaitForExit(milliseconds timeout) {
         const auto deadline = Clock::now() + timeout;
+        // A descriptor that becomes readable as the process ends (Linux 5.3), so
+        // the wait ends then; without one it looks every 20 ms.
+        const int ended = pid_ > 0 ? int(::syscall(SYS_pidfd_open, pid_, 0)) : -1;
+        bool exited = true;
         while (Running()) {
-            if (Clock::now() >= deadline) return false;
-            Pump(Clock::now() + milliseconds(20));
+            if (Clock::now() >= deadline) {
+                exited = false;
+                break;
+            }
+            Pump(ended >= 0 ? deadline : Clock::now() + milliseconds(20), ended);
         }
-        // What it wrote last is still in the terminal and the pipe.
-        Pump(Clock::now() + milliseconds(50));
+        if (ended >= 0) ::close(ended);
+        if (!exited) return false;
+        // What it wrote last is in the terminal and the pipe already.
+        Pump(Clock::now());
         return true;
     }
     int exitStatus() const { return exitStatus_; }
@@ -173,11 +182,12 @@ private:
         exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         pid_ = -1;
     }
-    // One wait for output until the deadline, then everything that is there is read.
-    void Pump(Clock::time_point deadline) {
-        pollfd fds[2] = {{master_, POLLIN, 0}, {errors_, POLLIN, 0}};
+    // One wait for output (or for `wake` to become readable) until the deadline,
+    // then everything that is there is read.
+    void Pump(Clock::time_point deadline, int wake = -1) {
+        pollfd fds[3] = {{master_, POLLIN, 0}, {wake, POLLIN, 0}, {errors_, POLLIN, 0}};
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-        const int ready = ::poll(fds, errors_ >= 0 ? 2 : 1, int(left > 0 ? left : 0));
+        const int ready = ::poll(fds, errors_ >= 0 ? 3 : 2, int(left > 0 ? left : 0));
         if (ready <= 0) return;
         char chunk[4096];
         for (;;) {

@@ -65,14 +65,15 @@ TEST(ProgressLine, DoneLineSaysHowManyWereFoundAndHowManyLieOutside) {
 }
 
 // Everything the terminal side of a pseudo terminal has received so far: at least
-// want bytes (waited for), then whatever else comes within a moment (a longer one
-// when nothing is expected, to tell that nothing came).
+// want bytes (waited for), then whatever else is there. The bars are written on
+// this thread, and a pseudo terminal hands what was written on to a look at its
+// other side at once, so nothing more can come later.
 std::string Drain(int master, size_t want = 0) {
     std::string got;
     char buffer[512];
     for (;;) {
         pollfd fd{master, POLLIN, 0};
-        if (poll(&fd, 1, got.size() < want ? 10000 : want > 0 ? 5 : 50) <= 0) return got;
+        if (poll(&fd, 1, got.size() < want ? 10000 : 0) <= 0) return got;
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) return got;
         got.append(buffer, size_t(n));

@@ -119,9 +119,10 @@ TEST(KeyWait, OnATerminalReadsOneKeyWithoutEchoAndRestoresTheTerminal) {
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
 
-    // Nothing was echoed, and the rest of the key is not left waiting.
+    // Nothing was echoed (an echo is on the terminal's other side before the key
+    // can be read), and the rest of the key is not left waiting.
     struct pollfd echoed = {master, POLLIN, 0};
-    EXPECT_EQ(poll(&echoed, 1, 50), 0);
+    EXPECT_EQ(poll(&echoed, 1, 0), 0);
     const int flags = fcntl(terminal, F_GETFL);
     fcntl(terminal, F_SETFL, flags | O_NONBLOCK);
     struct termios raw = after;
