@@ -178,6 +178,47 @@ inline uint32_t AwaitWindow(const std::string& display, const std::function<bool
     }
 }
 
+// The title of `window` (its _NET_WM_NAME, or WM_NAME when it has none), or
+// empty when it has none or is gone.
+inline std::string WindowTitle(xcb_connection_t* c, xcb_window_t window) {
+    const xcb_atom_t netName = detail::Atom(c, "_NET_WM_NAME"), utf8 = detail::Atom(c, "UTF8_STRING");
+    std::optional<std::string> name = detail::Property(c, window, netName, utf8);
+    if (!name) name = detail::Property(c, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
+    return name.value_or("");
+}
+
+// Waits until the title of `window` on the server on `display` is one `wanted`
+// takes, looking again at each notice of a change of the window's properties:
+// true then; false when the time ran out. `title` is the last title seen.
+inline bool AwaitWindowTitle(const std::string& display, uint32_t window,
+                             const std::function<bool(const std::string&)>& wanted, std::chrono::milliseconds timeout,
+                             std::string& title) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(c, xcb_disconnect);
+    title.clear();
+    if (xcb_connection_has_error(c)) return false;
+    // Interest in the notices first, then the title: no change falls between.
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        title = WindowTitle(c, window);
+        if (wanted(title)) return true;
+        bool noticed = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) {
+            std::free(event);
+            noticed = true;
+        }
+        if (noticed) continue;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        if (::poll(&fd, 1, int(left.count())) < 0 || xcb_connection_has_error(c)) return false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) std::free(event);
+    }
+}
+
 class PrivateXServer {
 public:
     PrivateXServer() = default;
@@ -272,6 +313,21 @@ public:
         const uint32_t id = AwaitWindow(
             display_, [&](const WindowFacts& w) { return w.pid == pid && w.viewable; }, timeout);
         return id != 0 ? std::to_string(id) : std::string();
+    }
+
+    // The title of the window of id `window` (decimal, as the waits give it).
+    std::string Title(const std::string& window) const {
+        std::string title;
+        AwaitWindowTitle(
+            display_, uint32_t(std::stoul(window)), [](const std::string&) { return true; }, milliseconds(0), title);
+        return title;
+    }
+
+    // Waits until the title of the window of id `window` is one `wanted` takes;
+    // `title` is the last title seen.
+    bool AwaitTitle(const std::string& window, const std::function<bool(const std::string&)>& wanted,
+                    milliseconds timeout, std::string& title) const {
+        return AwaitWindowTitle(display_, uint32_t(std::stoul(window)), wanted, timeout, title);
     }
 
     // Runs an X tool against this server, bounded in time.

@@ -180,21 +180,13 @@ protected:
         return false;
     }
 
-    std::string Title() {
-        const childproc::Result result = server_.Run("xdotool", {"getwindowname", windowId_});
-        return result.out.substr(0, result.out.find('\n'));
-    }
+    std::string Title() { return server_.Title(windowId_); }
 
     // Waits until the title is as wanted; the title is how the test knows the editor
     // has taken in the keys sent.
     bool AwaitTitle(const std::function<bool(const std::string&)>& wanted, const std::string& what) {
-        const auto deadline = Clock::now() + WAIT_LIMIT;
         std::string title;
-        do {
-            title = Title();
-            if (wanted(title)) return true;
-            std::this_thread::sleep_for(milliseconds(30));
-        } while (Clock::now() < deadline);
+        if (server_.AwaitTitle(windowId_, wanted, WAIT_LIMIT, title)) return true;
         ADD_FAILURE() << "the title never became " << what << "; it is \"" << title << "\"";
         return false;
     }
