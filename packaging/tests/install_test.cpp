@@ -255,8 +255,14 @@ TEST_F(Installed, BashCompletesOptionsAndSubcommands) {
 // installs into and is removed from a private dpkg root without leaving a file.
 TEST(Package, IsAcceptedByLintianAndInstallsAndRemovesCleanly) {
     ScratchFolder work("package");
-    const auto built =
-        RunTool({"cpack", "--config", (BUILD / "CPackConfig.cmake").string(), "-B", work.root.string()}, work.root);
+    // cpack first runs the build tool's "preinstall" target over the whole tree (with
+    // make, some five hundred processes that find nothing to do: the suite runs on a
+    // finished build) and then the install scripts, which are the same whatever the
+    // generator. Naming the Ninja generator, which has no such target, leaves out
+    // that walk; the package is the same file for file.
+    const auto built = RunTool({"cpack", "-D", "CPACK_CMAKE_GENERATOR=Ninja", "--config",
+                                (BUILD / "CPackConfig.cmake").string(), "-B", work.root.string()},
+                               work.root);
     ASSERT_EQ(built.status, 0) << Describe(built);
     const fs::path deb = work.root / "quorin-tools_1.0.0_amd64.deb";
     ASSERT_TRUE(fs::exists(deb));
