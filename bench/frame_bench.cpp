@@ -20,6 +20,10 @@
 #include "view3d/camera.h"
 
 using display::FRAME_BYTES;
+using facetine::DrawReadouts;
+using facetine::DrawScene;
+using facetine::RunFrame;
+using facetine::StopEditor;
 
 namespace {
 

@@ -13,6 +13,8 @@ using display::RAMP_BLUE;
 using display::RAMP_GREEN;
 using display::RAMP_RED;
 using display::RAMP_YELLOW;
+using facetine::StartEditor;
+using facetine::StartProgram;
 using model::ClearModel;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "bench/frame_scene.h"
 #include "editor/core/model_file.h"
 
+using facetine::SaveModelFile;
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: frame_scene_gen OUT.ZMD\n");

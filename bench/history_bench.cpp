@@ -30,6 +30,11 @@
 #include "view3d/camera.h"
 
 using display::ResetPlatform;
+using facetine::history;
+using facetine::RedoChange;
+using facetine::ResetHistory;
+using facetine::UndoChange;
+using facetine::UndoSteps;
 using model::ClearModel;
 
 namespace {

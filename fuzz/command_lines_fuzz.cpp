@@ -13,6 +13,8 @@
 #include "starsift/host/host_options.h"
 #include "starsift/run/scanner_settings.h"
 
+using facetine::Options;
+using facetine::ParseOptions;
 using starsift::HostOptions;
 using starsift::ReadHostOptions;
 using starsift::ReadSettings;

@@ -20,6 +20,12 @@
 #include "fuzz/fuzz_support.h"
 #include "view3d/polygon.h"
 
+using facetine::DrawKeyList;
+using facetine::DrawReadouts;
+using facetine::RunFrame;
+using facetine::StartEditor;
+using facetine::StartProgram;
+using facetine::StopEditor;
 using files::fileOps;
 
 namespace {

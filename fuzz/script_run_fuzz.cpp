@@ -16,6 +16,11 @@
 #include "editor/script/host_headless.h"
 #include "fuzz/fuzz_support.h"
 
+using facetine::ParseScriptLine;
+using facetine::RunHeadless;
+using facetine::ScriptCommand;
+using facetine::ScriptLine;
+using facetine::ScriptOp;
 using files::fileOps;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "editor/core/model_file.h"
 #include "samples/voidskiff.h"
 
+using facetine::SaveModelFile;
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: voidskiff_gen FILE\n");

@@ -45,6 +45,8 @@ using display::TypedWith;
 using display::WebKeyEvent;
 using model::ModelUnsaved;
 
+namespace facetine {
+
 namespace {
 
 // Modifier bits the page sends with each key event.
@@ -199,6 +201,7 @@ void Enqueue(WebEvent event) { host.queue.push_back(std::move(event)); }
 
 }  // namespace
 
+// The page calls these by their C names, which the namespace leaves as they are.
 extern "C" {
 
 // Starts the editor afresh on the "FACETINE.ZMD" the file system holds now, as
@@ -206,7 +209,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void WebOpen(double nowMs) {
     if (!listening) {
         listening = true;
-        facetine::SetSaveListener(NoteSave);
+        SetSaveListener(NoteSave);
         HostKeyEntered = NoteKey;
     }
     if (host.running) StopEditor();
@@ -343,5 +346,7 @@ EMSCRIPTEN_KEEPALIVE int WebSave() {
 EMSCRIPTEN_KEEPALIVE int WebModelUnsaved() { return host.running && ModelUnsaved() ? 1 : 0; }
 
 }  // extern "C"
+
+}  // namespace facetine
 
 int main() { return 0; }

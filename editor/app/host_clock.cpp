@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace facetine {
+
 namespace {
 
 // The test clock's file, when one is named; read afresh at every look.
@@ -25,3 +27,5 @@ int64_t HostNoteClockMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+}  // namespace facetine

@@ -7,4 +7,8 @@
 #pragma once
 #include <cstdint>
 
+namespace facetine {
+
 int64_t HostNoteClockMs();
+
+}  // namespace facetine

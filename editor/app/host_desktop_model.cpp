@@ -12,6 +12,8 @@ using files::ReadOutcome;
 using files::ReadRegularFile;
 using files::ReplaceFile;
 
+namespace facetine {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,3 +73,5 @@ bool HostRememberModel(const std::string& modelPath, std::string& reason) {
     const std::string line = (absolute.empty() ? modelPath : absolute.string()) + "\n";
     return ReplaceFile(folder + "/last-model", line.data(), line.size(), reason);
 }
+
+}  // namespace facetine

@@ -8,6 +8,8 @@
 #pragma once
 #include <string>
 
+namespace facetine {
+
 // The model for a start from the menu; false with the reason when there is no data
 // folder or the copy cannot be made.
 bool HostDesktopModelPath(std::string& path, std::string& reason);
@@ -15,3 +17,5 @@ bool HostDesktopModelPath(std::string& path, std::string& reason);
 // Remembers the model a window edits (its absolute path) in
 // $XDG_DATA_HOME/facetine/last-model, written whole; false with the reason.
 bool HostRememberModel(const std::string& modelPath, std::string& reason);
+
+}  // namespace facetine

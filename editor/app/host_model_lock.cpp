@@ -9,6 +9,8 @@
 
 #include "editor/app/host_model_store.h"
 
+namespace facetine {
+
 namespace {
 
 int lockFd = -1;
@@ -38,3 +40,5 @@ ModelLock HostLockModelFile(const std::string& modelPath) {
     if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) return ModelLock::Held;
     return ModelLock::HeldElsewhere;
 }
+
+}  // namespace facetine

@@ -6,8 +6,12 @@
 #pragma once
 #include <string>
 
+namespace facetine {
+
 enum class ModelLock { Held, HeldElsewhere, Unavailable };
 
 // Takes the lock for the model file at modelPath, or says who has it; again after
 // HeldElsewhere takes it once the other editor has let it go.
 ModelLock HostLockModelFile(const std::string& modelPath);
+
+}  // namespace facetine

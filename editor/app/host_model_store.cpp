@@ -14,6 +14,9 @@
 #include "files/host_read_file.h"
 #include "files/host_replace_file.h"
 
+using facetine::HostDataFolder;
+using facetine::HostMakeFolders;
+using facetine::HostNameForPath;
 using files::ReadOutcome;
 using files::ReadRegularFile;
 using files::ReplaceFile;
@@ -56,7 +59,7 @@ bool HostReplaceModelFile(const std::string& path, const std::vector<uint8_t>& b
 
 // The user's data folder: $XDG_DATA_HOME, else ~/.local/share (an XDG_DATA_HOME
 // that is not absolute counts as not set, as the XDG rules say).
-std::string HostDataFolder() {
+std::string facetine::HostDataFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data && data[0] == '/') return data;
     const char* home = std::getenv("HOME");
@@ -64,7 +67,7 @@ std::string HostDataFolder() {
     return {};
 }
 
-std::string HostNameForPath(const std::string& path) {
+std::string facetine::HostNameForPath(const std::string& path) {
     std::string name;
     for (const char ch : path) {
         if (ch == '%') name += "%25";
@@ -84,7 +87,7 @@ std::string HostNameForPath(const std::string& path) {
     return name;
 }
 
-bool HostMakeFolders(const std::string& folder, std::string& reason) {
+bool facetine::HostMakeFolders(const std::string& folder, std::string& reason) {
     for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {

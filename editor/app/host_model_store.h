@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+namespace facetine {
+
 // $XDG_DATA_HOME, else ~/.local/share; empty when neither is known.
 std::string HostDataFolder();
 
@@ -13,3 +15,5 @@ std::string HostNameForPath(const std::string& path);
 // Makes folder and every missing folder on its way, private to the user as the XDG
 // rules ask of the folders they make; false with the reason.
 bool HostMakeFolders(const std::string& folder, std::string& reason);
+
+}  // namespace facetine

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace facetine {
+
 namespace {
 
 // A file that comes with the program, at share/NAME beside the program's prefix or
@@ -24,3 +26,5 @@ std::string SharedFile(const char* name) {
 std::string SampleModelPath() { return SharedFile("quorin-tools/VOIDSKIFF.ZMD"); }
 
 std::string WindowIconPath() { return SharedFile("icons/hicolor/48x48/apps/facetine.png"); }
+
+}  // namespace facetine

@@ -24,6 +24,8 @@ using files::ReadRegularFile;
 using files::Replacement;
 using files::WriteReplacement;
 
+namespace facetine {
+
 namespace {
 // A settings file is a few lines; anything longer is not one.
 constexpr size_t MAX_SETTINGS_BYTES = 64 * 1024;
@@ -98,3 +100,5 @@ WindowSettings LoadWindowSettings(const std::string& path) {
         Say(path, "line " + std::to_string(problem.line) + ": " + problem.reason + "; the line is skipped");
     return settings;
 }
+
+}  // namespace facetine

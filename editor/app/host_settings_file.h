@@ -6,6 +6,8 @@
 
 #include "editor/app/window_settings.h"
 
+namespace facetine {
+
 // The settings file's path, or empty when neither XDG_CONFIG_HOME nor HOME is set.
 std::string SettingsFilePath();
 
@@ -14,3 +16,5 @@ std::string SettingsFilePath();
 // cannot use, and a file that cannot be read or written, is named in one line on
 // standard error; the defaults stand in for whatever could not be read.
 WindowSettings LoadWindowSettings(const std::string& path);
+
+}  // namespace facetine

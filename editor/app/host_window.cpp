@@ -19,6 +19,8 @@
 
 using model::ModelUnsaved;
 
+namespace facetine {
+
 namespace {
 
 constexpr int64_t NOTE_MS = 4000;  // how long the title tells of a save or a picture (host_clock.h)
@@ -190,3 +192,5 @@ int RunWindow(const Options& options) {
     }
     return status;
 }
+
+}  // namespace facetine

@@ -9,7 +9,11 @@
 #pragma once
 #include "editor/app/options.h"
 
+namespace facetine {
+
 // Returns the exit status: 0, or 1 when the window cannot be opened, the recording
 // cannot be written or unsaved changes could not be kept. After a signal the
 // process ends by that signal.
 int RunWindow(const Options& options);
+
+}  // namespace facetine

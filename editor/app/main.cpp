@@ -13,6 +13,21 @@
 #include "editor/app/options.h"
 #include "quorin_version.h"
 
+using facetine::ApplyWindowSettings;
+using facetine::HelpText;
+using facetine::HostDesktopModelPath;
+using facetine::LoadWindowSettings;
+using facetine::Options;
+using facetine::OptionsRequest;
+using facetine::ParseOptions;
+using facetine::RunHeadless;
+using facetine::RunWindow;
+using facetine::SampleModelPath;
+using facetine::SetModelPath;
+using facetine::SetStartingModelPath;
+using facetine::SettingsFilePath;
+using facetine::USAGE;
+
 int main(int argc, char** argv) {
     Options options;
     std::string error;

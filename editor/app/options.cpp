@@ -5,6 +5,8 @@
 
 #include "options/option_table.h"
 
+namespace facetine {
+
 const char* const USAGE =
     "usage: facetine [--headless --script FILE|-] [--record FILE] [--scale N] [--no-aspect|--aspect] "
     "[--fullscreen|--windowed] [--no-vsync|--vsync] [--sample] [--desktop] [MODEL]";
@@ -152,3 +154,5 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     if (options.headless && options.desktop) return Fail(reason, "--desktop works only in window mode");
     return true;
 }
+
+}  // namespace facetine

@@ -18,6 +18,8 @@
 
 #include "options/option_table.h"
 
+namespace facetine {
+
 enum class OptionsRequest { Run, Help, Version, SamplePath };
 
 struct Options {
@@ -47,3 +49,5 @@ std::string HelpText();
 // The options as a table: the help's option list, the manual page and the
 // completion are made from it or checked against it.
 std::span<const options::Option> FacetineOptionTable();
+
+}  // namespace facetine

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace facetine {
+
 namespace {
 std::string_view Trim(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t\r");
@@ -114,3 +116,5 @@ void ApplyWindowSettings(const WindowSettings& settings, Options& options) {
     if (!options.fullscreenGiven) options.fullscreen = settings.fullscreen;
     if (!options.vsyncGiven) options.vsync = settings.vsync;
 }
+
+}  // namespace facetine

@@ -13,6 +13,8 @@
 
 #include "editor/app/options.h"
 
+namespace facetine {
+
 struct WindowSettings {
     int scale = 3;       // 1..16
     bool aspect = true;  // 4:3 correction
@@ -34,3 +36,5 @@ std::string WindowSettingsText(const WindowSettings& settings);
 
 // Sets the window options the command line did not give from settings.
 void ApplyWindowSettings(const WindowSettings& settings, Options& options);
+
+}  // namespace facetine

@@ -8,6 +8,8 @@
 using model::SetCorner;
 using model::SlotOf;
 
+namespace facetine {
+
 void PlaceCorner() {
     if (editor.pendingCount >= 4) return;
     // With 1000 polygons this is the spare group, still inside the storage.
@@ -92,3 +94,5 @@ void DecreaseLuminosity() {
         colour[i] = static_cast<uint8_t>(static_cast<int32_t>(v));
     }
 }
+
+}  // namespace facetine

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+namespace facetine {
+
 // Pending corners and polygons.
 void PlaceCorner();    // Space: the cursor becomes the next pending corner (up to 4)
 void CreatePolygon();  // Enter: 3 or 4 pending corners become the newest polygon
@@ -33,6 +35,8 @@ void MoveSelectedLast();   // "p": selected polygon to the end, or select the la
 void MoveSelectedFirst();  // "b": selected polygon to the front, or select the first one
 void WarpModel();          // "h": add the cursor position to every corner
 void SplitQuads();         // "t": every four-corner polygon becomes two triangles
+
+}  // namespace facetine
 
 // Drags the selected corner with its welded corners onto the cursor (Caps Lock
 // frees it from them), then moves the selected polygon by the cursor's movement

@@ -3,13 +3,18 @@
 #include "editor/core/editor_state.h"
 #include "view3d/polygon.h"
 
+using facetine::CursorFigureColour;
 using view3d::Vec3f;
+
+namespace facetine {
 
 uint8_t CursorFigureColour() {
     const int16_t base =
         editor.cursorColourMode == 1 ? editor.cursorColour : static_cast<int16_t>(editor.cursorColour + 64);
     return static_cast<uint8_t>(base);
 }
+
+}  // namespace facetine
 
 void DrawCursorFigure() {
     const Vec3f c = editor.cursorPos;

@@ -6,5 +6,10 @@
 #pragma once
 #include <cstdint>
 
+namespace facetine {
+
 uint8_t CursorFigureColour();
+
+}  // namespace facetine
+
 void DrawCursorFigure();

@@ -21,6 +21,16 @@ using display::SCAN_PAGE_DOWN;
 using display::SCAN_PAGE_UP;
 using display::SCAN_RIGHT;
 using display::SCAN_UP;
+using facetine::NoteKeyEnd;
+using facetine::NoteKeyStart;
+using facetine::REDO_KEY;
+using facetine::RedoChange;
+using facetine::RunCharacterKey;
+using facetine::RunExtendedKey;
+using facetine::UNDO_KEY;
+using facetine::UndoChange;
+
+namespace facetine {
 
 namespace {
 constexpr int16_t BACKGROUND_CHOICES = sizeof BACKGROUND_COLOURS;
@@ -78,6 +88,8 @@ void RunExtendedKey(int16_t scanCode) {
         default: break;
     }
 }
+
+}  // namespace facetine
 
 void DispatchKey() {
     editor.previousCursorPos = editor.cursorPos;

@@ -9,6 +9,10 @@
 
 void DispatchKey();
 
+namespace facetine {
+
 // The two key tables; a code with no entry runs nothing.
 void RunCharacterKey(int16_t code);
 void RunExtendedKey(int16_t scanCode);
+
+}  // namespace facetine

@@ -24,10 +24,15 @@ using display::ReadTimerTicks;
 using display::ResetPlatform;
 using display::SCREEN_HEIGHT;
 using display::SCREEN_WIDTH;
+using facetine::RunFrame;
+using facetine::StartEditor;
+using facetine::StopEditor;
 using model::ClearModel;
 using model::PlaceEye;
 
 bool (*HostBeforeFrame)() = nullptr;
+
+namespace facetine {
 
 namespace {
 uint8_t frameStorage[FRAME_BYTES];
@@ -99,6 +104,8 @@ bool RunFrame() {
 }
 
 void StopEditor() { SetTextMode(); }
+
+}  // namespace facetine
 
 void RunEditor() {
     StartEditor();

@@ -12,16 +12,20 @@
 #pragma once
 #include <cstdint>
 
+namespace facetine {
+
 void StartProgram();  // program start: platform and camera at their initial state
 void StartEditor();
 bool RunFrame();
 void StopEditor();  // back to text mode; nothing is saved
+
+// The colour of the pointer pixel: 191 on background 0, else 0.
+uint8_t PointerColour();
+
+}  // namespace facetine
 
 // The whole run: StartEditor, frames until RunFrame or the host says stop, StopEditor.
 // HostBeforeFrame, when set, runs before every frame (a window shows the last frame
 // and gathers input there) and returns false to end the run (window closed).
 void RunEditor();
 extern bool (*HostBeforeFrame)();
-
-// The colour of the pointer pixel: 191 on background 0, else 0.
-uint8_t PointerColour();

@@ -21,6 +21,8 @@ using model::MODEL_SLOTS;
 using model::NoteModelSaved;
 using model::SlotOf;
 
+namespace facetine {
+
 EditHistory history;
 
 namespace {
@@ -409,3 +411,5 @@ bool RedoChange() {
 
 size_t UndoSteps() { return history.done; }
 size_t RedoSteps() { return history.steps.size() - history.done; }
+
+}  // namespace facetine

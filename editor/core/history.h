@@ -40,6 +40,8 @@
 #include "display/key_codes.h"
 #include "model/model.h"
 
+namespace facetine {
+
 constexpr int16_t UNDO_KEY = display::KEY_CTRL_Z;  // with a Shift key held it redoes
 constexpr int16_t REDO_KEY = display::KEY_CTRL_Y;
 constexpr size_t HISTORY_BUDGET_BYTES = size_t(56) << 20;
@@ -122,3 +124,5 @@ bool UndoChange();
 bool RedoChange();
 size_t UndoSteps();
 size_t RedoSteps();
+
+}  // namespace facetine

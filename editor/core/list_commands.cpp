@@ -10,6 +10,8 @@ using model::SlotOf;
 using model::TranslatePolygon;
 using view3d::Vec3f;
 
+namespace facetine {
+
 namespace {
 
 // One polygon lifted out of the storage: all four slots, its count and colour.
@@ -85,3 +87,5 @@ void SplitQuads() {
         ++i;  // go on after the new triangle
     }
 }
+
+}  // namespace facetine

@@ -6,6 +6,15 @@
 #include "model/model.h"
 #include "model/model_check.h"
 
+using facetine::KeepUnsavedModel;
+using facetine::LoadModelFile;
+using facetine::MODEL_FILE_NAME;
+using facetine::SaveEditedModel;
+using facetine::SaveListener;
+using facetine::SaveOutcome;
+using facetine::Say;
+using facetine::StoreFileFacts;
+using facetine::StoreRead;
 using model::DecodeModel;
 using model::EncodeModel;
 using model::MAX_MODEL_FILE_BYTES;
@@ -13,15 +22,13 @@ using model::NoteModelSaved;
 
 namespace {
 
-using facetine::StoreRead;
-
 std::string departureAtLoad;
 
 // What the model file held when the editor last read or wrote it: its facts and a
 // hash of its bytes, so that a save can tell whether someone else wrote it since.
 struct KnownFile {
     bool present = false;  // false: there was no file
-    facetine::StoreFileFacts facts;
+    StoreFileFacts facts;
     uint64_t hash = 0;
 };
 KnownFile known;
@@ -38,7 +45,7 @@ uint64_t ContentHash(const std::vector<uint8_t>& bytes) {
 // it departs in, and the host may show it (ModelDepartureAtLoad).
 StoreRead ReadModelFile(const char* path, std::string& reason, KnownFile* noted = nullptr) {
     std::vector<uint8_t> bytes;
-    facetine::StoreFileFacts facts;
+    StoreFileFacts facts;
     const StoreRead outcome = HostReadModelFile(path, MAX_MODEL_FILE_BYTES, bytes, facts, reason);
     if (noted) *noted = KnownFile{outcome == StoreRead::Read, facts, ContentHash(bytes)};
     if (outcome != StoreRead::Read) return outcome;
@@ -46,7 +53,7 @@ StoreRead ReadModelFile(const char* path, std::string& reason, KnownFile* noted 
         model::ModelDeparture(model::CheckModelBytes(bytes.data(), bytes.size(), facts.length));
     if (!departure.empty()) {
         departureAtLoad = departure;
-        facetine::Say("facetine: " + std::string(path) + ": " + departure);
+        Say("facetine: " + std::string(path) + ": " + departure);
     }
     DecodeModel(bytes.data(), bytes.size());
     return outcome;
@@ -54,14 +61,14 @@ StoreRead ReadModelFile(const char* path, std::string& reason, KnownFile* noted 
 
 }  // namespace
 
-bool LoadModelFile(const char* path) {
+bool facetine::LoadModelFile(const char* path) {
     std::string reason;
     return ReadModelFile(path, reason) == StoreRead::Read;
 }
 
-const std::string& ModelDepartureAtLoad() { return departureAtLoad; }
+const std::string& facetine::ModelDepartureAtLoad() { return departureAtLoad; }
 
-bool SaveModelFile(const char* path, std::string& reason) {
+bool facetine::SaveModelFile(const char* path, std::string& reason) {
     const std::vector<uint8_t> bytes = EncodeModel();
     return HostReplaceModelFile(path, bytes, reason);
 }
@@ -71,7 +78,7 @@ std::string modelPath = MODEL_FILE_NAME;
 std::string startingModelPath;
 // What start-up found at the model file's path, and the saves that failed since.
 StoreRead foundAtStart = StoreRead::Missing;
-facetine::SaveListener saveListener = nullptr;
+SaveListener saveListener = nullptr;
 int32_t failedSaves = 0;
 SaveOutcome latestSave;
 bool keepWhenSaveFails = false;
@@ -82,7 +89,7 @@ bool replaceConfirmed = false;  // a refused save asked for the next one to repl
 // cannot be read now is left to the save, which says why it cannot replace it.
 bool ChangedOnDisk() {
     std::vector<uint8_t> bytes;
-    facetine::StoreFileFacts facts;
+    StoreFileFacts facts;
     std::string reason;
     const StoreRead now = HostReadModelFile(modelPath, MAX_MODEL_FILE_BYTES, bytes, facts, reason);
     if (now != StoreRead::Read) return false;
@@ -100,7 +107,7 @@ void NoteWritten(const std::vector<uint8_t>& bytes) {
     known.present = true;
     known.hash = ContentHash(bytes);
     if (HostReadModelFile(modelPath, 0, ignored, known.facts, reason) != StoreRead::Read)
-        known.facts = facetine::StoreFileFacts{};
+        known.facts = StoreFileFacts{};
     known.facts.length = static_cast<int64_t>(bytes.size());
 }
 
@@ -130,10 +137,10 @@ void facetine::KeepModelWhenSaveFails(bool keep) { keepWhenSaveFails = keep; }
 
 void facetine::EndReplaceConfirmation() { replaceConfirmed = false; }
 
-void SetModelPath(const std::string& path) { modelPath = path; }
-const std::string& ModelPath() { return modelPath; }
+void facetine::SetModelPath(const std::string& path) { modelPath = path; }
+const std::string& facetine::ModelPath() { return modelPath; }
 
-void SetStartingModelPath(const std::string& path) { startingModelPath = path; }
+void facetine::SetStartingModelPath(const std::string& path) { startingModelPath = path; }
 
 void LoadModel() {
     latestSave = SaveOutcome{};
@@ -143,12 +150,12 @@ void LoadModel() {
     foundAtStart = ReadModelFile(modelPath.c_str(), reason, &known);
     failedSaves = 0;
     if (foundAtStart == StoreRead::Unreadable || foundAtStart == StoreRead::NotRegular)
-        facetine::Say("facetine: " + reason + "; the model starts empty");
+        Say("facetine: " + reason + "; the model starts empty");
     if (foundAtStart == StoreRead::Missing && !startingModelPath.empty() && !HostPathTaken(modelPath))
         LoadModelFile(startingModelPath.c_str());
 }
 
-bool SaveEditedModel(std::string& reason) {
+bool facetine::SaveEditedModel(std::string& reason) {
     // The model in memory is not the file's: writing it over a file that could not
     // be read would destroy what the file holds. Once that file is gone, a save may
     // make a new one.
@@ -172,11 +179,11 @@ void SaveModel() {
         ++failedSaves;
         replaceConfirmed = true;
         std::string keptAt, why;
-        const bool kept = facetine::KeepUnsavedModel(keptAt, why);
+        const bool kept = KeepUnsavedModel(keptAt, why);
         reason = modelPath + " changed on disk since it was loaded; " +
                  (kept ? "your model is in " + keptAt : "your model could not be kept in " + keptAt + ": " + why) +
                  "; Shift+Enter again to replace it";
-        facetine::Say("NOT SAVED: " + reason);
+        Say("NOT SAVED: " + reason);
     } else {
         replaceConfirmed = false;
         saved = SaveEditedModel(reason);
@@ -187,11 +194,11 @@ void SaveModel() {
             // Where the host keeps the work of a save that fails, it says where it went.
             std::string keptAt, why;
             if (keepWhenSaveFails) {
-                reason += facetine::KeepUnsavedModel(keptAt, why)
+                reason += KeepUnsavedModel(keptAt, why)
                               ? "; your model is in " + keptAt
                               : "; your model could not be kept either (" + keptAt + ": " + why + ")";
             }
-            facetine::Say(modelPath + " NOT SAVED: " + reason);
+            Say(modelPath + " NOT SAVED: " + reason);
         }
     }
     latestSave = SaveOutcome{latestSave.count + 1, saved, reason, refused};
@@ -200,6 +207,6 @@ void SaveModel() {
 
 void facetine::SetSaveListener(SaveListener listener) { saveListener = listener; }
 
-int32_t FailedSaves() { return failedSaves; }
+int32_t facetine::FailedSaves() { return failedSaves; }
 
-const SaveOutcome& LatestSave() { return latestSave; }
+const SaveOutcome& facetine::LatestSave() { return latestSave; }

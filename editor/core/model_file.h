@@ -14,13 +14,6 @@
 #include "model/model_codec.h"
 #include "model/unsaved.h"
 
-constexpr const char* MODEL_FILE_NAME = "FACETINE.ZMD";
-
-// The model file the editor works on: "FACETINE.ZMD" in the current folder unless
-// the host names another (any path).
-void SetModelPath(const std::string& path);
-const std::string& ModelPath();
-
 // Start-up: loads the model file; a missing file leaves the model as it is, or, when
 // the host named a starting model, loads that one instead (the model file is still
 // the one saves write). A missing file is not reported. A file there that cannot
@@ -32,11 +25,6 @@ const std::string& ModelPath();
 // layout reads it, with one line "facetine: <file>: <what it departs in>" on
 // standard error.
 void LoadModel();
-void SetStartingModelPath(const std::string& path);
-
-// What the model file loaded at start-up departs in from the format, in one line;
-// empty when it is as the format says (or there was none).
-const std::string& ModelDepartureAtLoad();
 
 // Save command: writes the model file. When that fails, the old file stays as it
 // was and one line "<model file> NOT SAVED: <reason>" goes to standard error; the
@@ -46,9 +34,24 @@ void SaveModel();
 
 // Whether the model has unsaved changes: ModelUnsaved in model/unsaved.h.
 
-// The latest save command (facetine::SaveOutcome); a listener set with
-// facetine::SetSaveListener hears each one as it happens.
-using facetine::SaveOutcome;
+namespace facetine {
+
+constexpr const char* MODEL_FILE_NAME = "FACETINE.ZMD";
+
+// The model file the editor works on: "FACETINE.ZMD" in the current folder unless
+// the host names another (any path).
+void SetModelPath(const std::string& path);
+const std::string& ModelPath();
+
+// The model LoadModel loads when the model file is missing.
+void SetStartingModelPath(const std::string& path);
+
+// What the model file loaded at start-up departs in from the format, in one line;
+// empty when it is as the format says (or there was none).
+const std::string& ModelDepartureAtLoad();
+
+// The latest save command; a listener set with SetSaveListener hears each one as
+// it happens.
 const SaveOutcome& LatestSave();
 
 // The save command's work without the report: false with the reason.
@@ -64,8 +67,6 @@ int32_t FailedSaves();
 // was loaded; your model is in <where>; Shift+Enter again to replace it". The next
 // save then replaces the file, unless the host ended that offer first
 // (EndReplaceConfirmation; the window does when the title's note ends).
-namespace facetine {
-
 void EndReplaceConfirmation();
 
 // "<path>.unsaved".
@@ -82,9 +83,9 @@ bool KeepUnsavedModel(std::string& keptAt, std::string& reason);
 // so that they write only what they ask for.
 void KeepModelWhenSaveFails(bool keep);
 
-}  // namespace facetine
-
 // The same for any path. LoadModelFile returns false when the file is not read
 // (the model is then unchanged); SaveModelFile returns false with the reason.
 bool LoadModelFile(const char* path);
 bool SaveModelFile(const char* path, std::string& reason);
+
+}  // namespace facetine

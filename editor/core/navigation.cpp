@@ -2,6 +2,8 @@
 
 #include "editor/core/editor_state.h"
 
+namespace facetine {
+
 namespace {
 
 float Step() { return static_cast<float>(editor.cursorStep); }
@@ -31,3 +33,5 @@ void ToggleCursorColourMode() {
     editor.cursorColourMode = static_cast<int16_t>(editor.cursorColourMode + 1);
     if (editor.cursorColourMode == 2) editor.cursorColourMode = 0;
 }
+
+}  // namespace facetine

@@ -3,6 +3,8 @@
 // any fraction it has; cursorStep stays within 1..5.
 #pragma once
 
+namespace facetine {
+
 void CursorRight();         // Right: x + step
 void CursorLeft();          // Left: x - step
 void CursorDown();          // Down: y + step
@@ -17,3 +19,5 @@ void CameraOriginAway();         // Ctrl+Page Up: origin z + step
 void CameraOriginToward();       // Ctrl+Page Down: origin z - step
 
 void ToggleCursorColourMode();  // "x": 0, 1, 0, ...
+
+}  // namespace facetine

@@ -13,6 +13,8 @@ using display::SCREEN_HEIGHT;
 using model::CornersOf;
 using model::MODEL_GROUPS;
 
+namespace facetine {
+
 namespace {
 
 // The line buffer each readout is formatted into before it is drawn.
@@ -142,3 +144,5 @@ void DrawKeyList() {
         else DrawSmallText(step.x0, step.y0, 0, step.text, step.colour);
     }
 }
+
+}  // namespace facetine

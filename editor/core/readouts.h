@@ -9,5 +9,9 @@
 // fixed order with FillRect and DrawSmallText.
 #pragma once
 
+namespace facetine {
+
 void DrawReadouts();
 void DrawKeyList();
+
+}  // namespace facetine

@@ -10,6 +10,8 @@ using model::DrawModelPolygons;
 using model::MODEL_SLOTS;
 using model::PolygonsInStorage;
 
+namespace facetine {
+
 uint8_t PendingMarkerColour(uint32_t ticks) { return static_cast<uint8_t>(193 - 16 * (ticks % 4)); }
 
 uint8_t SelectedCornerColour(uint32_t ticks) { return static_cast<uint8_t>(254 - 8 * (ticks % 4)); }
@@ -41,3 +43,5 @@ void DrawScene(uint32_t ticks) {
 
     DrawCursorFigure();
 }
+
+}  // namespace facetine

@@ -11,6 +11,8 @@
 #include "model/model_drawing.h"
 #include "view3d/camera.h"
 
+namespace facetine {
+
 uint8_t PendingMarkerColour(uint32_t ticks);
 uint8_t SelectedCornerColour(uint32_t ticks);
 
@@ -19,3 +21,5 @@ void DrawCornerMarker(int slot, float halfSize, uint8_t markerColour);
 
 // Draws the model, the markers and the cursor figure into the FrameBuffer.
 void DrawScene(uint32_t ticks);
+
+}  // namespace facetine

@@ -12,6 +12,8 @@ using model::CornerAt;
 using model::CornersOf;
 using model::SlotOf;
 
+namespace facetine {
+
 namespace {
 
 // Clears the corner selection and tells whether there was one: on a selected
@@ -105,3 +107,5 @@ void SelectNextPolygon() {
     editor.selectedPolygon = static_cast<int16_t>(editor.selectedPolygon + 1);
     if (editor.selectedPolygon >= polygonCount) editor.selectedPolygon = -1;
 }
+
+}  // namespace facetine

@@ -4,6 +4,8 @@
 
 #include "editor/script/key_names.h"
 
+namespace facetine {
+
 namespace {
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -172,3 +174,5 @@ ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::s
     }
     return ok ? ScriptLine::Command : ScriptLine::Error;
 }
+
+}  // namespace facetine

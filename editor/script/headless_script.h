@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+namespace facetine {
+
 enum class ScriptOp { Key, Ext, Text, Flags, Mouse, Tick, Frame, Dump, Raw, Palette };
 
 struct ScriptCommand {
@@ -37,3 +39,5 @@ enum class ScriptLine { Blank, Command, Error };
 // Reads one line (without its line break; a trailing carriage return is ignored).
 // On Error, reason says what was expected.
 ScriptLine ParseScriptLine(std::string_view line, ScriptCommand& command, std::string& reason);
+
+}  // namespace facetine

@@ -26,6 +26,8 @@ using display::KeyStatus;
 using display::WriteScreenPng;
 using files::ReplaceFile;
 
+namespace facetine {
+
 namespace {
 
 enum class Outcome { Continue, LoopEnded, Failed };
@@ -149,3 +151,5 @@ int RunHeadless(const char* scriptPath) {
     StopEditor();
     return status;
 }
+
+}  // namespace facetine

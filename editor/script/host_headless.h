@@ -5,5 +5,9 @@
 // message naming the line on standard error; nothing after it is run.
 #pragma once
 
+namespace facetine {
+
 // Returns the exit status: 0, or 1 after a failure.
 int RunHeadless(const char* scriptPath);
+
+}  // namespace facetine

@@ -8,6 +8,8 @@ using display::DosKey;
 using display::KeyModifiers;
 using display::MapNamedKey;
 
+namespace facetine {
+
 namespace {
 
 // A script's name for a key and the name the shared key table (key_mapping.h) gives
@@ -138,3 +140,5 @@ std::string RecordedKeyName(bool extended, uint8_t code) {
     }
     return {};
 }
+
+}  // namespace facetine

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+namespace facetine {
+
 struct NamedKey {
     uint8_t code = 0;       // character code, or the scan code of an extended key
     uint8_t modifiers = 0;  // status byte bits held for that key
@@ -39,3 +41,5 @@ bool ReadKeyName(std::string_view name, bool extended, NamedKey& key, std::strin
 // Names with Ctrl are (Ctrl+Z, Ctrl+Up): the Ctrl bit they hold is read by no command,
 // so a replay runs the same either way.
 std::string RecordedKeyName(bool extended, uint8_t code);
+
+}  // namespace facetine

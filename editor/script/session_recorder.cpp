@@ -9,6 +9,8 @@
 
 using display::KeyboardStatusByte;
 
+namespace facetine {
+
 namespace {
 
 struct Recording {
@@ -126,3 +128,5 @@ bool StopRecording(std::string& reason) {
     }
     return true;
 }
+
+}  // namespace facetine

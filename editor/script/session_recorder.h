@@ -8,6 +8,8 @@
 #pragma once
 #include <string>
 
+namespace facetine {
+
 bool StartRecording(const char* path, std::string& reason);
 
 // Call once before every frame, after the host has taken in its input.
@@ -15,3 +17,5 @@ void RecordFrame();
 
 // Writes what is still held back and closes the file; false when any write failed.
 bool StopRecording(std::string& reason);
+
+}  // namespace facetine

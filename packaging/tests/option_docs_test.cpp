@@ -17,6 +17,7 @@
 #include "starsift/host/host_options.h"
 #include "zmdtool/cli/command_line.h"
 
+using facetine::FacetineOptionTable;
 using starmap::StarmapOptionTable;
 using starsift::StarsiftOptionTable;
 using zmdtool::ZmdtoolOptionTables;

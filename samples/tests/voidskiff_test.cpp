@@ -18,6 +18,7 @@
 #include "testsupport/child_process.h"
 #include "view3d/camera.h"
 
+using facetine::LoadModelFile;
 using model::EncodeModel;
 using view3d::Vec3f;
 

@@ -14,6 +14,8 @@
 #include "editor/script/tests/script_runner.h"
 #include "testsupport/child_process.h"
 
+using facetine::HelpText;
+using facetine::USAGE;
 using model::ClearModel;
 using model::DecodeModel;
 using model::EncodeModel;

@@ -14,6 +14,10 @@
 #include "editor/script/tests/script_runner.h"
 #include "testsupport/failing_file_ops.h"
 
+using facetine::EditorFixture;
+using facetine::LoadModelFile;
+using facetine::MODEL_FILE_NAME;
+using facetine::SaveModelFile;
 using files::FileOps;
 using files::fileOps;
 using model::ClearModel;

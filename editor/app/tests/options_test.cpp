@@ -4,6 +4,10 @@
 
 #include <vector>
 
+using facetine::Options;
+using facetine::OptionsRequest;
+using facetine::ParseOptions;
+
 namespace {
 
 bool Parse(std::vector<const char*> args, Options& options, std::string& error) {

@@ -15,6 +15,9 @@
 #include "files/host_replace_file.h"
 #include "testsupport/file_tree.h"
 
+using facetine::LoadWindowSettings;
+using facetine::WindowSettings;
+using facetine::WindowSettingsText;
 using files::FileOps;
 using files::fileOps;
 

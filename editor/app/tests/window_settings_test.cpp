@@ -20,6 +20,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using facetine::ApplyWindowSettings;
+using facetine::Options;
+using facetine::ParseOptions;
+using facetine::ParseWindowSettings;
+using facetine::SettingsProblem;
+using facetine::WindowSettings;
+using facetine::WindowSettingsText;
 using std::chrono::milliseconds;
 
 struct Expected {

@@ -2,6 +2,15 @@
 #include "editor/core/commands.h"
 #include "editor/core/tests/command_fixture.h"
 
+using facetine::BrightenCursorColour;
+using facetine::DarkenCursorColour;
+using facetine::DecreaseContrast;
+using facetine::DecreaseLuminosity;
+using facetine::GiveColourToSelected;
+using facetine::IncreaseContrast;
+using facetine::IncreaseLuminosity;
+using facetine::TakeColourFromSelected;
+
 namespace {
 
 class ColourCommandsTest : public EditorTest {};

@@ -12,6 +12,8 @@
 #include "editor/core/frame_loop.h"
 #include "editor/script/tests/script_runner.h"
 
+namespace facetine {
+
 class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,3 +49,5 @@ protected:
     }
     std::filesystem::path folder_, previous_;
 };
+
+}  // namespace facetine

@@ -6,6 +6,13 @@
 #include "editor/core/navigation.h"
 #include "editor/core/tests/command_fixture.h"
 
+using facetine::CursorAway;
+using facetine::CursorDown;
+using facetine::CursorRight;
+using facetine::CursorToward;
+using facetine::CursorUp;
+using facetine::SelectCornerNearCursor;
+using facetine::ToggleCursorColourMode;
 using view3d::Vec3f;
 
 namespace {

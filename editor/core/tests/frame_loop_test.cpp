@@ -16,6 +16,9 @@ using display::DacPalette;
 using display::FRAME_BYTES;
 using display::VIDEO_MODE_GRAPHICS;
 using display::VIDEO_MODE_TEXT;
+using facetine::EditorFixture;
+using facetine::RunFrame;
+using facetine::StopEditor;
 using model::ClearModel;
 using model::EncodeModel;
 

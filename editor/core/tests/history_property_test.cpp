@@ -16,6 +16,9 @@
 
 using display::KB_CAPS_LOCK;
 using display::KeyboardStatusByte;
+using facetine::RedoSteps;
+using facetine::ResetHistory;
+using facetine::UndoSteps;
 using view3d::Vec3f;
 
 namespace {

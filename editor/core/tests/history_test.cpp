@@ -5,6 +5,13 @@
 #include "editor/core/tests/history_support.h"
 #include "editor/script/tests/script_runner.h"
 
+using facetine::history;
+using facetine::HISTORY_BUDGET_BYTES;
+using facetine::RedoChange;
+using facetine::RedoSteps;
+using facetine::ResetHistory;
+using facetine::UndoChange;
+using facetine::UndoSteps;
 using model::ClearModel;
 using model::CornerAt;
 using model::EncodeModel;

@@ -18,6 +18,8 @@
 
 using display::SCREEN_HEIGHT;
 using display::SCREEN_WIDTH;
+using facetine::EditorFixture;
+using facetine::RunFrame;
 using model::ClearModel;
 using model::EncodeModel;
 

@@ -4,6 +4,10 @@
 #include "editor/core/commands.h"
 #include "editor/core/tests/command_fixture.h"
 
+using facetine::MoveSelectedFirst;
+using facetine::MoveSelectedLast;
+using facetine::SplitQuads;
+using facetine::WarpModel;
 using model::MODEL_GROUPS;
 using view3d::Vec3f;
 

@@ -2,6 +2,18 @@
 #include "editor/core/navigation.h"
 #include "editor/core/tests/command_fixture.h"
 
+using facetine::CameraOriginAway;
+using facetine::CameraOriginToward;
+using facetine::CursorAway;
+using facetine::CursorDown;
+using facetine::CursorLeft;
+using facetine::CursorRight;
+using facetine::CursorToward;
+using facetine::CursorUp;
+using facetine::DecreaseCursorStep;
+using facetine::IncreaseCursorStep;
+using facetine::SetCameraOriginToCursor;
+using facetine::ToggleCursorColourMode;
 using view3d::Vec3f;
 
 namespace {

@@ -3,6 +3,12 @@
 #include "editor/core/navigation.h"
 #include "editor/core/tests/command_fixture.h"
 
+using facetine::CancelLast;
+using facetine::CreatePolygon;
+using facetine::CursorDown;
+using facetine::CursorRight;
+using facetine::PlaceCorner;
+using facetine::SelectCornerNearCursor;
 using view3d::Vec3f;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "model/model.h"
 
 using display::FRAME_BYTES;
+using facetine::DrawKeyList;
+using facetine::DrawReadouts;
 using model::ClearModel;
 using view3d::Vec3f;
 

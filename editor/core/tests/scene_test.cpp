@@ -16,6 +16,10 @@
 
 using display::FRAME_BYTES;
 using display::SCREEN_WIDTH;
+using facetine::CursorFigureColour;
+using facetine::DrawScene;
+using facetine::PendingMarkerColour;
+using facetine::SelectedCornerColour;
 using model::ClearModel;
 using view3d::Vec3f;
 

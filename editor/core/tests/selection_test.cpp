@@ -5,6 +5,10 @@
 #include "editor/core/commands.h"
 #include "editor/core/tests/command_fixture.h"
 
+using facetine::SelectCornerNearCursor;
+using facetine::SelectCornerNearPointer;
+using facetine::SelectNextPolygon;
+using facetine::SelectPolygonNearCursor;
 using view3d::Vec3f;
 
 namespace {

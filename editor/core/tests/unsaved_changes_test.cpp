@@ -11,6 +11,11 @@
 #include "editor/core/model_file.h"
 #include "editor/core/tests/editor_fixture.h"
 
+using facetine::EditorFixture;
+using facetine::LatestSave;
+using facetine::MODEL_FILE_NAME;
+using facetine::RunFrame;
+using facetine::SetModelPath;
 using model::ModelUnsaved;
 
 namespace {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+using facetine::ParseScriptLine;
+using facetine::ScriptCommand;
+using facetine::ScriptLine;
+using facetine::ScriptOp;
+
 namespace {
 
 struct GoodLine {

@@ -12,6 +12,16 @@
 using display::DosKey;
 using display::MapKeyDown;
 using display::StatusByteFor;
+using facetine::NAME_ALT;
+using facetine::NAME_CTRL;
+using facetine::NAME_SHIFT;
+using facetine::NamedKey;
+using facetine::ParseScriptLine;
+using facetine::ReadKeyName;
+using facetine::RecordedKeyName;
+using facetine::ScriptCommand;
+using facetine::ScriptLine;
+using facetine::ScriptOp;
 
 namespace {
 

@@ -8,6 +8,11 @@
 #include "editor/core/model_file.h"
 #include "editor/core/tests/editor_fixture.h"
 
+using facetine::EditorFixture;
+using facetine::RecordFrame;
+using facetine::RunFrame;
+using facetine::StartRecording;
+using facetine::StopRecording;
 using model::ClearModel;
 using model::EncodeModel;
 
