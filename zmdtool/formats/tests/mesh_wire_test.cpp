@@ -83,6 +83,7 @@ TEST(MeshWire, DoublesAndColourRunsComeBackAsSent) {
     mesh.EndFace(SourceColour{0.25, 0.5, 0.75, 3, true});
     mesh.EndFace(SourceColour{});
     mesh.EndFace(SourceColour{0.25, 0.5, 0.75, 4, true});
+    mesh.readNumber = {0, 7, 8, 20};
     const std::string bytes = EncodeReaderOutcome(sent);
     ReaderOutcome back;
     ASSERT_TRUE(DecodeReaderOutcome(bytes, back));
@@ -91,6 +92,7 @@ TEST(MeshWire, DoublesAndColourRunsComeBackAsSent) {
               0);
     EXPECT_EQ(back.mesh.corners, mesh.corners);
     EXPECT_EQ(back.mesh.faceStart, mesh.faceStart);
+    EXPECT_EQ(back.mesh.readNumber, mesh.readNumber);
     // The two faces of one colour in a row share its entry.
     EXPECT_EQ(back.mesh.colourTable.size(), 3u);
     EXPECT_EQ(back.mesh.faceColour, (std::vector<uint32_t>{0, 0, 1, 2}));
@@ -110,9 +112,10 @@ TEST(MeshWire, DoublesAndColourRunsComeBackAsSent) {
 // entry the colour table does not hold, are refused.
 TEST(MeshWire, ColourRunsThatMissTheFacesOrTheTableAreRefused) {
     const std::string good = EncodeReaderOutcome(Quad());
-    // After the corners: the count of table entries, one entry of 32 bytes, the
-    // count of runs, then one run: its entry and its count of faces.
-    constexpr size_t RUN_ENTRY = CORNERS + 8 + 4 * 4 + 8 + 32 + 8;
+    // After the corners: the count of numbers as read (none), the count of table
+    // entries, one entry of 32 bytes, the count of runs, then one run: its entry
+    // and its count of faces.
+    constexpr size_t RUN_ENTRY = CORNERS + 8 + 4 * 4 + 8 + 8 + 32 + 8;
     constexpr size_t RUN_FACES = RUN_ENTRY + 4;
     uint32_t entry = 9, faces = 0;
     std::memcpy(&entry, &good[RUN_ENTRY], sizeof entry);
@@ -141,6 +144,16 @@ TEST(MeshWire, ColourRunsThatMissTheFacesOrTheTableAreRefused) {
     badPrecision[POSITIONS] = 5;
     ReaderOutcome back;
     EXPECT_FALSE(DecodeReaderOutcome(badPrecision, back));
+}
+
+// Numbers as read are one for every vertex, or none.
+TEST(MeshWire, NumbersAsReadForOtherVerticesAreRefused) {
+    for (const size_t count : {size_t(0), size_t(3), size_t(4), size_t(5)}) {
+        ReaderOutcome sent = Quad();
+        sent.mesh.readNumber.assign(count, 9);
+        ReaderOutcome back;
+        EXPECT_EQ(DecodeReaderOutcome(EncodeReaderOutcome(sent), back), count == 0 || count == 4) << count;
+    }
 }
 
 // A sink that stops taking bytes (a pipe whose reader is gone) makes the writing
