@@ -11,9 +11,15 @@
 //   stage    the mesh stage alone (a SourceMesh in, the polygons out), in process;
 //            its peak memory above the SourceMesh read, in a process of its own
 //   simplify the bare weld and simplification of the same SourceMesh, in process
-// and at the end a table of the ratios command / bare (time and peak memory) and
-// stage / simplify. The process is pinned to two processors (the first two it may
-// use) before anything runs; the children inherit that.
+//   gltfpack meshoptimizer's gltfpack (its WebAssembly build from npm, installed by
+//            scripts/setup into bench/gltfpack, run by node) simplifying the same
+//            model to 1000 triangles (-si 1000/triangles -se 1: no error limit, as
+//            zmdtool has none): the OBJ and the engine as they are, the STL's
+//            triangles as a .glb of the same floats, since gltfpack reads no STL
+// and at the end a table of the ratios command / bare (time and peak memory),
+// stage / simplify and command / gltfpack. The process is pinned to two
+// processors (the first two it may use) before anything runs; the children
+// inherit that.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <meshoptimizer.h>
@@ -31,6 +37,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +71,10 @@ constexpr int SEGMENTS = 1000;  // 2 x 1000 x 500 = 1 000 000 triangles
 constexpr size_t BUDGET = 1000;
 
 const fs::path ENGINE = "/usr/share/assimp/models/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb";
+constexpr double ENGINE_TRIANGLES = 121496;
+constexpr double SPHERE_TRIANGLES = 1000000;
+
+const fs::path GLTFPACK = fs::path(GLTFPACK_FOLDER) / "node_modules" / "gltfpack" / "cli.js";
 
 struct Sphere {
     std::vector<float> points;        // x, y, z
@@ -101,12 +112,50 @@ Sphere MakeSphere() {
     return s;
 }
 
+// The sphere's triangles as a binary glTF of one primitive without indices, three
+// vertices of its own for every triangle, as the STL holds them.
+void WriteTriangleGlb(const Sphere& s, const fs::path& path) {
+    std::vector<float> corners;
+    corners.reserve(3 * s.triangles.size());
+    float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (const uint32_t v : s.triangles) {
+        for (int a = 0; a < 3; ++a) {
+            const float c = s.points[3 * v + a];
+            corners.push_back(c);
+            low[a] = std::min(low[a], c);
+            high[a] = std::max(high[a], c);
+        }
+    }
+    const size_t binLength = corners.size() * sizeof(float);
+    char bounds[160];
+    std::snprintf(bounds, sizeof bounds, "\"min\":[%.9g,%.9g,%.9g],\"max\":[%.9g,%.9g,%.9g]", low[0], low[1], low[2],
+                  high[0], high[1], high[2]);
+    std::string json =
+        "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}],"
+        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"mode\":4}]}],"
+        "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":" +
+        std::to_string(corners.size() / 3) + ",\"type\":\"VEC3\"," + bounds +
+        "}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":" + std::to_string(binLength) +
+        "}],\"buffers\":[{\"byteLength\":" + std::to_string(binLength) + "}]}";
+    while (json.size() % 4 != 0) json += ' ';
+    const uint32_t header[3] = {0x46546C67, 2, static_cast<uint32_t>(12 + 8 + json.size() + 8 + binLength)};
+    const uint32_t jsonChunk[2] = {static_cast<uint32_t>(json.size()), 0x4E4F534A};
+    const uint32_t binChunk[2] = {static_cast<uint32_t>(binLength), 0x004E4942};
+    std::ofstream glb(path, std::ios::binary);
+    glb.write(reinterpret_cast<const char*>(header), sizeof header);
+    glb.write(reinterpret_cast<const char*>(jsonChunk), sizeof jsonChunk);
+    glb.write(json.data(), static_cast<std::streamsize>(json.size()));
+    glb.write(reinterpret_cast<const char*>(binChunk), sizeof binChunk);
+    glb.write(reinterpret_cast<const char*>(corners.data()), static_cast<std::streamsize>(binLength));
+}
+
 const fs::path& Folder() {
     static const fs::path folder = [] {
         const fs::path f = fs::temp_directory_path() / "zmdtool_import_bench";
         fs::create_directories(f);
-        if (fs::exists(f / "sphere.stl") && fs::exists(f / "sphere.obj")) return f;
+        if (fs::exists(f / "sphere.stl") && fs::exists(f / "sphere.obj") && fs::exists(f / "sphere-stl.glb")) return f;
         const Sphere s = MakeSphere();
+        WriteTriangleGlb(s, f / "sphere-stl.glb");
         std::ofstream stl(f / "sphere.stl", std::ios::binary);
         const std::string header(80, ' ');
         stl.write(header.data(), 80);
@@ -390,6 +439,47 @@ void BM_Simplify(benchmark::State& state, const std::string& model) {
     }
 }
 
+// node, found on the PATH, or empty.
+std::string NodeProgram() {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const fs::path candidate = fs::path(folders.substr(start, end - start)) / "node";
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        start = end + 1;
+    }
+    return "";
+}
+
+// Why gltfpack cannot run here, or empty when it can.
+std::string GltfpackMissing() {
+    if (NodeProgram().empty()) return "no node on the PATH";
+    if (!fs::exists(GLTFPACK)) return "no " + GLTFPACK.string() + " (scripts/setup installs it with npm ci)";
+    return "";
+}
+
+void BM_Gltfpack(benchmark::State& state, const std::string& model) {
+    const std::string missing = GltfpackMissing();
+    if (!missing.empty()) {
+        state.SkipWithError(("gltfpack is not run: " + missing).c_str());
+        return;
+    }
+    const std::string in = model == "stl" ? (Folder() / "sphere-stl.glb").string() : ModelPath(model);
+    const double triangles = model == "engine" ? ENGINE_TRIANGLES : SPHERE_TRIANGLES;
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "%.6f", double(BUDGET) / triangles);
+    const std::string out = (Folder() / "gltfpack-out.glb").string();
+    for (auto _ : state) {
+        const Run run = Launch({NodeProgram(), GLTFPACK.string(), "-i", in, "-o", out, "-si", ratio, "-se", "1"});
+        if (!run.ok) state.SkipWithError("gltfpack failed");
+        state.SetIterationTime(run.seconds);
+        state.counters["peak_MiB"] = run.peakMiB;
+        Record("gltfpack " + model, run);
+    }
+}
+
 const char* const MODELS[] = {"stl", "obj", "engine"};
 
 void PrintRatios() {
@@ -402,6 +492,22 @@ void PrintRatios() {
                     c.seconds / b.seconds, c.peakMiB, b.peakMiB, c.peakMiB / b.peakMiB, s.seconds, m.seconds,
                     s.seconds / m.seconds);
         std::printf("%-8s the mesh stage's peak above the SourceMesh: %.1f MiB\n", model, s.peakMiB);
+    }
+    const std::string missing = GltfpackMissing();
+    if (!missing.empty()) {
+        std::printf("\ngltfpack is not run: %s\n", missing.c_str());
+        return;
+    }
+    std::printf("\n%-8s %12s %12s %8s %12s %12s %8s\n", "model", "command s", "gltfpack s", "ratio", "command MiB",
+                "gltfpack MiB", "ratio");
+    for (const char* model : MODELS) {
+        const Run c = best["command " + std::string(model)], g = best["gltfpack " + std::string(model)];
+        if (!g.ok) {
+            std::printf("%-8s gltfpack failed\n", model);
+            continue;
+        }
+        std::printf("%-8s %12.3f %12.3f %8.2f %12.1f %12.1f %8.2f\n", model, c.seconds, g.seconds,
+                    c.seconds / g.seconds, c.peakMiB, g.peakMiB, c.peakMiB / g.peakMiB);
     }
 }
 
@@ -456,6 +562,10 @@ int main(int argc, char** argv) {
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("simplify/" + m).c_str(), [m](benchmark::State& s) { BM_Simplify(s, m); })
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("gltfpack/" + m).c_str(), [m](benchmark::State& s) { BM_Gltfpack(s, m); })
             ->UseManualTime()
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);

@@ -138,4 +138,13 @@ ReadOutcome CheckRegularFile(const std::string& path, size_t maxBytes, FileFacts
     return ReadOutcome::READ;
 }
 
+ReadOutcome OpenRegularFile(const std::string& path, size_t maxBytes, int& descriptor, FileFacts& facts,
+                            std::string& reason) {
+    descriptor = -1;
+    uint64_t size = 0;
+    const ReadOutcome opened = OpenChecked(path, maxBytes, LongerFile::REFUSE, facts, reason, descriptor, size);
+    if (opened == ReadOutcome::READ) facts.length = size;
+    return opened;
+}
+
 }  // namespace files

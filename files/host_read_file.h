@@ -57,4 +57,10 @@ ReadOutcome ReadRegularFile(const std::string& path, size_t maxBytes, LongerFile
 // file at path is a regular file of at most maxBytes bytes that can be opened.
 ReadOutcome CheckRegularFile(const std::string& path, size_t maxBytes, FileFacts& facts, std::string& reason);
 
+// The same checks, with the file left open for a caller that reads it itself, as
+// much of it as it needs: READ with descriptor (close-on-exec; the caller closes
+// it) and facts.length the file's size as it was opened.
+ReadOutcome OpenRegularFile(const std::string& path, size_t maxBytes, int& descriptor, FileFacts& facts,
+                            std::string& reason);
+
 }  // namespace files

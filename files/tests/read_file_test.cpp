@@ -16,6 +16,7 @@
 using files::CheckRegularFile;
 using files::FileFacts;
 using files::LongerFile;
+using files::OpenRegularFile;
 using files::ReadOutcome;
 using files::ReadRegularFile;
 
@@ -121,6 +122,22 @@ TEST(ReadRegularFile, TellsTheLengthAndRefusesALongerFileWhenAsked) {
             EXPECT_EQ(checked.length, c.length);
             EXPECT_EQ(checked.error, c.error);
             EXPECT_EQ(checkReason, reason);
+            // Opened for the caller to read: the same, and on READ the file itself.
+            FileFacts opened;
+            std::string openReason;
+            int descriptor = -1;
+            EXPECT_EQ(OpenRegularFile(c.name, c.limit, descriptor, opened, openReason), c.outcome);
+            EXPECT_EQ(opened.length, c.length);
+            EXPECT_EQ(opened.error, c.error);
+            EXPECT_EQ(openReason, reason);
+            if (c.outcome == ReadOutcome::READ) {
+                char read[16] = {};
+                EXPECT_EQ(::read(descriptor, read, sizeof read), 10);
+                EXPECT_EQ(std::string(read), "0123456789");
+                EXPECT_EQ(::close(descriptor), 0);
+            } else {
+                EXPECT_EQ(descriptor, -1);
+            }
         }
     }
     std::vector<uint8_t> bytes;

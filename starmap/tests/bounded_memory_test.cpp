@@ -13,22 +13,12 @@
 #include "starmap/tests/map_fixture.h"
 #include "testsupport/child_process.h"
 #include "testsupport/file_tree.h"
+#include "testsupport/sanitized.h"
 
 namespace fs = std::filesystem;
+using testsupport::SANITIZED;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 constexpr int64_t MAP_BYTES = int64_t(10) << 30;
 constexpr int64_t ADDRESS_LIMIT = int64_t(256) << 20;

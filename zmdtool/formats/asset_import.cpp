@@ -5,6 +5,7 @@
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <meshoptimizer.h>
 #include <unistd.h>
 
 #include <assimp/Importer.hpp>
@@ -184,11 +185,16 @@ bool Reader::Read(std::string& reason) {
         }
     }
     if (vertices <= UINT32_MAX && corners <= UINT32_MAX) {
-        mesh_->positions.reserve(3 * vertices);
         mesh_->faceStart.reserve(faces + 1);
         mesh_->corners.reserve(corners);
-        mesh_->colours.reserve(faces);
+        mesh_->faceColour.reserve(faces);
     }
+    // The library gives some formats' faces vertices of their own (STL's three of
+    // every triangle, whatever the triangles share): each mesh's vertices at one
+    // place, bit for bit, become one, numbered in the order they first come, as the
+    // import welds them anyway. A large STL's mesh is then a sixth of the vertices.
+    static_assert(sizeof(aiVector3D) == 3 * sizeof(ai_real), "a vertex's bytes are its coordinates alone");
+    std::vector<uint32_t> place;
     for (unsigned m = 0; m < scene_->mNumMeshes; ++m) {
         const aiMesh* mesh = scene_->mMeshes[m];
         const uint32_t first = static_cast<uint32_t>(mesh_->VertexCount());
@@ -203,7 +209,18 @@ bool Reader::Read(std::string& reason) {
                          " is not a finite point";
                 return false;
             }
+        }
+        place.resize(mesh->mNumVertices);
+        const size_t places = mesh->mNumVertices == 0 ? 0
+                                                      : meshopt_generateVertexRemap(
+                                                            place.data(), nullptr, mesh->mNumVertices, mesh->mVertices,
+                                                            mesh->mNumVertices, sizeof(aiVector3D));
+        mesh_->positions.reserve(mesh_->positions.size() + 3 * places);
+        for (unsigned v = 0, added = 0; v < mesh->mNumVertices; ++v) {
+            if (place[v] != added) continue;
+            const aiVector3D& p = mesh->mVertices[v];
             mesh_->AddVertex(p.x, p.y, p.z);
+            ++added;
         }
         const aiMaterial* material =
             mesh->mMaterialIndex < scene_->mNumMaterials ? scene_->mMaterials[mesh->mMaterialIndex] : nullptr;
@@ -225,7 +242,7 @@ bool Reader::Read(std::string& reason) {
                              " names a vertex that does not exist";
                     return false;
                 }
-                mesh_->corners.push_back(first + v);
+                mesh_->corners.push_back(first + place[v]);
                 if (vertexColours != nullptr) {
                     sum[0] += vertexColours[v].r;
                     sum[1] += vertexColours[v].g;

@@ -582,7 +582,7 @@ bool Reader::Read(SourceMesh& mesh, std::string& reason) {
     for (const size_t f : faces) {
         const uint32_t* c = mesh_.FaceCorners(f);
         mesh.corners.insert(mesh.corners.end(), c, c + mesh_.CornerCount(f));
-        mesh.EndFace(mesh_.colours[f]);
+        mesh.EndFace(mesh_.ColourOf(f));
     }
     return true;
 }

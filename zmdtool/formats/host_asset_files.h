@@ -1,8 +1,8 @@
 // The files that the Open Asset Import Library reads for zmdtool (the model, and
 // the material, buffer and texture files it names), through the same rules as
 // every input: regular files only (a device or FIFO is refused without being
-// read), at most LARGEST_INPUT_FILE bytes each, read whole into memory. Nothing is
-// ever opened for writing.
+// read), at most LARGEST_INPUT_FILE bytes each, never read past the size they had
+// when they were opened. Nothing is ever opened for writing.
 #pragma once
 #include <assimp/IOSystem.hpp>
 

@@ -13,6 +13,7 @@ using files::CommitReplacement;
 using files::FileFacts;
 using files::FinishReplacement;
 using files::LongerFile;
+using files::OpenRegularFile;
 using files::ReadOutcome;
 using files::ReadRegularFile;
 using files::Replacement;
@@ -61,6 +62,16 @@ bool ReadInputFile(const std::string& path, std::string& bytes, std::string& rea
     std::string plainReason;
     const ReadOutcome outcome =
         ReadRegularFile(path, LARGEST_INPUT_FILE, LongerFile::REFUSE, bytes, facts, plainReason);
+    if (outcome == ReadOutcome::READ) return true;
+    reason = ReadFailure(path, outcome, facts, LARGEST_INPUT_FILE);
+    return false;
+}
+
+bool OpenInputFile(const std::string& path, int& descriptor, uint64_t& size, std::string& reason) {
+    FileFacts facts;
+    std::string plainReason;
+    const ReadOutcome outcome = OpenRegularFile(path, LARGEST_INPUT_FILE, descriptor, facts, plainReason);
+    size = facts.length;
     if (outcome == ReadOutcome::READ) return true;
     reason = ReadFailure(path, outcome, facts, LARGEST_INPUT_FILE);
     return false;

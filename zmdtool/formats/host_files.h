@@ -32,6 +32,11 @@ bool ReadFileBytes(const std::string& path, size_t maxBytes, std::string& bytes,
 // most LARGEST_INPUT_FILE bytes, else false with a message.
 bool ReadInputFile(const std::string& path, std::string& bytes, std::string& reason);
 
+// Opens an input file after the same checks, for a caller that reads what it
+// needs of it: the descriptor (close-on-exec, the caller closes it) and the file's
+// size as it was opened, else false with a message.
+bool OpenInputFile(const std::string& path, int& descriptor, uint64_t& size, std::string& reason);
+
 class OutputSet {
 public:
     OutputSet() = default;

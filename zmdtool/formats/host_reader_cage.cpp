@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "files/terminal_text.h"
 #include "zmdtool/formats/host_files.h"
@@ -69,11 +70,12 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
 }
 
 // The message goes into the pipe as it is made: the mesh is not copied into one
-// string first.
+// string first. The pipe is closed before the child ends, so that zmdtool has
+// the whole answer while the child's memory is still being given back.
 [[noreturn]] void Answer(const ReaderOutcome& outcome) {
-    _exit(WriteReaderOutcome(outcome, [](const char* bytes, size_t size) { return WriteAll(ANSWER_FD, bytes, size); })
-              ? 0
-              : 1);
+    const bool written =
+        WriteReaderOutcome(outcome, [](const char* bytes, size_t size) { return WriteAll(ANSWER_FD, bytes, size); });
+    _exit(written && ::close(ANSWER_FD) == 0 ? 0 : 1);
 }
 
 // The answer for memory that ran out, made before the reader starts: when it is
@@ -373,6 +375,11 @@ bool RunCaged(const ReaderLimits& limits, const std::function<ReaderOutcome()>& 
     }
     ::close(fds[0]);
     if (late || tooLong) ::kill(child, SIGKILL);
+    // The answer is read while the child ends; it counts only if the child ended
+    // well.
+    ReaderOutcome answered;
+    const bool decoded = !late && !tooLong && DecodeReaderOutcome(answer, answered);
+    answer = std::string();
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -385,18 +392,18 @@ bool RunCaged(const ReaderLimits& limits, const std::function<ReaderOutcome()>& 
         stopped = "the reader stopped (" + SignalWords(WTERMSIG(status)) + ")";
         return false;
     }
-    if (tooLong || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !DecodeReaderOutcome(answer, outcome)) {
-        outcome = ReaderOutcome{};
+    if (tooLong || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decoded) {
         stopped = "the reader stopped (" +
                   (WIFEXITED(status) && WEXITSTATUS(status) != 0 ? "exit status " + std::to_string(WEXITSTATUS(status))
                                                                  : std::string("broken answer")) +
                   ")";
         return false;
     }
-    if (outcome.end == ReaderEnd::OutOfMemory) {
+    if (answered.end == ReaderEnd::OutOfMemory) {
         stopped = "the reader needed more than " + DescribeBytes(limits.bytes);
         return false;
     }
+    outcome = std::move(answered);
     return true;
 }
 

@@ -12,7 +12,7 @@ namespace zmdtool {
 namespace {
 
 // The first bytes of every message, so that stray output is never read as a mesh.
-constexpr char MAGIC[8] = {'z', 'm', 'd', 'm', 'e', 's', 'h', '2'};
+constexpr char MAGIC[8] = {'z', 'm', 'd', 'm', 'e', 's', 'h', '3'};
 
 // Puts the message's bytes through a sink as it goes, gathered in a buffer of its
 // own so that small fields are not sent one at a time; large arrays go to the sink
@@ -127,13 +127,13 @@ struct WireColour {
 };
 static_assert(sizeof(WireColour) == 32);
 
-// Faces in a row that ask for the same colour, as they travel: a reader gives
-// each face its material's colour, so a mesh of one material is one run.
+// Faces in a row that name the same entry of the colour table, as they travel: a
+// mesh of one material is one run.
 struct WireRun {
-    WireColour colour;
-    uint64_t faces;
+    uint32_t entry;
+    uint32_t faces;
 };
-static_assert(sizeof(WireRun) == 40);
+static_assert(sizeof(WireRun) == 8);
 
 WireColour ToWire(const SourceColour& c) {
     WireColour wire{};
@@ -145,11 +145,14 @@ WireColour ToWire(const SourceColour& c) {
     return wire;
 }
 
-bool SameColour(const SourceColour& a, const SourceColour& b) {
-    return std::bit_cast<uint64_t>(a.red) == std::bit_cast<uint64_t>(b.red) &&
-           std::bit_cast<uint64_t>(a.green) == std::bit_cast<uint64_t>(b.green) &&
-           std::bit_cast<uint64_t>(a.blue) == std::bit_cast<uint64_t>(b.blue) && a.preferred == b.preferred &&
-           a.known == b.known;
+SourceColour FromWire(const WireColour& wire) {
+    SourceColour c;
+    c.red = wire.red;
+    c.green = wire.green;
+    c.blue = wire.blue;
+    c.preferred = wire.preferred;
+    c.known = wire.known != 0;
+    return c;
 }
 
 // Positions travel as floats when every one of them is a float exactly, as those of
@@ -195,10 +198,14 @@ bool WriteReaderOutcome(const ReaderOutcome& outcome, const std::function<bool(c
     }
     w.PutArray(mesh.faceStart);
     w.PutArray(mesh.corners);
+    std::vector<WireColour> table;
+    table.reserve(mesh.colourTable.size());
+    for (const SourceColour& c : mesh.colourTable) table.push_back(ToWire(c));
+    w.PutArray(table);
     std::vector<WireRun> runs;
-    for (size_t f = 0; f < mesh.colours.size(); ++f) {
-        if (f == 0 || !SameColour(mesh.colours[f], mesh.colours[f - 1]))
-            runs.push_back(WireRun{ToWire(mesh.colours[f]), 0});
+    for (size_t f = 0; f < mesh.faceColour.size(); ++f) {
+        if (f == 0 || mesh.faceColour[f] != runs.back().entry || runs.back().faces == UINT32_MAX)
+            runs.push_back(WireRun{mesh.faceColour[f], 0});
         ++runs.back().faces;
     }
     w.PutArray(runs);
@@ -224,9 +231,11 @@ bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome) {
     } else if (precision != POSITIONS_FLOAT || !r.GetFloats(mesh.positions)) {
         return false;
     }
+    std::vector<WireColour> table;
     std::vector<WireRun> runs;
     uint64_t warnings = 0;
-    if (!r.GetArray(mesh.faceStart) || !r.GetArray(mesh.corners) || !r.GetArray(runs) || !r.Get(warnings)) {
+    if (!r.GetArray(mesh.faceStart) || !r.GetArray(mesh.corners) || !r.GetArray(table) || !r.GetArray(runs) ||
+        !r.Get(warnings)) {
         return false;
     }
     for (uint64_t i = 0; i < warnings; ++i) {
@@ -250,24 +259,19 @@ bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome) {
     for (const uint32_t corner : mesh.corners) {
         if (corner >= vertices) return false;
     }
-    // The runs cover the faces exactly, none of them empty.
+    // The runs cover the faces exactly, none of them empty, each naming an entry
+    // of the table.
     const uint64_t faces = mesh.faceStart.size() - 1;
     uint64_t covered = 0;
     for (const WireRun& run : runs) {
-        if (run.faces == 0 || run.faces > faces - covered) return false;
+        if (run.faces == 0 || run.faces > faces - covered || run.entry >= table.size()) return false;
         covered += run.faces;
     }
     if (covered != faces) return false;
-    mesh.colours.reserve(static_cast<size_t>(faces));
-    for (const WireRun& run : runs) {
-        SourceColour c;
-        c.red = run.colour.red;
-        c.green = run.colour.green;
-        c.blue = run.colour.blue;
-        c.preferred = run.colour.preferred;
-        c.known = run.colour.known != 0;
-        mesh.colours.insert(mesh.colours.end(), static_cast<size_t>(run.faces), c);
-    }
+    mesh.colourTable.reserve(table.size());
+    for (const WireColour& c : table) mesh.colourTable.push_back(FromWire(c));
+    mesh.faceColour.reserve(static_cast<size_t>(faces));
+    for (const WireRun& run : runs) mesh.faceColour.insert(mesh.faceColour.end(), run.faces, run.entry);
     return true;
 }
 

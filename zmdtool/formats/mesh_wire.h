@@ -3,10 +3,11 @@
 //
 // The bytes are the reader's own machine's (little-endian on every host zmdtool
 // runs on), counts first, each array in full, but for two: the positions travel as
-// floats when every one is a float exactly, and the face colours as runs of faces
-// in a row of one colour. DecodeReaderOutcome trusts nothing:
-// every count is checked against the bytes that remain, every face against the
-// corners, every corner against the vertices and the runs against the faces, so a reader that wrote a broken
+// floats when every one is a float exactly, and the faces' entries of the colour
+// table as runs of faces in a row that name one entry. DecodeReaderOutcome trusts
+// nothing: every count is checked against the bytes that remain, every face
+// against the corners, every corner against the vertices, the runs against the
+// faces and every run's entry against the table, so a reader that wrote a broken
 // or short message yields false, never a mesh that reaches outside its arrays.
 #pragma once
 #include <cstdint>

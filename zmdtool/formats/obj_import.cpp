@@ -154,7 +154,7 @@ bool ReadObjText(const std::string& objText, const std::string& objPath, SourceM
         corners += shape.mesh.indices.size();
     }
     mesh.faceStart.reserve(faces + 1);
-    mesh.colours.reserve(faces);
+    mesh.faceColour.reserve(faces);
     mesh.corners.reserve(corners);
     int32_t faceNumber = 0;
     int32_t lines = 0;

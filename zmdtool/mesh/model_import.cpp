@@ -25,39 +25,37 @@ namespace {
 // The share of a polygon's shade that it keeps facing away from the light.
 constexpr double AMBIENT_LIGHT = 0.3;
 
-// The colour byte of every face, with equal colours matched once.
+// The colour byte of every face: each entry of the mesh's colour table matched
+// once (equal colours of several entries once too), then given to its faces.
 std::vector<uint8_t> FaceColours(const SourceMesh& mesh, const ImportSettings& settings, const uint8_t* palette,
                                  int32_t* uncoloured) {
-    std::vector<uint8_t> colours(mesh.FaceCount());
+    std::vector<uint8_t> entryColour(mesh.colourTable.size());
     std::map<std::tuple<double, double, double, int16_t>, uint8_t> matched;
-    const SourceColour* last = nullptr;  // the face before, most often of the same colour
-    for (size_t f = 0; f < mesh.FaceCount(); ++f) {
-        const SourceColour& c = mesh.colours[f];
-        if (last != nullptr && c.known && last->known && c.red == last->red && c.green == last->green &&
-            c.blue == last->blue && c.preferred == last->preferred && settings.colour < 0) {
-            colours[f] = colours[f - 1];
-            continue;
-        }
-        last = &c;
+    for (size_t e = 0; e < mesh.colourTable.size(); ++e) {
+        const SourceColour& c = mesh.colourTable[e];
         if (settings.colour >= 0) {
-            colours[f] = static_cast<uint8_t>(settings.colour);
-            continue;
+            entryColour[e] = static_cast<uint8_t>(settings.colour);
+        } else if (!c.known) {
+            entryColour[e] = settings.ramp >= 0 ? static_cast<uint8_t>(64 * settings.ramp + DEFAULT_IMPORT_COLOUR % 64)
+                                                : DEFAULT_IMPORT_COLOUR;
+        } else {
+            const auto key = std::make_tuple(c.red, c.green, c.blue, c.preferred);
+            auto found = matched.find(key);
+            if (found == matched.end()) {
+                const DiffuseColour d{c.red, c.green, c.blue};
+                const uint8_t entry = settings.ramp >= 0 ? NearestInRamp(palette, d, settings.ramp)
+                                                         : NearestPaletteEntry(palette, d, c.preferred);
+                found = matched.emplace(key, entry).first;
+            }
+            entryColour[e] = found->second;
         }
-        if (!c.known) {
-            ++*uncoloured;
-            colours[f] = settings.ramp >= 0 ? static_cast<uint8_t>(64 * settings.ramp + DEFAULT_IMPORT_COLOUR % 64)
-                                            : DEFAULT_IMPORT_COLOUR;
-            continue;
-        }
-        const auto key = std::make_tuple(c.red, c.green, c.blue, c.preferred);
-        auto found = matched.find(key);
-        if (found == matched.end()) {
-            const DiffuseColour d{c.red, c.green, c.blue};
-            const uint8_t entry = settings.ramp >= 0 ? NearestInRamp(palette, d, settings.ramp)
-                                                     : NearestPaletteEntry(palette, d, c.preferred);
-            found = matched.emplace(key, entry).first;
-        }
-        colours[f] = found->second;
+    }
+    std::vector<uint8_t> colours(mesh.FaceCount());
+    for (size_t f = 0; f < mesh.FaceCount(); ++f) {
+        const uint32_t e = mesh.faceColour[f];
+        colours[f] = entryColour[e];
+        // --colour gives every face its colour: none is counted as uncoloured.
+        if (settings.colour < 0 && !mesh.colourTable[e].known) ++*uncoloured;
     }
     return colours;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <queue>
+#include <unordered_map>
 #include <utility>
 
 #include "display/display.h"
@@ -32,11 +33,13 @@ struct Paint {
     double slack;
 };
 
-// The pixels every polygon paints at the camera, drawn alone by the editor's
-// rasterizer, with its plane's depth along each pixel's ray (within the depths of
-// its corners). The camera is set; the frame buffer is the caller's.
-std::vector<Paint> PaintedPixels(const std::vector<ImportedPolygon>& polygons, uint8_t* frame) {
-    std::vector<Paint> paints;
+// Hands visit every pixel that each polygon paints at the camera, polygon by
+// polygon in list order: each drawn alone by the editor's rasterizer, with its
+// plane's depth along the pixel's ray (within the depths of its corners). The
+// camera is set; the frame buffer is the caller's. Equal inputs give equal
+// pixels and depths, so two walks see the same ones.
+template <typename Visit>
+void PaintedPixels(const std::vector<ImportedPolygon>& polygons, uint8_t* frame, Visit&& visit) {
     const double right[3] = {camera.cosYaw, 0.0, camera.sinYaw};
     const double down[3] = {camera.sinYaw * camera.sinPitch, camera.cosPitch, -camera.cosYaw * camera.sinPitch};
     const double forward[3] = {-camera.sinYaw * camera.cosPitch, camera.sinPitch, camera.cosYaw * camera.cosPitch};
@@ -117,12 +120,10 @@ std::vector<Paint> PaintedPixels(const std::vector<ImportedPolygon>& polygons, u
                 const double slack =
                     std::min(std::fabs(depthAt(column + 1, row) - t) + std::fabs(depthAt(column, row + 1) - t),
                              farthest - nearest);
-                paints.push_back(
-                    {static_cast<uint32_t>(row * SCREEN_WIDTH + column), static_cast<uint32_t>(i), t, slack});
+                visit(Paint{static_cast<uint32_t>(row * SCREEN_WIDTH + column), static_cast<uint32_t>(i), t, slack});
             }
         }
     }
-    return paints;
 }
 
 // What the depths at every pixel require: a polygon clearly behind the nearest
@@ -130,47 +131,38 @@ std::vector<Paint> PaintedPixels(const std::vector<ImportedPolygon>& polygons, u
 // their slack of each other tie. Opposite requirements of a pair cancel out.
 // conflicts gets the pairs that require each other both ways (polygons that pierce
 // each other), weighted by the pixels the lesser way holds: no order gets those right.
-std::vector<Requirement> RequirementsOf(std::vector<Paint>& paints, std::vector<Requirement>& conflicts) {
-    std::sort(paints.begin(), paints.end(), [](const Paint& a, const Paint& b) {
-        return a.pixel < b.pixel || (a.pixel == b.pixel && a.polygon < b.polygon);
+// Two walks over the painted pixels: the first finds each pixel's nearest polygon
+// (the first in list order among equally near ones), the second counts the pairs.
+// The memory is a frame of pixels and the pairs, however many polygons cover a
+// pixel. Requirements come out in the order of their pairs, lower numbers first.
+std::vector<Requirement> RequirementsOf(const std::vector<ImportedPolygon>& polygons, uint8_t* frame,
+                                        std::vector<Requirement>& conflicts) {
+    constexpr uint32_t NONE = UINT32_MAX;
+    std::vector<Paint> nearest(FRAME_BYTES, Paint{0, NONE, 0.0, 0.0});
+    PaintedPixels(polygons, frame, [&](const Paint& paint) {
+        Paint& near = nearest[paint.pixel];
+        if (near.polygon == NONE || paint.depth < near.depth) near = paint;
     });
-    std::vector<std::pair<uint32_t, uint32_t>> pixelRequirements;  // before, after
-    for (size_t start = 0; start < paints.size();) {
-        size_t end = start;
-        while (end < paints.size() && paints[end].pixel == paints[start].pixel) ++end;
-        size_t nearest = start;
-        for (size_t k = start + 1; k < end; ++k) {
-            if (paints[k].depth < paints[nearest].depth) nearest = k;
-        }
-        for (size_t k = start; k < end; ++k) {
-            if (paints[k].depth - paints[nearest].depth > paints[k].slack + paints[nearest].slack) {
-                pixelRequirements.push_back({paints[k].polygon, paints[nearest].polygon});
-            }
-        }
-        start = end;
-    }
-    std::sort(pixelRequirements.begin(), pixelRequirements.end(), [](const auto& a, const auto& b) {
-        const auto low = [](const auto& r) {
-            return std::make_pair(std::min(r.first, r.second), std::max(r.first, r.second));
-        };
-        return low(a) < low(b) || (low(a) == low(b) && a < b);
+    // For each pair (lower number, higher number): the pixels where the lower one
+    // must come first, and those where the higher one must.
+    std::unordered_map<uint64_t, std::pair<uint64_t, uint64_t>> pairs;
+    PaintedPixels(polygons, frame, [&](const Paint& paint) {
+        const Paint& near = nearest[paint.pixel];
+        if (!(paint.depth - near.depth > paint.slack + near.slack)) return;
+        const uint32_t one = std::min(paint.polygon, near.polygon), other = std::max(paint.polygon, near.polygon);
+        auto& counts = pairs[uint64_t(one) << 32 | other];
+        ++(paint.polygon == one ? counts.first : counts.second);
     });
+    std::vector<std::pair<uint64_t, std::pair<uint64_t, uint64_t>>> sorted(pairs.begin(), pairs.end());
+    pairs = {};
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Requirement> requirements;
-    for (size_t start = 0; start < pixelRequirements.size();) {
-        const uint32_t one = std::min(pixelRequirements[start].first, pixelRequirements[start].second);
-        const uint32_t other = std::max(pixelRequirements[start].first, pixelRequirements[start].second);
-        double oneFirst = 0.0, otherFirst = 0.0;
-        size_t end = start;
-        for (; end < pixelRequirements.size() &&
-               std::min(pixelRequirements[end].first, pixelRequirements[end].second) == one &&
-               std::max(pixelRequirements[end].first, pixelRequirements[end].second) == other;
-             ++end) {
-            (pixelRequirements[end].first == one ? oneFirst : otherFirst) += 1.0;
-        }
+    for (const auto& [key, counts] : sorted) {
+        const uint32_t one = static_cast<uint32_t>(key >> 32), other = static_cast<uint32_t>(key);
+        const double oneFirst = static_cast<double>(counts.first), otherFirst = static_cast<double>(counts.second);
         if (oneFirst > otherFirst) requirements.push_back({one, other, oneFirst - otherFirst});
         if (otherFirst > oneFirst) requirements.push_back({other, one, otherFirst - oneFirst});
         if (oneFirst > 0.0 && otherFirst > 0.0) conflicts.push_back({one, other, std::min(oneFirst, otherFirst)});
-        start = end;
     }
     return requirements;
 }
@@ -329,9 +321,8 @@ void OrderForView(std::vector<ImportedPolygon>& polygons, double yawDegrees, dou
     camera.pitch = static_cast<float>(pitchDegrees);
     UpdateCameraTrig();
     PlaceEye(Vec3f{}, static_cast<float>(START_VIEW_DISTANCE));
-    std::vector<Paint> paints = PaintedPixels(polygons, frame.data());
     std::vector<Requirement> conflicts;
-    std::vector<Requirement> requirements = RequirementsOf(paints, conflicts);
+    std::vector<Requirement> requirements = RequirementsOf(polygons, frame.data(), conflicts);
     // Polygons that pierce each other are cut along each other's planes while the
     // budget leaves room, the pairs that cost the most pixels first; then the
     // requirements of the parts are found again.
@@ -355,9 +346,8 @@ void OrderForView(std::vector<ImportedPolygon>& polygons, double yawDegrees, dou
             }
         }
         if (polygons.size() == before) break;
-        paints = PaintedPixels(polygons, frame.data());
         conflicts.clear();
-        requirements = RequirementsOf(paints, conflicts);
+        requirements = RequirementsOf(polygons, frame.data(), conflicts);
     }
     const size_t count = polygons.size();
     // The depth of each polygon's centroid, for the order where nothing is required.
@@ -373,7 +363,6 @@ void OrderForView(std::vector<ImportedPolygon>& polygons, double yawDegrees, dou
     }
     camera = savedCamera;
     FrameBuffer = savedFrame;
-    paints = std::vector<Paint>();
 
     // The requirements of each polygon, and on it.
     std::vector<uint32_t> firstOut(count + 1, 0);

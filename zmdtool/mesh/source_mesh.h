@@ -4,7 +4,14 @@
 // A reader of a format that holds nothing but triangles (STL, glTF, PLY as tools
 // write it) sets trianglesOnly: its triangles are often the halves of the source's
 // quadrilaterals, and the import joins such pairs again.
+//
+// The colours are a table that faces name an entry of: a reader gives every face
+// of a material that material's colour, so that a run of faces of one colour
+// shares one entry (EndFace starts a new entry only for a face whose colour
+// differs from the entry before, bit for bit), and a large mesh of one material
+// holds one colour instead of one for each face.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,18 +26,28 @@ struct SourceColour {
     bool known = false;      // false: the face has no colour of its own
 };
 
+// The same colour bit for bit (0 and -0 apart, like any other two values).
+inline bool SameSourceColour(const SourceColour& a, const SourceColour& b) {
+    return std::bit_cast<uint64_t>(a.red) == std::bit_cast<uint64_t>(b.red) &&
+           std::bit_cast<uint64_t>(a.green) == std::bit_cast<uint64_t>(b.green) &&
+           std::bit_cast<uint64_t>(a.blue) == std::bit_cast<uint64_t>(b.blue) && a.preferred == b.preferred &&
+           a.known == b.known;
+}
+
 struct SourceMesh {
-    std::vector<double> positions;       // x, y, z of each vertex
-    std::vector<uint32_t> faceStart{0};  // where each face starts in corners, and the end of the last
-    std::vector<uint32_t> corners;       // vertex numbers, face after face
-    std::vector<SourceColour> colours;   // one per face
+    std::vector<double> positions;          // x, y, z of each vertex
+    std::vector<uint32_t> faceStart{0};     // where each face starts in corners, and the end of the last
+    std::vector<uint32_t> corners;          // vertex numbers, face after face
+    std::vector<SourceColour> colourTable;  // the colours the faces ask for
+    std::vector<uint32_t> faceColour;       // each face's entry of colourTable
     std::vector<std::string> warnings;
     bool trianglesOnly = false;  // the format carries triangles alone
 
-    size_t FaceCount() const { return colours.size(); }
+    size_t FaceCount() const { return faceColour.size(); }
     size_t VertexCount() const { return positions.size() / 3; }
     uint32_t CornerCount(size_t face) const { return faceStart[face + 1] - faceStart[face]; }
     const uint32_t* FaceCorners(size_t face) const { return corners.data() + faceStart[face]; }
+    const SourceColour& ColourOf(size_t face) const { return colourTable[faceColour[face]]; }
 
     void AddVertex(double x, double y, double z) {
         positions.push_back(x);
@@ -40,7 +57,8 @@ struct SourceMesh {
     // Closes the face whose corners were appended to corners since the last one.
     void EndFace(const SourceColour& colour) {
         faceStart.push_back(static_cast<uint32_t>(corners.size()));
-        colours.push_back(colour);
+        if (colourTable.empty() || !SameSourceColour(colourTable.back(), colour)) colourTable.push_back(colour);
+        faceColour.push_back(static_cast<uint32_t>(colourTable.size() - 1));
     }
 };
 

@@ -184,7 +184,7 @@ TEST(GltfImport, NodesPlaceTheMeshAndAMirrorKeepsTheWindingOutward) {
     ASSERT_TRUE(zmdtool::ReadGltfBytes(plain, "t.gltf", mesh, reason)) << reason;
     EXPECT_EQ(mesh.positions, (std::vector<double>{10, 20, 30, 11, 20, 30, 10, 21, 30}));
     EXPECT_EQ(mesh.corners, (std::vector<uint32_t>{0, 1, 2}));
-    EXPECT_FALSE(mesh.colours[0].known);  // no material, no colour
+    EXPECT_FALSE(mesh.ColourOf(0).known);  // no material, no colour
     const std::string mirrored = GltfText(TRIANGLE, POSITIONS, VIEW, R"({"attributes":{"POSITION":0}})",
                                           R"([{"children":[1],"scale":[-1,1,1]},{"mesh":0}])");
     ASSERT_TRUE(zmdtool::ReadGltfBytes(mirrored, "t.gltf", mesh, reason)) << reason;

@@ -91,32 +91,51 @@ TEST(MeshWire, DoublesAndColourRunsComeBackAsSent) {
               0);
     EXPECT_EQ(back.mesh.corners, mesh.corners);
     EXPECT_EQ(back.mesh.faceStart, mesh.faceStart);
-    ASSERT_EQ(back.mesh.colours.size(), 4u);
+    // The two faces of one colour in a row share its entry.
+    EXPECT_EQ(back.mesh.colourTable.size(), 3u);
+    EXPECT_EQ(back.mesh.faceColour, (std::vector<uint32_t>{0, 0, 1, 2}));
+    ASSERT_EQ(back.mesh.FaceCount(), 4u);
     const int16_t preferred[] = {3, 3, -1, 4};
     const bool known[] = {true, true, false, true};
     for (size_t f = 0; f < 4; ++f) {
-        EXPECT_EQ(back.mesh.colours[f].preferred, preferred[f]) << f;
-        EXPECT_EQ(back.mesh.colours[f].known, known[f]) << f;
-        EXPECT_EQ(back.mesh.colours[f].red, known[f] ? 0.25 : 0.0) << f;
+        EXPECT_EQ(back.mesh.ColourOf(f).preferred, preferred[f]) << f;
+        EXPECT_EQ(back.mesh.ColourOf(f).known, known[f]) << f;
+        EXPECT_EQ(back.mesh.ColourOf(f).red, known[f] ? 0.25 : 0.0) << f;
     }
     EXPECT_EQ(EncodeReaderOutcome(back), bytes);
     for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(DecodeReaderOutcome(bytes.substr(0, n), back)) << n;
 }
 
-// Runs that cover fewer or more faces than the mesh has, or none, are refused.
-TEST(MeshWire, ColourRunsThatMissTheFacesAreRefused) {
+// Runs that cover fewer or more faces than the mesh has, or none, or that name an
+// entry the colour table does not hold, are refused.
+TEST(MeshWire, ColourRunsThatMissTheFacesOrTheTableAreRefused) {
     const std::string good = EncodeReaderOutcome(Quad());
-    // After the corners: the count of runs, then one run of 32 bytes of colour and
-    // its count of faces.
-    constexpr size_t RUN_FACES = CORNERS + 8 + 4 * 4 + 8 + 32;
-    uint64_t faces = 0;
+    // After the corners: the count of table entries, one entry of 32 bytes, the
+    // count of runs, then one run: its entry and its count of faces.
+    constexpr size_t RUN_ENTRY = CORNERS + 8 + 4 * 4 + 8 + 32 + 8;
+    constexpr size_t RUN_FACES = RUN_ENTRY + 4;
+    uint32_t entry = 9, faces = 0;
+    std::memcpy(&entry, &good[RUN_ENTRY], sizeof entry);
     std::memcpy(&faces, &good[RUN_FACES], sizeof faces);
+    ASSERT_EQ(entry, 0u);
     ASSERT_EQ(faces, 1u);
-    for (const uint64_t wrong : {uint64_t(0), uint64_t(2), ~uint64_t(0)}) {
+    struct Change {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    };
+    const Change changes[] = {
+        {"a run of no faces", RUN_FACES, 0},
+        {"a run past the faces", RUN_FACES, 2},
+        {"a run of every face there could be", RUN_FACES, UINT32_MAX},
+        {"an entry past the table", RUN_ENTRY, 1},
+        {"an entry far past the table", RUN_ENTRY, UINT32_MAX},
+    };
+    for (const Change& c : changes) {
         std::string bytes = good;
-        std::memcpy(&bytes[RUN_FACES], &wrong, sizeof wrong);
+        std::memcpy(&bytes[c.at], &c.value, sizeof c.value);
         ReaderOutcome back;
-        EXPECT_FALSE(DecodeReaderOutcome(bytes, back)) << wrong;
+        EXPECT_FALSE(DecodeReaderOutcome(bytes, back)) << c.what;
     }
     std::string badPrecision = good;
     badPrecision[POSITIONS] = 5;

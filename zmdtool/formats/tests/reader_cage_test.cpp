@@ -256,8 +256,8 @@ TEST(ReaderCage, TheMeshComesBackBitForBit) {
     EXPECT_EQ(zmdtool::EncodeReaderOutcome(outcome), zmdtool::EncodeReaderOutcome(sent));
     ASSERT_EQ(outcome.mesh.positions.size(), 9u);
     EXPECT_EQ(std::memcmp(outcome.mesh.positions.data(), mesh.positions.data(), 9 * sizeof(double)), 0);
-    EXPECT_EQ(outcome.mesh.colours[0].preferred, 77);
-    EXPECT_TRUE(outcome.mesh.colours[0].known);
+    EXPECT_EQ(outcome.mesh.ColourOf(0).preferred, 77);
+    EXPECT_TRUE(outcome.mesh.ColourOf(0).known);
     EXPECT_EQ(outcome.mesh.warnings, mesh.warnings);
     EXPECT_TRUE(outcome.mesh.trianglesOnly);
 }
