@@ -47,6 +47,7 @@
 
 #include "display/palette.h"
 #include "zmdtool/formats/asset_import.h"
+#include "zmdtool/formats/gltf_import.h"
 #include "zmdtool/formats/host_files.h"
 #include "zmdtool/formats/obj_import.h"
 #include "zmdtool/mesh/model_import.h"
@@ -250,6 +251,8 @@ size_t BareReadAndSimplify(const std::string& model) {
     return WeldAndSimplify(positions.data(), positions.size() / 3, indices);
 }
 
+// The SourceMesh as the command reads it: OBJ through tinyobjloader, glTF through
+// tinygltf, STL through the Open Asset Import Library.
 bool ReadSource(const std::string& model, SourceMesh& mesh) {
     const std::string path = ModelPath(model);
     std::string error;
@@ -257,6 +260,7 @@ bool ReadSource(const std::string& model, SourceMesh& mesh) {
         std::string text;
         return ReadInputFile(path, text, error) && ReadObjText(text, path, mesh, error);
     }
+    if (model == "engine") return zmdtool::ReadGltfFile(path, mesh, error);
     return ReadAssetFile(path, mesh, error) == AssetRead::Read;
 }
 
