@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -18,9 +17,14 @@ namespace fs = std::filesystem;
 
 using Tree = std::map<std::string, std::string>;
 
+// The file's bytes; empty when it cannot be read. Read in large pieces: the
+// interruption tests read megabytes a round, hundreds of times.
 inline std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    static thread_local char piece[1 << 16];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) bytes.append(piece, static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 inline void WriteFile(const fs::path& path, const std::string& bytes) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "starmap/chart_html.h"
 #include "starmap/host_chart_cairo.h"
@@ -253,28 +255,41 @@ for e in root.iter('{http://www.w3.org/2000/svg}path'):
 
 // The page after its scripts ran, as headless Chromium dumps it; `extra` is
 // appended to the page first, to act on it as a user would.
-std::string DumpDom(const std::filesystem::path& folder, const std::string& page, const std::string& extra = "") {
-    const std::filesystem::path file = folder / "page.html";
-    std::string html = page;
-    html.insert(html.rfind("</body>"), extra);
-    filetree::WriteFile(file, html);
-    std::vector<std::string> argv = {"/usr/bin/chromium",
-                                     "--headless",
-                                     "--disable-gpu",
-                                     "--disable-quic",
-                                     "--no-first-run",
-                                     "--disable-background-networking",
-                                     "--disable-component-update",
-                                     "--disable-sync",
-                                     "--user-data-dir=" + (folder / "chromium-profile").string()};
-    if (::geteuid() == 0) argv.push_back("--no-sandbox");
-    argv.push_back("--dump-dom");
-    argv.push_back("file://" + file.string());
-    childproc::Options browser;
-    browser.argv = argv;
-    const childproc::Result r = childproc::Run(browser, std::chrono::seconds(120));
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
+// The page (with `extra` before the end of its body) as headless Chromium has
+// built it: DumpDoms gives the DOM of every page, each from a Chromium of its
+// own, all started at once.
+std::vector<std::string> DumpDoms(const std::filesystem::path& folder, const std::string& page,
+                                  const std::vector<std::string>& extras) {
+    std::vector<childproc::Started> browsers;
+    for (size_t k = 0; k < extras.size(); ++k) {
+        const std::filesystem::path file = folder / ("page-" + std::to_string(k) + ".html");
+        std::string html = page;
+        html.insert(html.rfind("</body>"), extras[k]);
+        filetree::WriteFile(file, html);
+        std::vector<std::string> argv = {
+            "/usr/bin/chromium",
+            "--headless",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--user-data-dir=" + (folder / ("chromium-profile-" + std::to_string(k))).string()};
+        if (::geteuid() == 0) argv.push_back("--no-sandbox");
+        argv.push_back("--dump-dom");
+        argv.push_back("file://" + file.string());
+        childproc::Options browser;
+        browser.argv = argv;
+        browsers.push_back(childproc::Start(browser));
+    }
+    std::vector<std::string> doms;
+    for (childproc::Started& browser : browsers) {
+        const childproc::Result r = childproc::Finish(browser, std::chrono::seconds(120));
+        EXPECT_EQ(r.status, 0) << r.err;
+        doms.push_back(r.out);
+    }
+    return doms;
 }
 
 struct DomCircle {
@@ -304,16 +319,6 @@ TEST_F(ChartFiles, HtmlPageShowsEveryStarPansZoomsAndNamesTheStarUnderThePointer
     EXPECT_EQ(page.find("src="), std::string::npos);  // nothing from outside
     EXPECT_EQ(page.find("href="), std::string::npos);
 
-    const std::string dom = DumpDom(folder.root, page);
-    const std::vector<DomCircle> circles = Circles(dom);
-    ASSERT_EQ(circles.size(), l.dots.size());
-    for (size_t i = 0; i < circles.size(); ++i) {
-        EXPECT_EQ(circles[i].name, l.dots[i].name);
-        EXPECT_NEAR(circles[i].cx, l.dots[i].px, 0.001);
-        EXPECT_NEAR(circles[i].cy, l.dots[i].py, 0.001);
-    }
-    EXPECT_NE(dom.find(">" + l.dots[0].name + "</text>"), std::string::npos);  // names drawn
-
     // The pointer over a star shows its name and position; the wheel zooms about
     // the pointer, so that star stays where it is and the others move away from it.
     const ChartDot& star = l.dots[7];
@@ -327,7 +332,20 @@ TEST_F(ChartFiles, HtmlPageShowsEveryStarPansZoomsAndNamesTheStarUnderThePointer
                   "s.dispatchEvent(new WheelEvent('wheel',Object.assign({deltaY:-462.098,cancelable:true},at)));"
                   "})();</script>",
                   mx, my);
-    const std::string after = DumpDom(folder.root, page, script);
+    // The page as it opens, and after the pointer and the wheel.
+    const std::vector<std::string> doms = DumpDoms(folder.root, page, {"", script});
+    ASSERT_EQ(doms.size(), 2u);
+    const std::string& dom = doms[0];
+    const std::vector<DomCircle> circles = Circles(dom);
+    ASSERT_EQ(circles.size(), l.dots.size());
+    for (size_t i = 0; i < circles.size(); ++i) {
+        EXPECT_EQ(circles[i].name, l.dots[i].name);
+        EXPECT_NEAR(circles[i].cx, l.dots[i].px, 0.001);
+        EXPECT_NEAR(circles[i].cy, l.dots[i].py, 0.001);
+    }
+    EXPECT_NE(dom.find(">" + l.dots[0].name + "</text>"), std::string::npos);  // names drawn
+
+    const std::string& after = doms[1];
     const std::string tip = "<div id=\"tip\" style=\"display: block;";
     ASSERT_NE(after.find(tip), std::string::npos);
     const std::string expected_tip = star.name + "\nX " + std::to_string(star.x) + "  Y " + std::to_string(star.y) +

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testsupport/child_process.h"
 
@@ -31,10 +32,11 @@ inline std::filesystem::path NodeProgram() {
     return {};
 }
 
-// Fails the test on any error or warning of the validator on file. Without node
-// or the validator the test is marked skipped, with the reason (its other checks
-// still run and still fail).
-inline void ExpectValidGltf(const std::filesystem::path& file) {
+// Fails the test on any error or warning of the validator on any of the files,
+// all read by one run of the validator (node takes a tenth of a second to start).
+// Without node or the validator the test is marked skipped, with the reason (its
+// other checks still run and still fail).
+inline void ExpectValidGltf(const std::vector<std::filesystem::path>& files) {
     const std::filesystem::path folder = std::filesystem::path(QUORIN_SOURCE_DIR) / "zmdtool/tests/validator";
     const std::filesystem::path node = NodeProgram();
     if (node.empty()) GTEST_SKIP() << "the glTF validator is skipped: no node on the PATH";
@@ -43,10 +45,19 @@ inline void ExpectValidGltf(const std::filesystem::path& file) {
                         "(scripts/setup installs it with npm ci)";
     }
     childproc::Options run;
-    run.argv = {node.string(), (folder / "validate.mjs").string(), std::filesystem::absolute(file).string()};
+    run.argv = {node.string(), (folder / "validate.mjs").string()};
+    std::string named;
+    for (const std::filesystem::path& file : files) {
+        run.argv.push_back(std::filesystem::absolute(file).string());
+        named += (named.empty() ? "" : ", ") + file.string();
+    }
     run.folder = folder;
     const childproc::Result validated = childproc::Run(run);
-    EXPECT_EQ(validated.status, 0) << "the glTF validator on " << file << ":\n" << validated.out << validated.err;
+    EXPECT_EQ(validated.status, 0) << "the glTF validator on " << named << ":\n" << validated.out << validated.err;
+}
+
+inline void ExpectValidGltf(const std::filesystem::path& file) {
+    ExpectValidGltf(std::vector<std::filesystem::path>{file});
 }
 
 }  // namespace zmdtool

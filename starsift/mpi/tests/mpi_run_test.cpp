@@ -63,13 +63,20 @@ struct Files {
     filetree::Tree tree;  // the data folder afterwards
 };
 
-Files RunIn(const Bytes& map, const filetree::Tree& before, const childproc::Options& how, TempDir& dir) {
+// A run started in `dir` on `map`, with `before` there; FinishIn gives its
+// outcome. Runs in folders of their own may be under way at once.
+childproc::Started StartIn(const Bytes& map, const filetree::Tree& before, const childproc::Options& how,
+                           const TempDir& dir) {
     filetree::WriteTree(dir.path(), before);
     WriteFile(dir / "STARMAP.BIN", map);
     childproc::Options options = how;
     options.folder = dir.path();
+    return childproc::Start(options);
+}
+
+Files FinishIn(childproc::Started& started, const TempDir& dir) {
     Files f;
-    f.run = childproc::Run(options, std::chrono::seconds(120));
+    f.run = childproc::Finish(started, std::chrono::seconds(120));
     f.tree = filetree::ReadTree(dir.path());
     return f;
 }
@@ -118,31 +125,44 @@ TEST(MpiRun, RanksGiveTheFilesAndOutputOfOneProcess) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Args args = With({"--threads", "2"}, c.args);
+        // The program alone and the runs over 1, 2 and 4 ranks at once, each in a
+        // folder of its own.
         TempDir alone_dir;
         childproc::Options one = Program(args, {});
         one.fileSizeLimit = c.file_size_limit;
-        const Files alone = RunIn(c.map, c.before, one, alone_dir);
-        ASSERT_EQ(alone.run.status, c.file_size_limit < 0 ? 0 : 1) << alone.run.err;
-        ASSERT_EQ(alone.tree.size(), 3u);
-        for (const int ranks : {1, 2, 4}) {
-            SCOPED_TRACE(std::to_string(ranks) + " ranks");
-            TempDir dir;
-            childproc::Options spread_out = Ranks(ranks, args, {});
+        childproc::Started alone_run = StartIn(c.map, c.before, one, alone_dir);
+        const int rank_counts[] = {1, 2, 4};
+        TempDir dirs[std::size(rank_counts)];
+        childproc::Started runs[std::size(rank_counts)];
+        for (size_t k = 0; k < std::size(rank_counts); ++k) {
+            childproc::Options spread_out = Ranks(rank_counts[k], args, {});
             if (c.file_size_limit >= 0) {
                 // The limit for the ranks alone: mpirun needs files of its own.
                 auto program = std::find(spread_out.argv.begin(), spread_out.argv.end(), STARSIFT_PROGRAM);
                 spread_out.argv.insert(program, {"/usr/bin/prlimit", "--fsize=" + std::to_string(c.file_size_limit)});
                 spread_out.fileSizeLimit = int64_t(1) << 40;  // no limit, but SIGXFSZ ignored, as for one process
+                // Rank 0 ends with status 1 after the ranks are done, and mpirun then
+                // ends the job: no second's grace before SIGKILL for ranks that have
+                // nothing left to do (the default would make each run two seconds).
+                spread_out.argv.insert(spread_out.argv.begin() + 1, {"--mca", "odls_base_sigkill_timeout", "0"});
             }
-            const Files spread = RunIn(c.map, c.before, spread_out, dir);
+            runs[k] = StartIn(c.map, c.before, spread_out, dirs[k]);
+        }
+        Files spread[std::size(rank_counts)];
+        const Files alone = FinishIn(alone_run, alone_dir);
+        for (size_t k = 0; k < std::size(rank_counts); ++k) spread[k] = FinishIn(runs[k], dirs[k]);
+        ASSERT_EQ(alone.run.status, c.file_size_limit < 0 ? 0 : 1) << alone.run.err;
+        ASSERT_EQ(alone.tree.size(), 3u);
+        for (size_t k = 0; k < std::size(rank_counts); ++k) {
+            SCOPED_TRACE(std::to_string(rank_counts[k]) + " ranks");
             if (c.file_size_limit < 0) {
-                EXPECT_EQ(spread.run.status, 0) << spread.run.err;
-                EXPECT_EQ(spread.run.err, "");
+                EXPECT_EQ(spread[k].run.status, 0) << spread[k].run.err;
+                EXPECT_EQ(spread[k].run.err, "");
             } else {
-                EXPECT_EQ(spread.run.status, 1) << spread.run.err;
+                EXPECT_EQ(spread[k].run.status, 1) << spread[k].run.err;
             }
-            EXPECT_EQ(spread.run.out, alone.run.out);
-            EXPECT_EQ(spread.tree, alone.tree);  // the same three files, and nothing else
+            EXPECT_EQ(spread[k].run.out, alone.run.out);
+            EXPECT_EQ(spread[k].tree, alone.tree);  // the same three files, and nothing else
         }
     }
 }
@@ -185,11 +205,15 @@ bool WaitForEarly(const TempDir& dir, const LongRun& run) {
     return false;
 }
 
-// mpirun over 3 ranks started in `dir` on the long run's map, once Early is
-// written; false, with mpirun ended, when it never starts or Early never comes.
-bool StartUntilEarly(const TempDir& dir, const LongRun& run, childproc::Started& mpirun) {
+// mpirun over 3 ranks started in `dir` on the long run's map.
+childproc::Started StartLongRun(const TempDir& dir, const LongRun& run) {
     WriteFile(dir / "STARMAP.BIN", run.map);
-    mpirun = childproc::Start(Ranks(3, GALAXY, dir.path()));
+    return childproc::Start(Ranks(3, GALAXY, dir.path()));
+}
+
+// Waits until the run started in `dir` has written Early; false, with mpirun
+// ended, when it never started or Early never comes.
+bool AwaitEarly(const TempDir& dir, const LongRun& run, childproc::Started& mpirun) {
     if (mpirun.pid <= 0) {
         ADD_FAILURE() << "mpirun did not start";
         return false;
@@ -253,15 +277,25 @@ void ExpectWholeFilesInStep(const TempDir& dir, const LongRun& run) {
     EXPECT_EQ(later.out, expected + Counts(0, int(run.stars - 1), 1, 0));
 }
 
+// Both tests stop two runs, started at once: each waits most of its time on
+// mpirun (its start, and the second it grants the ranks between SIGTERM and
+// SIGKILL), which the other run's time covers.
 TEST(MpiRun, AnInterruptToMpirunLeavesWholeFilesInStep) {
     const LongRun run = MakeLongRun();
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(strsignal(signal));
-        TempDir dir;
-        childproc::Started mpirun;
-        ASSERT_TRUE(StartUntilEarly(dir, run, mpirun));
-        childproc::Kill(mpirun, signal);
-        const childproc::Result r = FinishStopped(mpirun);
+    const int signals[] = {SIGINT, SIGTERM};
+    TempDir dirs[std::size(signals)];
+    childproc::Started mpiruns[std::size(signals)];
+    for (size_t k = 0; k < std::size(signals); ++k) mpiruns[k] = StartLongRun(dirs[k], run);
+    bool stopped[std::size(signals)] = {};
+    for (size_t k = 0; k < std::size(signals); ++k) {
+        SCOPED_TRACE(strsignal(signals[k]));
+        stopped[k] = AwaitEarly(dirs[k], run, mpiruns[k]);
+        if (stopped[k]) childproc::Kill(mpiruns[k], signals[k]);
+    }
+    for (size_t k = 0; k < std::size(signals); ++k) {
+        SCOPED_TRACE(strsignal(signals[k]));
+        if (!stopped[k]) continue;
+        const childproc::Result r = FinishStopped(mpiruns[k]);
         // mpirun passes rank 0's last words on only while it still forwards its
         // output, which on a busy machine it may already have stopped doing; what
         // does reach the terminal is the stop line, whole.
@@ -269,25 +303,38 @@ TEST(MpiRun, AnInterruptToMpirunLeavesWholeFilesInStep) {
         if (said != std::string::npos) {
             EXPECT_EQ(r.err.compare(said, 53, "starsift: the run over 3 ranks was stopped by SIGTERM"), 0) << r.err;
         }
-        ExpectWholeFilesInStep(dir, run);
+        ExpectWholeFilesInStep(dirs[k], run);
     }
 }
 
 TEST(MpiRun, AKilledRankEndsTheRunWithWholeFilesInStep) {
     const LongRun run = MakeLongRun();
-    for (const int rank : {1, 2}) {
-        SCOPED_TRACE("rank " + std::to_string(rank) + " killed");
-        TempDir dir;
-        childproc::Started mpirun;
-        ASSERT_TRUE(StartUntilEarly(dir, run, mpirun));
-        const pid_t victim = RankProcess(mpirun.pid, rank);
-        ASSERT_GT(victim, 0);
+    const int victims[] = {1, 2};
+    TempDir dirs[std::size(victims)];
+    childproc::Started mpiruns[std::size(victims)];
+    for (size_t k = 0; k < std::size(victims); ++k) mpiruns[k] = StartLongRun(dirs[k], run);
+    bool stopped[std::size(victims)] = {};
+    for (size_t k = 0; k < std::size(victims); ++k) {
+        SCOPED_TRACE("rank " + std::to_string(victims[k]) + " killed");
+        if (!AwaitEarly(dirs[k], run, mpiruns[k])) continue;
+        const pid_t victim = RankProcess(mpiruns[k].pid, victims[k]);
+        EXPECT_GT(victim, 0);
+        if (victim <= 0) {
+            childproc::Kill(mpiruns[k], SIGTERM);
+            childproc::Finish(mpiruns[k]);
+            continue;
+        }
         ::kill(victim, SIGKILL);
-        const childproc::Result r = FinishStopped(mpirun);
+        stopped[k] = true;
+    }
+    for (size_t k = 0; k < std::size(victims); ++k) {
+        SCOPED_TRACE("rank " + std::to_string(victims[k]) + " killed");
+        if (!stopped[k]) continue;
+        const childproc::Result r = FinishStopped(mpiruns[k]);
         // mpirun names the rank that ended; rank 0's own line, written as it is
         // stopped, gets through only when mpirun still forwards its output then.
-        EXPECT_NE(r.err.find("process rank " + std::to_string(rank) + " with PID"), std::string::npos) << r.err;
-        ExpectWholeFilesInStep(dir, run);
+        EXPECT_NE(r.err.find("process rank " + std::to_string(victims[k]) + " with PID"), std::string::npos) << r.err;
+        ExpectWholeFilesInStep(dirs[k], run);
     }
 }
 

@@ -107,6 +107,7 @@ Bounds BoundsOf(const std::vector<uint8_t>& mask) {
 
 TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
     ASSERT_TRUE(fs::exists(MODELS)) << "assimp-testmodels is not installed (scripts/setup installs it)";
+    std::vector<fs::path> exported;  // the glTF binaries, for one run of the validator at the end
     for (const RealModel& model : REAL_MODELS) {
         SCOPED_TRACE(model.file);
         const fs::path source = MODELS / model.file;
@@ -163,7 +164,7 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
         // corners where the model has them, one unlit material.
         r = Zmdtool(folder, {"export", "M.ZMD", "m.glb"});
         ASSERT_EQ(r.status, 0) << r.err;
-        ExpectValidGltf(folder / "m.glb");
+        exported.push_back(folder / "m.glb");
         LoadFile(folder / "M.ZMD");
         int32_t triangles = 0;
         for (int i = 0; i < polygonCount; ++i) triangles += vertexCount[i] - 2;
@@ -203,6 +204,7 @@ TEST(RealModels, EveryFormatImportsFitsRendersLikeItsSourceAndComesBackOut) {
         material->Get(AI_MATKEY_SHADING_MODEL, shading);
         EXPECT_EQ(shading, aiShadingMode_Unlit);
     }
+    ExpectValidGltf(exported);
 }
 
 // Colours from the sources themselves: a texture sampled over each face, vertex
