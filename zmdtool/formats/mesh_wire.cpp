@@ -254,8 +254,10 @@ bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome) {
         (!mesh.readNumber.empty() && mesh.readNumber.size() != mesh.VertexCount())) {
         return false;
     }
+    // Every face of three corners or more, as the readers make them: the import
+    // takes three corners of every face.
     for (size_t f = 0; f + 1 < mesh.faceStart.size(); ++f) {
-        if (mesh.faceStart[f] > mesh.faceStart[f + 1]) return false;
+        if (mesh.faceStart[f] > mesh.faceStart[f + 1] || mesh.faceStart[f + 1] - mesh.faceStart[f] < 3) return false;
     }
     const size_t vertices = mesh.VertexCount();
     for (const uint32_t corner : mesh.corners) {

@@ -79,10 +79,12 @@ TEST(MeshWire, DoublesAndColourRunsComeBackAsSent) {
     SourceMesh& mesh = sent.mesh;
     mesh.positions[4] = 0.1;
     mesh.positions[7] = -0.0;
-    for (const uint32_t c : {0u, 1u, 2u, 2u, 3u, 0u, 1u, 3u, 2u}) mesh.corners.push_back(c);
-    mesh.EndFace(SourceColour{0.25, 0.5, 0.75, 3, true});
-    mesh.EndFace(SourceColour{});
-    mesh.EndFace(SourceColour{0.25, 0.5, 0.75, 4, true});
+    const SourceColour colours[] = {{0.25, 0.5, 0.75, 3, true}, {}, {0.25, 0.5, 0.75, 4, true}};
+    const uint32_t triangles[3][3] = {{0, 1, 2}, {2, 3, 0}, {1, 3, 2}};
+    for (int t = 0; t < 3; ++t) {
+        mesh.corners.insert(mesh.corners.end(), triangles[t], triangles[t] + 3);
+        mesh.EndFace(colours[t]);
+    }
     mesh.readNumber = {0, 7, 8, 20};
     const std::string bytes = EncodeReaderOutcome(sent);
     ReaderOutcome back;
@@ -144,6 +146,18 @@ TEST(MeshWire, ColourRunsThatMissTheFacesOrTheTableAreRefused) {
     badPrecision[POSITIONS] = 5;
     ReaderOutcome back;
     EXPECT_FALSE(DecodeReaderOutcome(badPrecision, back));
+}
+
+// Every face has three corners or more, as every reader gives them: the import
+// reads three of every face, so a message with a face of fewer is refused.
+TEST(MeshWire, AFaceOfFewerThanThreeCornersIsRefused) {
+    for (const uint32_t corners : {0u, 1u, 2u, 3u}) {
+        ReaderOutcome sent = Quad();
+        for (uint32_t k = 0; k < corners; ++k) sent.mesh.corners.push_back(k);
+        sent.mesh.EndFace(SourceColour{});
+        ReaderOutcome back;
+        EXPECT_EQ(DecodeReaderOutcome(EncodeReaderOutcome(sent), back), corners == 3) << corners;
+    }
 }
 
 // Numbers as read are one for every vertex, or none.
