@@ -10,9 +10,9 @@ namespace {
 constexpr uint64_t KEYS_PER_WINDOW_MAX = 64;
 // Bitmap bits per key, within BITMAP_WORD_BITS_MIN to BITMAP_WORD_BITS_MAX words
 // (512 bytes to 1 MiB). With two bits per key in one word, 128 bits let about one
-// sector in 2000 pass by chance (a third fewer than one bit per key in a bitmap
-// eight times as large): W1's 2337 keys take 64 KiB, its 16 pages set up at
-// little cost, and the bitmap stays in the processor's nearest caches.
+// sector in 1700 pass by chance (one bit per key in a bitmap eight times as large
+// let one in 2300): W1's 2337 keys take 64 KiB, whose 16 pages cost little to set
+// up, and the bitmap stays in the processor's nearest caches.
 constexpr uint64_t BITMAP_BITS_PER_KEY = 128;
 constexpr int32_t BITMAP_WORD_BITS_MIN = 7;
 constexpr int32_t BITMAP_WORD_BITS_MAX = 18;
