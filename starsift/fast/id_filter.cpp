@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <boost/sort/spreadsort/integer_sort.hpp>
+
 namespace starsift {
 
 namespace {
@@ -92,7 +94,9 @@ WindowIndex BuildWindowIndex(const std::vector<MatchWindow>& windows, const std:
         }
         for (uint32_t k : keys) index.keyed.push_back(uint64_t(k) << 32 | uint32_t(s));
     }
-    std::sort(index.keyed.begin(), index.keyed.end());
+    // A radix sort of the 64-bit entries (Boost's spreadsort): W1's 2337 take half
+    // the time std::sort takes.
+    boost::sort::spreadsort::integer_sort(index.keyed.begin(), index.keyed.end());
     index.keyed.erase(std::unique(index.keyed.begin(), index.keyed.end()), index.keyed.end());
     if (index.keyed.empty()) return index;
     int32_t word_bits = BITMAP_WORD_BITS_MIN;
