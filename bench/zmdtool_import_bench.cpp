@@ -6,7 +6,9 @@
 //
 // For each model:
 //   command  the built zmdtool import as a process: wall time and peak memory
-//   bare     the file read by the same library, welded and simplified once by
+//   bare     the file read by the same library as the command's (the STL by the
+//            Open Asset Import Library, the OBJ by tinyobjloader, the engine by
+//            tinygltf), welded and simplified once by
 //            meshoptimizer to 1000 triangles, in a process of its own
 //   stage    the mesh stage alone (a SourceMesh in, the polygons out), in process;
 //            its peak memory above the SourceMesh read, in a process of its own
@@ -26,10 +28,12 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <tiny_gltf.h>
 #include <tiny_obj_loader.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -41,12 +45,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "display/palette.h"
 #include "zmdtool/formats/asset_import.h"
+#include "zmdtool/formats/gltf_import.h"
 #include "zmdtool/formats/host_files.h"
 #include "zmdtool/formats/obj_import.h"
 #include "zmdtool/mesh/model_import.h"
@@ -212,10 +219,112 @@ size_t WeldAndSimplify(const float* positions, size_t vertexCount, std::vector<u
     return n / 3;
 }
 
+// The engine read bare by tinygltf, as the command reads glTF: the scene's nodes
+// with their transforms (column-major, as glTF keeps them), each triangle
+// primitive's positions placed by its node and its corners.
+bool BareGltf(const std::string& path, std::vector<float>& positions, std::vector<uint32_t>& indices) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    tinygltf::TinyGLTF loader;
+    loader.SetImageLoader([](tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*,
+                             int, void*) { return true; },
+                          nullptr);
+    tinygltf::Model model;
+    std::string error, warning;
+    if (!loader.LoadBinaryFromMemory(&model, &error, &warning, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                     static_cast<unsigned>(bytes.size()), "")) {
+        return false;
+    }
+    using Matrix = std::array<double, 16>;
+    auto multiply = [](const Matrix& a, const Matrix& b) {
+        Matrix m{};
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 4; ++k) m[c * 4 + r] += a[k * 4 + r] * b[c * 4 + k];
+        return m;
+    };
+    auto local = [](const tinygltf::Node& node) {
+        Matrix m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        if (node.matrix.size() == 16) {
+            std::copy(node.matrix.begin(), node.matrix.end(), m.begin());
+            return m;
+        }
+        const double x = node.rotation.size() == 4 ? node.rotation[0] : 0.0;
+        const double y = node.rotation.size() == 4 ? node.rotation[1] : 0.0;
+        const double z = node.rotation.size() == 4 ? node.rotation[2] : 0.0;
+        const double w = node.rotation.size() == 4 ? node.rotation[3] : 1.0;
+        const double r[9] = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),
+                             2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
+                             2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y)};
+        for (int c = 0; c < 3; ++c) {
+            const double scale = node.scale.size() == 3 ? node.scale[static_cast<size_t>(c)] : 1.0;
+            for (int row = 0; row < 3; ++row) m[c * 4 + row] = r[c * 3 + row] * scale;
+        }
+        for (int row = 0; row < 3 && node.translation.size() == 3; ++row)
+            m[12 + row] = node.translation[static_cast<size_t>(row)];
+        return m;
+    };
+    // The bytes of an accessor's element i.
+    auto element = [&model](const tinygltf::Accessor& accessor, size_t i) {
+        const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(accessor.bufferView)];
+        const size_t stride = static_cast<size_t>(accessor.ByteStride(view));
+        return model.buffers[static_cast<size_t>(view.buffer)].data.data() + view.byteOffset + accessor.byteOffset +
+               i * stride;
+    };
+    std::function<void(int, const Matrix&)> visit = [&](int n, const Matrix& parent) {
+        const tinygltf::Node& node = model.nodes[static_cast<size_t>(n)];
+        const Matrix world = multiply(parent, local(node));
+        if (node.mesh >= 0) {
+            for (const tinygltf::Primitive& primitive : model.meshes[static_cast<size_t>(node.mesh)].primitives) {
+                if (primitive.mode != TINYGLTF_MODE_TRIANGLES || !primitive.attributes.count("POSITION")) continue;
+                const tinygltf::Accessor& at =
+                    model.accessors[static_cast<size_t>(primitive.attributes.at("POSITION"))];
+                const uint32_t first = static_cast<uint32_t>(positions.size() / 3);
+                for (size_t i = 0; i < at.count; ++i) {
+                    float p[3];
+                    std::memcpy(p, element(at, i), sizeof p);
+                    for (int r = 0; r < 3; ++r)
+                        positions.push_back(
+                            float(world[r] * p[0] + world[4 + r] * p[1] + world[8 + r] * p[2] + world[12 + r]));
+                }
+                if (primitive.indices < 0) {
+                    for (uint32_t i = 0; i < at.count; ++i) indices.push_back(first + i);
+                    continue;
+                }
+                const tinygltf::Accessor& corners = model.accessors[static_cast<size_t>(primitive.indices)];
+                for (size_t i = 0; i < corners.count; ++i) {
+                    const unsigned char* e = element(corners, i);
+                    uint32_t v = 0;
+                    if (corners.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) v = *e;
+                    if (corners.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+                        uint16_t s;
+                        std::memcpy(&s, e, sizeof s);
+                        v = s;
+                    }
+                    if (corners.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) std::memcpy(&v, e, sizeof v);
+                    indices.push_back(first + v);
+                }
+            }
+        }
+        for (const int child : node.children) visit(child, world);
+    };
+    const Matrix identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
+    if (model.scenes.empty()) return false;
+    for (const int n : model.scenes[static_cast<size_t>(scene)].nodes) visit(n, identity);
+    return true;
+}
+
 // The bare read and one simplification: the file through the library the import
 // uses, nothing kept but positions and corners.
 size_t BareReadAndSimplify(const std::string& model) {
     const std::string path = ModelPath(model);
+    if (model == "engine") {
+        std::vector<float> positions;
+        std::vector<uint32_t> indices;
+        if (!BareGltf(path, positions, indices)) return 0;
+        return WeldAndSimplify(positions.data(), positions.size() / 3, indices);
+    }
     if (model == "obj") {
         tinyobj::attrib_t attrib;
         std::vector<tinyobj::shape_t> shapes;
@@ -250,6 +359,8 @@ size_t BareReadAndSimplify(const std::string& model) {
     return WeldAndSimplify(positions.data(), positions.size() / 3, indices);
 }
 
+// The SourceMesh as the command reads it: OBJ through tinyobjloader, glTF through
+// tinygltf, STL through the Open Asset Import Library.
 bool ReadSource(const std::string& model, SourceMesh& mesh) {
     const std::string path = ModelPath(model);
     std::string error;
@@ -257,6 +368,7 @@ bool ReadSource(const std::string& model, SourceMesh& mesh) {
         std::string text;
         return ReadInputFile(path, text, error) && ReadObjText(text, path, mesh, error);
     }
+    if (model == "engine") return zmdtool::ReadGltfFile(path, mesh, error);
     return ReadAssetFile(path, mesh, error) == AssetRead::Read;
 }
 

@@ -189,16 +189,21 @@ bool Reader::Read(std::string& reason) {
         mesh_->corners.reserve(corners);
         mesh_->faceColour.reserve(faces);
     }
-    // The library gives some formats' faces vertices of their own (STL's three of
-    // every triangle, whatever the triangles share): each mesh's vertices at one
-    // place, bit for bit, become one, numbered in the order they first come, as the
-    // import welds them anyway. A large STL's mesh is then a sixth of the vertices.
+    // A mesh whose every vertex the library gave to one corner alone (its STL
+    // reader gives every triangle three of its own, whatever the triangles share)
+    // is welded: its vertices at one place, bit for bit, become one, numbered in
+    // the order they first come, as the import welds them anyway, each keeping the
+    // number its first had for messages. A large STL's mesh is then a sixth of the
+    // vertices. A mesh of shared vertices stays as it is, numbered as read.
     static_assert(sizeof(aiVector3D) == 3 * sizeof(ai_real), "a vertex's bytes are its coordinates alone");
     std::vector<uint32_t> place;
+    std::vector<uint8_t> uses;
+    uint64_t readVertices = 0;  // of the meshes before, as the library gave them
+    bool numbered = false;      // mesh_->readNumber holds every vertex's number
     for (unsigned m = 0; m < scene_->mNumMeshes; ++m) {
         const aiMesh* mesh = scene_->mMeshes[m];
         const uint32_t first = static_cast<uint32_t>(mesh_->VertexCount());
-        if (mesh_->VertexCount() + mesh->mNumVertices > UINT32_MAX) {
+        if (readVertices + mesh->mNumVertices > UINT32_MAX) {
             reason = path_ + ": more vertices than this tool holds";
             return false;
         }
@@ -210,18 +215,41 @@ bool Reader::Read(std::string& reason) {
                 return false;
             }
         }
+        uses.assign(mesh->mNumVertices, 0);
+        bool ownCorners = mesh->mNumVertices > 0;
+        for (unsigned f = 0; f < mesh->mNumFaces && ownCorners; ++f) {
+            const aiFace& face = mesh->mFaces[f];
+            if (face.mNumIndices < 3) continue;
+            for (unsigned k = 0; k < face.mNumIndices && ownCorners; ++k) {
+                const unsigned v = face.mIndices[k];
+                ownCorners = v < mesh->mNumVertices && uses[v]++ == 0;
+            }
+        }
+        for (unsigned v = 0; v < mesh->mNumVertices && ownCorners; ++v) ownCorners = uses[v] == 1;
         place.resize(mesh->mNumVertices);
-        const size_t places = mesh->mNumVertices == 0 ? 0
-                                                      : meshopt_generateVertexRemap(
-                                                            place.data(), nullptr, mesh->mNumVertices, mesh->mVertices,
-                                                            mesh->mNumVertices, sizeof(aiVector3D));
+        size_t places = mesh->mNumVertices;
+        if (ownCorners) {
+            places = meshopt_generateVertexRemap(place.data(), nullptr, mesh->mNumVertices, mesh->mVertices,
+                                                 mesh->mNumVertices, sizeof(aiVector3D));
+        } else {
+            for (unsigned v = 0; v < mesh->mNumVertices; ++v) place[v] = v;
+        }
+        // The numbers as read, from the first mesh that welded any on.
+        if (places < mesh->mNumVertices && !numbered) {
+            mesh_->readNumber.resize(mesh_->VertexCount());
+            for (uint32_t v = 0; v < mesh_->VertexCount(); ++v) mesh_->readNumber[v] = v;
+            numbered = true;
+        }
         mesh_->positions.reserve(mesh_->positions.size() + 3 * places);
+        if (numbered) mesh_->readNumber.reserve(mesh_->readNumber.size() + places);
         for (unsigned v = 0, added = 0; v < mesh->mNumVertices; ++v) {
             if (place[v] != added) continue;
             const aiVector3D& p = mesh->mVertices[v];
             mesh_->AddVertex(p.x, p.y, p.z);
+            if (numbered) mesh_->readNumber.push_back(static_cast<uint32_t>(readVertices + v));
             ++added;
         }
+        readVertices += mesh->mNumVertices;
         const aiMaterial* material =
             mesh->mMaterialIndex < scene_->mNumMaterials ? scene_->mMaterials[mesh->mMaterialIndex] : nullptr;
         const SourceColour materialColour = MaterialColour(material);

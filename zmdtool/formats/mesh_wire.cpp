@@ -198,6 +198,7 @@ bool WriteReaderOutcome(const ReaderOutcome& outcome, const std::function<bool(c
     }
     w.PutArray(mesh.faceStart);
     w.PutArray(mesh.corners);
+    w.PutArray(mesh.readNumber);
     std::vector<WireColour> table;
     table.reserve(mesh.colourTable.size());
     for (const SourceColour& c : mesh.colourTable) table.push_back(ToWire(c));
@@ -234,8 +235,8 @@ bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome) {
     std::vector<WireColour> table;
     std::vector<WireRun> runs;
     uint64_t warnings = 0;
-    if (!r.GetArray(mesh.faceStart) || !r.GetArray(mesh.corners) || !r.GetArray(table) || !r.GetArray(runs) ||
-        !r.Get(warnings)) {
+    if (!r.GetArray(mesh.faceStart) || !r.GetArray(mesh.corners) || !r.GetArray(mesh.readNumber) ||
+        !r.GetArray(table) || !r.GetArray(runs) || !r.Get(warnings)) {
         return false;
     }
     for (uint64_t i = 0; i < warnings; ++i) {
@@ -249,11 +250,14 @@ bool DecodeReaderOutcome(const std::string& bytes, ReaderOutcome& outcome) {
     // The mesh holds together: whole vertices, one colour per face, faces in order
     // within the corners, corners naming vertices that exist.
     if (mesh.positions.size() % 3 != 0 || mesh.faceStart.empty() || mesh.faceStart.front() != 0 ||
-        mesh.faceStart.back() != mesh.corners.size()) {
+        mesh.faceStart.back() != mesh.corners.size() ||
+        (!mesh.readNumber.empty() && mesh.readNumber.size() != mesh.VertexCount())) {
         return false;
     }
+    // Every face of three corners or more, as the readers make them: the import
+    // takes three corners of every face.
     for (size_t f = 0; f + 1 < mesh.faceStart.size(); ++f) {
-        if (mesh.faceStart[f] > mesh.faceStart[f + 1]) return false;
+        if (mesh.faceStart[f] > mesh.faceStart[f + 1] || mesh.faceStart[f + 1] - mesh.faceStart[f] < 3) return false;
     }
     const size_t vertices = mesh.VertexCount();
     for (const uint32_t corner : mesh.corners) {

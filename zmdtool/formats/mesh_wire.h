@@ -6,8 +6,9 @@
 // floats when every one is a float exactly, and the faces' entries of the colour
 // table as runs of faces in a row that name one entry. DecodeReaderOutcome trusts
 // nothing: every count is checked against the bytes that remain, every face
-// against the corners, every corner against the vertices, the runs against the
-// faces and every run's entry against the table, so a reader that wrote a broken
+// against the corners (three or more each), every corner against the vertices, the vertices' numbers
+// as read (when sent) against the vertices, the runs against the faces and every
+// run's entry against the table, so a reader that wrote a broken
 // or short message yields false, never a mesh that reaches outside its arrays.
 #pragma once
 #include <cstdint>

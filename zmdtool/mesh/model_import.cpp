@@ -131,8 +131,9 @@ bool Place(const SourceMesh& mesh, const Placement& placement, uint32_t v, float
     return finite;
 }
 
-std::string BeyondFloat(const std::string& path, uint32_t v) {
-    return path + ": vertex " + std::to_string(size_t(v) + 1) + " lies beyond the float range after scaling";
+std::string BeyondFloat(const std::string& path, const SourceMesh& mesh, uint32_t v) {
+    return path + ": vertex " + std::to_string(size_t(mesh.NumberAsRead(v)) + 1) +
+           " lies beyond the float range after scaling";
 }
 
 // The corners of face f in the model's winding: reversed with --flip-y (the first kept).
@@ -256,7 +257,7 @@ bool WeldFaces(const SourceMesh& mesh, const std::vector<uint8_t>& colours, cons
         }
     }
     if (!placedAll) {
-        reason = BeyondFloat(path, badVertex);
+        reason = BeyondFloat(path, mesh, badVertex);
         return false;
     }
     return true;
@@ -304,7 +305,7 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
         for (uint32_t v = 0; v < mesh.VertexCount(); ++v) {
             float p[3];
             if (used[v] && !Place(mesh, first, v, p)) {
-                reason = BeyondFloat(path, v);
+                reason = BeyondFloat(path, mesh, v);
                 return false;
             }
         }
@@ -371,7 +372,7 @@ bool BuildModelImport(const SourceMesh& mesh, const std::string& path, const Imp
         for (int k = 0; k < p.count; ++k) {
             float c[3];
             if (!Place(mesh, last, p.corner[k], c)) {
-                reason = BeyondFloat(path, p.corner[k]);
+                reason = BeyondFloat(path, mesh, p.corner[k]);
                 return false;
             }
             q.x[k] = c[0], q.y[k] = c[1], q.z[k] = c[2];

@@ -40,6 +40,9 @@ struct SourceMesh {
     std::vector<uint32_t> corners;          // vertex numbers, face after face
     std::vector<SourceColour> colourTable;  // the colours the faces ask for
     std::vector<uint32_t> faceColour;       // each face's entry of colourTable
+    // Empty, or the number each vertex had as the reader found it, for messages: a
+    // reader that welds the vertices at one place keeps the number of the first.
+    std::vector<uint32_t> readNumber;
     std::vector<std::string> warnings;
     bool trianglesOnly = false;  // the format carries triangles alone
 
@@ -48,6 +51,7 @@ struct SourceMesh {
     uint32_t CornerCount(size_t face) const { return faceStart[face + 1] - faceStart[face]; }
     const uint32_t* FaceCorners(size_t face) const { return corners.data() + faceStart[face]; }
     const SourceColour& ColourOf(size_t face) const { return colourTable[faceColour[face]]; }
+    uint32_t NumberAsRead(uint32_t vertex) const { return readNumber.empty() ? vertex : readNumber[vertex]; }
 
     void AddVertex(double x, double y, double z) {
         positions.push_back(x);

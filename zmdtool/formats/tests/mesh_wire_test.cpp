@@ -79,10 +79,13 @@ TEST(MeshWire, DoublesAndColourRunsComeBackAsSent) {
     SourceMesh& mesh = sent.mesh;
     mesh.positions[4] = 0.1;
     mesh.positions[7] = -0.0;
-    for (const uint32_t c : {0u, 1u, 2u, 2u, 3u, 0u, 1u, 3u, 2u}) mesh.corners.push_back(c);
-    mesh.EndFace(SourceColour{0.25, 0.5, 0.75, 3, true});
-    mesh.EndFace(SourceColour{});
-    mesh.EndFace(SourceColour{0.25, 0.5, 0.75, 4, true});
+    const SourceColour colours[] = {{0.25, 0.5, 0.75, 3, true}, {}, {0.25, 0.5, 0.75, 4, true}};
+    const uint32_t triangles[3][3] = {{0, 1, 2}, {2, 3, 0}, {1, 3, 2}};
+    for (int t = 0; t < 3; ++t) {
+        mesh.corners.insert(mesh.corners.end(), triangles[t], triangles[t] + 3);
+        mesh.EndFace(colours[t]);
+    }
+    mesh.readNumber = {0, 7, 8, 20};
     const std::string bytes = EncodeReaderOutcome(sent);
     ReaderOutcome back;
     ASSERT_TRUE(DecodeReaderOutcome(bytes, back));
@@ -91,6 +94,7 @@ TEST(MeshWire, DoublesAndColourRunsComeBackAsSent) {
               0);
     EXPECT_EQ(back.mesh.corners, mesh.corners);
     EXPECT_EQ(back.mesh.faceStart, mesh.faceStart);
+    EXPECT_EQ(back.mesh.readNumber, mesh.readNumber);
     // The two faces of one colour in a row share its entry.
     EXPECT_EQ(back.mesh.colourTable.size(), 3u);
     EXPECT_EQ(back.mesh.faceColour, (std::vector<uint32_t>{0, 0, 1, 2}));
@@ -110,9 +114,10 @@ TEST(MeshWire, DoublesAndColourRunsComeBackAsSent) {
 // entry the colour table does not hold, are refused.
 TEST(MeshWire, ColourRunsThatMissTheFacesOrTheTableAreRefused) {
     const std::string good = EncodeReaderOutcome(Quad());
-    // After the corners: the count of table entries, one entry of 32 bytes, the
-    // count of runs, then one run: its entry and its count of faces.
-    constexpr size_t RUN_ENTRY = CORNERS + 8 + 4 * 4 + 8 + 32 + 8;
+    // After the corners: the count of numbers as read (none), the count of table
+    // entries, one entry of 32 bytes, the count of runs, then one run: its entry
+    // and its count of faces.
+    constexpr size_t RUN_ENTRY = CORNERS + 8 + 4 * 4 + 8 + 8 + 32 + 8;
     constexpr size_t RUN_FACES = RUN_ENTRY + 4;
     uint32_t entry = 9, faces = 0;
     std::memcpy(&entry, &good[RUN_ENTRY], sizeof entry);
@@ -141,6 +146,28 @@ TEST(MeshWire, ColourRunsThatMissTheFacesOrTheTableAreRefused) {
     badPrecision[POSITIONS] = 5;
     ReaderOutcome back;
     EXPECT_FALSE(DecodeReaderOutcome(badPrecision, back));
+}
+
+// Every face has three corners or more, as every reader gives them: the import
+// reads three of every face, so a message with a face of fewer is refused.
+TEST(MeshWire, AFaceOfFewerThanThreeCornersIsRefused) {
+    for (const uint32_t corners : {0u, 1u, 2u, 3u}) {
+        ReaderOutcome sent = Quad();
+        for (uint32_t k = 0; k < corners; ++k) sent.mesh.corners.push_back(k);
+        sent.mesh.EndFace(SourceColour{});
+        ReaderOutcome back;
+        EXPECT_EQ(DecodeReaderOutcome(EncodeReaderOutcome(sent), back), corners == 3) << corners;
+    }
+}
+
+// Numbers as read are one for every vertex, or none.
+TEST(MeshWire, NumbersAsReadForOtherVerticesAreRefused) {
+    for (const size_t count : {size_t(0), size_t(3), size_t(4), size_t(5)}) {
+        ReaderOutcome sent = Quad();
+        sent.mesh.readNumber.assign(count, 9);
+        ReaderOutcome back;
+        EXPECT_EQ(DecodeReaderOutcome(EncodeReaderOutcome(sent), back), count == 0 || count == 4) << count;
+    }
 }
 
 // A sink that stops taking bytes (a pipe whose reader is gone) makes the writing
