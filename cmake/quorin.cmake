@@ -1,7 +1,17 @@
+# The labels of the suite: every test is "quick" or "slow". The slow ones take a
+# second or more of their own, nearly all of it waiting on other programs (mpirun,
+# lintian, Blender, an X server, Chromium) or running the programs hundreds of
+# times; `ctest -L quick` is the inner loop without them, `ctest` runs all.
+# QUORIN_SLOW_TESTS matches the names of the slow GoogleTest cases; the other
+# tests set their label where they are added.
+set(QUORIN_SLOW_TESTS [=[^(MpiRun\.|Package\.|Window(KeepsWork|SessionTest|SettingsFile)\.|ZebInterrupted\.|ZebRace\.|SaveCrashSafety\.Killed|StarmapBoundedMemory\.|RealModels\.Every|DrawingOrder\.|ChartFiles\.Html|CagedImportLimits\.TheDefaults)]=])
+
 # quorin_add_test(NAME SOURCES... LIBS...): a GoogleTest binary under build/tests,
 # registered with CTest test by test. Tests run in the build folder of their
 # subsystem; they find their fixtures under QUORIN_SOURCE_DIR (the source tree)
-# and write scratch files under QUORIN_BINARY_DIR (the build tree).
+# and write scratch files under QUORIN_BINARY_DIR (the build tree). Each case is
+# labelled quick, or slow when QUORIN_SLOW_TESTS matches its name: the label is
+# set when CTest reads the cases the binary lists (the list exists only then).
 function(quorin_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -11,6 +21,17 @@ function(quorin_add_test name)
     QUORIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels}
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  set(label quick)\n"
+    "  if(test MATCHES [=[${QUORIN_SLOW_TESTS}]=])\n"
+    "    set(label slow)\n"
+    "  endif()\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \${label})\n"
+    "endforeach()\n")
+  # Read after the binary's own list (gtest_discover_tests put it first).
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()
 
 # quorin_add_bench(NAME SOURCES... LIBS...): a Google Benchmark binary under build/bench.

@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,10 +104,26 @@ public:
         return EndsWith(shown_, tail);
     }
 
-    // Reads whatever comes within the period.
-    void ReadFor(milliseconds period) {
-        const auto deadline = Clock::now() + period;
-        while (Clock::now() < deadline) Pump(deadline);
+    // Waits until the program is blocked reading its standard input (its main
+    // thread in read on descriptor 0, as /proc/PID/syscall shows it), then reads
+    // all it has shown: everything it wrote before it began to wait for a key.
+    // False when it ended first or the time ran out.
+    bool WaitUntilReadingInput(milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        const std::string syscall = "/proc/" + std::to_string(pid_) + "/syscall";
+        while (Running() && Clock::now() < deadline) {
+            std::ifstream state(syscall);
+            long number = -1;
+            std::string descriptor;
+            if (state >> number >> descriptor && number == SYS_read && descriptor == "0x0") {
+                // The terminal hands on what was written before the read at once.
+                Pump(Clock::now());
+                return true;
+            }
+            Pump(Clock::now());
+            ::sched_yield();
+        }
+        return false;
     }
 
     // Types bytes as keys on the terminal.

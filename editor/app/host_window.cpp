@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "display/host_sdl.h"
 #include "editor/app/host_clock.h"
@@ -15,6 +16,7 @@
 #include "editor/core/history.h"
 #include "editor/core/messages.h"
 #include "editor/core/model_file.h"
+#include "editor/script/host_recording_file.h"
 #include "editor/script/session_recorder.h"
 
 using model::ModelUnsaved;
@@ -164,10 +166,14 @@ int RunWindow(const Options& options) {
     // The model a start from the desktop's menu opens next time.
     if (!HostRememberModel(ModelPath(), reason)) facetine::Say("facetine: cannot remember the model edited: " + reason);
     recordingOn = !options.record.empty();
-    if (recordingOn && !StartRecording(options.record.c_str(), reason)) {
-        facetine::Say("facetine: " + reason);
-        display::CloseWindow();
-        return 1;
+    if (recordingOn) {
+        RecordingSink sink;
+        if (!OpenRecordingFile(options.record, sink, reason)) {
+            facetine::Say("facetine: " + reason);
+            display::CloseWindow();
+            return 1;
+        }
+        StartRecording(std::move(sink));
     }
     CatchStopSignals();
     lock = HostLockModelFile(ModelPath());

@@ -1,8 +1,7 @@
 #include "editor/script/session_recorder.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <utility>
 
 #include "display/platform.h"
 #include "editor/script/key_names.h"
@@ -14,15 +13,15 @@ namespace facetine {
 namespace {
 
 struct Recording {
-    std::FILE* file = nullptr;
-    std::string path;
+    RecordingSink sink;
+    bool on = false;
     std::string lines;    // this frame's input lines
     long idleFrames = 0;  // frames without input, not yet written
     uint32_t ticks = 0;
     uint8_t flags = 0;
     int16_t buttons = 0;
     bool failed = false;
-    int savedErrno = 0;
+    std::string failure;  // why the first write that failed did
 };
 
 Recording recording;
@@ -44,10 +43,7 @@ void OnKey(uint8_t code, uint8_t scanCode) {
 
 void Write(const std::string& text) {
     if (recording.failed || text.empty()) return;
-    if (std::fwrite(text.data(), 1, text.size(), recording.file) != text.size() || std::fflush(recording.file) != 0) {
-        recording.failed = true;
-        recording.savedErrno = errno;
-    }
+    if (!recording.sink.write(text, recording.failure)) recording.failed = true;
 }
 
 void WriteIdleFrames() {
@@ -61,24 +57,19 @@ void WriteIdleFrames() {
 
 }  // namespace
 
-bool StartRecording(const char* path, std::string& reason) {
+void StartRecording(RecordingSink sink) {
     recording = Recording{};
-    recording.file = std::fopen(path, "w");
-    if (!recording.file) {
-        reason = std::string("cannot create ") + path + ": " + std::strerror(errno);
-        return false;
-    }
-    recording.path = path;
+    recording.sink = std::move(sink);
+    recording.on = true;
     recording.ticks = 0;  // a replay counts from 0
     recording.flags = KeyboardStatusByte;
     HostKeyEntered = OnKey;
     Write("# FACETINE session\n");
     if (recording.flags != 0) Write("flags " + std::to_string(recording.flags) + "\n");
-    return true;
 }
 
 void RecordFrame() {
-    if (!recording.file) return;
+    if (!recording.on) return;
     // Keys arrived through OnKey while the host gathered input; they go after the
     // state lines so that a replay sees the same status byte and mouse at this frame.
     std::string keys;
@@ -114,16 +105,19 @@ void RecordFrame() {
 }
 
 bool StopRecording(std::string& reason) {
-    if (!recording.file) return true;
+    if (!recording.on) return true;
     HostKeyEntered = nullptr;
     WriteIdleFrames();
-    if (std::fclose(recording.file) != 0 && !recording.failed) {
-        recording.failed = true;
-        recording.savedErrno = errno;
-    }
-    recording.file = nullptr;
+    recording.on = false;
+    std::string finishing;
+    const bool finished = recording.sink.finish(finishing);
+    recording.sink = RecordingSink{};
     if (recording.failed) {
-        reason = "cannot write " + recording.path + ": " + std::strerror(recording.savedErrno);
+        reason = recording.failure;
+        return false;
+    }
+    if (!finished) {
+        reason = finishing;
         return false;
     }
     return true;

@@ -102,7 +102,11 @@ bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t coun
         results[star] = r;
         if (hooks.settled) hooks.settled(star, r);
     };
-    return RunPass(*plan, count, in.stars, ResolveThreadCount(options.threads), pass_hooks);
+    // The processors granted are learned beside the pass (the host reads the
+    // system's files for them), and only when it is worth more than one thread.
+    const int32_t asked = options.threads;
+    return RunPass(
+        *plan, count, in.stars, [asked] { return ResolveThreadCount(asked); }, pass_hooks);
 }
 
 }  // namespace starsift

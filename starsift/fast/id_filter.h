@@ -9,8 +9,10 @@
 // Up to DIRECT_WINDOWS_MAX windows are compared directly. Larger sets are keyed:
 // the key of a float identifier is round(id * 8192) below magnitude 32 and its
 // float bits without the lowest three from there on, so a widened window spans at
-// most a few keys. A bitmap over hashed keys rejects almost every sector; the
-// sorted key table lists the windows behind a key for the exact test.
+// most a few keys. A bitmap over hashed keys rejects almost every sector: each key
+// sets two bits of one 32-bit word, and a sector passes when both bits of its
+// key's word are set. The sorted key table lists the windows behind a key for the
+// exact test.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -46,7 +48,15 @@ inline uint32_t FloatIdKey(float id) {
     return bits >> KEY_DROPPED_BITS;
 }
 
-inline uint32_t KeyHash(uint32_t key, int32_t shift) { return (key * KEY_HASH_FACTOR) >> shift; }
+inline uint32_t KeyHash(uint32_t key) { return key * KEY_HASH_FACTOR; }
+
+// The bitmap word of a hash (its top bits) and the two bits a key sets in it
+// (the same bit twice for some keys): the five bits of the hash below the word
+// number, and the five below those. word_shift is at least 14 (at most 2^18 words).
+inline uint32_t KeyWord(uint32_t hash, int32_t word_shift) { return hash >> word_shift; }
+inline uint32_t KeyBits(uint32_t hash, int32_t word_shift) {
+    return (1u << ((hash >> (word_shift - 5)) & 31u)) | (1u << ((hash >> (word_shift - 10)) & 31u));
+}
 
 // The float window that holds every kernel identifier of a sector in w.
 struct FloatWindow {
@@ -60,22 +70,23 @@ struct IdFilter {
     const float* direct_low = nullptr;
     const float* direct_high = nullptr;
     const uint32_t* bitmap = nullptr;  // null: no keyed windows
-    int32_t hash_shift = 32;           // 32 - log2(bitmap bits)
+    int32_t word_shift = 32;           // 32 - log2(bitmap words)
 };
 
 inline bool FilterAccepts(const IdFilter& f, float id) {
     for (int32_t w = 0; w < f.direct_count; ++w)
         if (f.direct_low[w] <= id && id <= f.direct_high[w]) return true;
     if (f.bitmap == nullptr) return false;
-    const uint32_t h = KeyHash(FloatIdKey(id), f.hash_shift);
-    return (f.bitmap[h >> 5] >> (h & 31)) & 1u;
+    const uint32_t h = KeyHash(FloatIdKey(id));
+    const uint32_t bits = KeyBits(h, f.word_shift);
+    return (f.bitmap[KeyWord(h, f.word_shift)] & bits) == bits;
 }
 
 struct WindowIndex {
     std::vector<int32_t> direct_star;  // star number of each direct window
     std::vector<float> direct_low, direct_high;
     std::vector<uint32_t> bitmap;
-    int32_t hash_shift = 32;
+    int32_t word_shift = 32;
     std::vector<uint64_t> keyed;  // (key << 32 | star number), sorted
 };
 

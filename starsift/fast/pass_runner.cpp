@@ -1,6 +1,7 @@
 #include "starsift/fast/pass_runner.h"
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
 
 #include "starsift/fast/worker_pool.h"
@@ -10,7 +11,6 @@ namespace starsift {
 namespace {
 
 constexpr uint64_t NO_MATCH = UINT64_MAX;
-constexpr double NANOSECONDS_PER_WORKER = 50000.0;  // less work than this: one thread fewer
 
 struct PassState {
     const PassPlan& plan;
@@ -116,8 +116,12 @@ void Work(PassState& s) {
 
 }  // namespace
 
-bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t>& stars, int32_t threads,
-             const PassHooks& hooks) {
+int32_t WorkersFor(double nanoseconds, int32_t threads) {
+    return int32_t(std::clamp(nanoseconds / NANOSECONDS_PER_WORKER, 1.0, double(std::max(threads, 1))));
+}
+
+bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t>& stars,
+             const ThreadCountFunction& threads, const PassHooks& hooks) {
     PassState s(plan, hooks);
     s.best.assign(size_t(star_count), NO_MATCH);
     s.settled.assign(size_t(star_count), 0);
@@ -128,10 +132,13 @@ bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t
     s.progress.stars_total = int32_t(stars.size());
     if (stars.empty()) return true;
 
-    const double wanted = plan.EstimatedNanoseconds() / NANOSECONDS_PER_WORKER;
-    uint64_t workers = uint64_t(std::clamp(wanted, 1.0, double(std::max(threads, 1))));
-    workers = std::min<uint64_t>(workers, std::max<uint64_t>(plan.ChunkCount(), 1));
-    RunOnWorkers(int32_t(workers - 1), [&s] { Work(s); });
+    const double nanoseconds = plan.EstimatedNanoseconds();
+    const int32_t chunks = int32_t(std::clamp<uint64_t>(plan.ChunkCount(), 1, uint64_t(INT32_MAX)));
+    const std::function<void()> job = [&s] { Work(s); };
+    if (std::min(WorkersFor(nanoseconds, INT32_MAX), chunks) <= 1) job();
+    else
+        RunOnWorkers(
+            [threads, nanoseconds, chunks] { return std::min(WorkersFor(nanoseconds, threads()), chunks) - 1; }, job);
 
     if (s.stopped) return false;
     // Every chunk that could hold an earlier match is done: the rest is final (the
@@ -141,6 +148,12 @@ bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t
         if (!s.settled[star]) Settle(s, star);
     if (hooks.progress) hooks.progress(s.progress);
     return true;
+}
+
+bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t>& stars, int32_t threads,
+             const PassHooks& hooks) {
+    return RunPass(
+        plan, star_count, stars, [threads] { return threads; }, hooks);
 }
 
 }  // namespace starsift

@@ -63,8 +63,24 @@ public:
     virtual double EstimatedNanoseconds() const = 0;
 };
 
-// Runs the pass for the stars listed (numbers below star_count). Stars not listed
+// Threads a pass of this cost in nanoseconds on one core runs on, with `threads`
+// at hand: one more for every NANOSECONDS_PER_WORKER of work, at least one. Below
+// that much work a thread costs more to set going than it saves.
+constexpr double NANOSECONDS_PER_WORKER = 50000.0;
+int32_t WorkersFor(double nanoseconds, int32_t threads);
+
+// The threads a pass may use. Asked on a pool thread while the pass already runs
+// on the calling thread (worker_pool.h), and only for a pass worth more than one
+// thread; it may be called after the pass has ended, so it must hold what it
+// needs itself.
+using ThreadCountFunction = std::function<int32_t()>;
+
+// Runs the pass for the stars listed (numbers below star_count) on WorkersFor its
+// estimate threads (never more than it has chunks): on the calling thread at
+// once, joined by the others as soon as `threads` has answered. Stars not listed
 // are not searched. Returns false when stopped before every listed star settled.
+bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t>& stars,
+             const ThreadCountFunction& threads, const PassHooks& hooks);
 bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t>& stars, int32_t threads,
              const PassHooks& hooks);
 

@@ -92,21 +92,25 @@ bool UndoRun(FileServices& files, ResultFile& file, const RunWrite& record, int6
 
 int64_t ReadAhead::Read(FileServices& files, int64_t offset, uint8_t* out, size_t size) {
     const int64_t end = offset + int64_t(size);
-    const int64_t length = int64_t(bytes.size());
-    const bool inside = filled && offset >= start && end <= start + length;
+    const int64_t window = int64_t(length);
+    const bool inside = filled && offset >= start && end <= start + window;
     // A window shorter than asked for ends where the file ended.
-    const bool past_end = filled && length < READ_AHEAD_BYTES && offset >= start;
+    const bool past_end = filled && window < READ_AHEAD_BYTES && offset >= start;
     if (!inside && !past_end) {
-        bytes.resize(size_t(std::max<int64_t>(READ_AHEAD_BYTES, int64_t(size))));
-        const int64_t n = files.ReadAt(file, offset, bytes.data(), bytes.size());
+        const size_t wanted = size_t(std::max<int64_t>(READ_AHEAD_BYTES, int64_t(size)));
+        if (capacity < wanted) {
+            buffer = std::make_unique_for_overwrite<uint8_t[]>(wanted);
+            capacity = wanted;
+        }
+        const int64_t n = files.ReadAt(file, offset, buffer.get(), wanted);
         filled = n >= 0;
-        bytes.resize(size_t(std::max<int64_t>(n, 0)));
+        length = size_t(std::max<int64_t>(n, 0));
         start = offset;
         if (!filled) return -1;
     }
-    const int64_t available = std::min<int64_t>(end, start + int64_t(bytes.size())) - offset;
+    const int64_t available = std::min<int64_t>(end, start + int64_t(length)) - offset;
     if (available <= 0) return 0;
-    std::copy_n(bytes.begin() + (offset - start), available, out);
+    std::copy_n(buffer.get() + (offset - start), available, out);
     return available;
 }
 

@@ -5,6 +5,7 @@
 // runs of whole slots or lines written by one write that a failure undoes.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "starsift/files/file_services.h"
@@ -30,14 +31,19 @@ struct Counters {
 };
 
 // Reads of one file through a window of READ_AHEAD_BYTES: one read for many
-// records. Only for bytes that nothing changes while they are read this way.
+// records. Only for bytes that nothing changes while they are read this way. The
+// window's buffer is not cleared beforehand: only what a read brings is ever
+// touched, so a window over an empty file (a first run's result files) costs no
+// memory at all.
 struct ReadAhead {
     static constexpr int64_t READ_AHEAD_BYTES = 65536;
     explicit ReadAhead(FileServices::Handle f) : file(f) {}
     FileServices::Handle file;
     bool filled = false;
     int64_t start = 0;
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t capacity = 0;  // of buffer
+    size_t length = 0;    // bytes of the window, from start
 
     // Bytes read at offset (fewer at the end of the file), as ReadAt gives them.
     int64_t Read(FileServices& files, int64_t offset, uint8_t* out, size_t size);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -13,6 +15,7 @@ using starsift::ChunkMatch;
 using starsift::PassHooks;
 using starsift::PassPlan;
 using starsift::RunPass;
+using starsift::ThreadCountFunction;
 
 namespace {
 
@@ -126,6 +129,125 @@ TEST(RunPass, SettlesAFoundStarOnlyAfterEveryEarlierChunk) {
             EXPECT_TRUE(ran_at_settle[star].count(chunk)) << star << " " << chunk;
         }
     }
+}
+
+// A pass of many chunks that records the thread of each and calls at_chunk(c)
+// before running chunk c.
+class ThreadRecordingPlan : public PassPlan {
+public:
+    explicit ThreadRecordingPlan(uint64_t chunks) : chunks_(chunks) {}
+    uint64_t ChunkCount() const override { return chunks_; }
+    uint64_t ChunkStart(uint64_t c) const override { return c * CHUNK; }
+    double EstimatedNanoseconds() const override { return 1e9; }  // worth many threads
+    bool WantsStarList(size_t) const override { return true; }
+    void RunChunk(uint64_t c, const std::vector<int32_t>*, std::vector<ChunkMatch>&) const override {
+        if (at_chunk) at_chunk(c);
+        std::lock_guard<std::mutex> lock(mutex_);
+        threads_.insert(std::this_thread::get_id());
+        ++chunks_run_;
+    }
+    std::set<std::thread::id> Threads() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return threads_;
+    }
+    uint64_t ChunksRun() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return chunks_run_;
+    }
+    std::function<void(uint64_t)> at_chunk;
+
+private:
+    uint64_t chunks_;
+    mutable std::mutex mutex_;
+    mutable std::set<std::thread::id> threads_;
+    mutable uint64_t chunks_run_ = 0;
+};
+
+// Something a thread waits for, at most a long while (so that a fault shows as a
+// failed check, not a test that never ends).
+struct Latch {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    void Open() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+    bool Wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
+    }
+};
+
+bool RunRecorded(const ThreadRecordingPlan& plan, const ThreadCountFunction& threads) {
+    const std::vector<int32_t> listed{0};
+    return RunPass(plan, 1, listed, threads, PassHooks{});
+}
+
+// However much work a pass has, it runs on no more threads than the count it is
+// given: one means the calling thread alone.
+TEST(RunPass, RunsOnNoMoreThreadsThanItsCount) {
+    for (int32_t threads : {1, 2, 3}) {
+        SCOPED_TRACE(threads);
+        ThreadRecordingPlan plan(400);
+        ASSERT_TRUE(RunRecorded(plan, [threads] { return threads; }));
+        EXPECT_EQ(plan.ChunksRun(), 400u);
+        EXPECT_LE(plan.Threads().size(), size_t(threads));
+        if (threads == 1) {
+            EXPECT_EQ(plan.Threads(), std::set<std::thread::id>{std::this_thread::get_id()});
+        }
+    }
+}
+
+// The calling thread works through the pass while the count is still being
+// learned: here the count is asked for while chunk 0 runs and only comes once the
+// last chunk has begun, and a pass that waited for it first would never get there.
+TEST(RunPass, TheCallingThreadDoesNotWaitForTheCount) {
+    ThreadRecordingPlan plan(50);
+    auto asked = std::make_shared<Latch>(), last_chunk = std::make_shared<Latch>();
+    auto answered = std::make_shared<Latch>();
+    plan.at_chunk = [asked, last_chunk](uint64_t c) {
+        if (c == 0) asked->Wait();
+        if (c == 49) last_chunk->Open();
+    };
+    auto waited = std::make_shared<bool>(false);
+    ASSERT_TRUE(RunRecorded(plan, [asked, last_chunk, waited, answered] {
+        asked->Open();
+        *waited = last_chunk->Wait();
+        answered->Open();
+        return 4;
+    }));
+    ASSERT_TRUE(answered->Wait());
+    EXPECT_TRUE(*waited) << "the count was asked for before the pass began";
+    EXPECT_EQ(plan.ChunksRun(), 50u);
+    EXPECT_EQ(plan.Threads(), std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+// A count that comes after its pass has ended starts nothing: the pass's plan is
+// never called again, and the next pass runs as usual.
+TEST(RunPass, ACountThatComesTooLateStartsNothing) {
+    ThreadRecordingPlan first(20);
+    auto asked = std::make_shared<Latch>(), release = std::make_shared<Latch>();
+    auto answered = std::make_shared<Latch>();
+    first.at_chunk = [asked](uint64_t c) {
+        if (c == 0) asked->Wait();
+    };
+    ASSERT_TRUE(RunRecorded(first, [asked, release, answered] {
+        asked->Open();
+        release->Wait();
+        answered->Open();
+        return 8;
+    }));
+    EXPECT_EQ(first.ChunksRun(), 20u);
+    release->Open();
+    ASSERT_TRUE(answered->Wait());
+    ThreadRecordingPlan second(200);
+    ASSERT_TRUE(RunRecorded(second, [] { return 2; }));
+    EXPECT_EQ(second.ChunksRun(), 200u);
+    EXPECT_EQ(first.ChunksRun(), 20u);
 }
 
 }  // namespace

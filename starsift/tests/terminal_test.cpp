@@ -35,7 +35,7 @@ protected:
     // terminal set to deliver single keys without echo.
     void ExpectWaitingForKey() {
         ASSERT_TRUE(run_.ReadUntilEndsWith(AsShown(USAGE_TEXT), milliseconds(10000))) << run_.Shown();
-        run_.ReadFor(milliseconds(300));
+        ASSERT_TRUE(run_.WaitUntilReadingInput(milliseconds(10000))) << run_.Shown();
         EXPECT_EQ(run_.Shown(), AsShown(USAGE_TEXT));
         EXPECT_TRUE(run_.Running());
         termios modes{};

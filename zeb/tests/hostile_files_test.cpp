@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -150,6 +151,20 @@ TEST(ZebHostileFiles, ABufferEntryThatComesUpShortIsCutOff) {
     EXPECT_EQ(filetree::ReadTree(box.root), before);
 }
 
+// True once process pid waits for a flock (a "->" entry of /proc/locks), false
+// when it has ended first (it is left to be reaped).
+bool WaitsForALock(pid_t pid) {
+    const std::string waiter = " FLOCK  ADVISORY  WRITE " + std::to_string(pid) + " ";
+    for (;;) {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("->") != std::string::npos && line.find(waiter) != std::string::npos) return true;
+        siginfo_t ended = {};
+        if (::waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == pid) return false;
+        std::this_thread::yield();
+    }
+}
+
 // Another ZEB appending holds the buffer's lock: this one waits for it, then
 // appends after the other's entry.
 TEST(ZebHostileFiles, AnAppendWaitsForTheBufferLock) {
@@ -160,7 +175,7 @@ TEST(ZebHostileFiles, AnAppendWaitsForTheBufferLock) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     childproc::Started started = childproc::Start(InGame(box.root, {"HELLO"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(WaitsForALock(started.pid)) << "it ended without waiting for the lock";
     EXPECT_EQ(filetree::ReadFile(box.root / "data/ZEBBUFF.TXT"), "\r\nFIRST") << "appended while the lock was held";
     ASSERT_EQ(::write(held, "\r\nOTHER", 7), 7);
     ::close(held);
@@ -168,23 +183,6 @@ TEST(ZebHostileFiles, AnAppendWaitsForTheBufferLock) {
     EXPECT_EQ(run.out, TO_BUFFER + "HELLO");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(filetree::ReadFile(box.root / "data/ZEBBUFF.TXT"), "\r\nFIRST\r\nOTHER\r\nHELLO");
-}
-
-}  // namespace
-
-namespace {
-
-// True once process pid waits for a flock (a "->" entry of /proc/locks), false
-// when it has ended first.
-bool WaitsForALock(pid_t pid) {
-    const std::string waiter = " FLOCK  ADVISORY  WRITE " + std::to_string(pid) + " ";
-    for (;;) {
-        std::ifstream locks("/proc/locks");
-        for (std::string line; std::getline(locks, line);)
-            if (line.find("->") != std::string::npos && line.find(waiter) != std::string::npos) return true;
-        if (::kill(pid, 0) != 0) return false;
-        std::this_thread::yield();
-    }
 }
 
 // The game takes the buffer away while a run waits for its lock: the run's entry

@@ -149,13 +149,11 @@ protected:
                                                            (sanitizer && *sanitizer ? ":" : "") + "detect_leaks=0"});
         editor_ = childproc::Start(options);
         if (editor_.pid <= 0) return false;
-        const childproc::Result search =
-            server_.Run("xdotool", {"search", "--sync", "--name", "^FACETINE - " + name}, WAIT_LIMIT);
-        if (search.status != 0) {
+        windowId_ = server_.AwaitWindowNamed("^FACETINE - " + name, WAIT_LIMIT);
+        if (windowId_.empty()) {
             ADD_FAILURE() << "no FACETINE window came up";
             return false;
         }
-        windowId_ = search.out.substr(0, search.out.find('\n'));
         return true;
     }
 

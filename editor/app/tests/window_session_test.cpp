@@ -402,11 +402,9 @@ TEST_F(WindowSessionTest, WindowHeadlessAndRecordingAgree) {
                                                        (sanitizer && *sanitizer ? ":" : "") + "detect_leaks=0"});
     editor_ = childproc::Start(options);
     ASSERT_GT(editor_.pid, 0);
-    const childproc::Result search =
-        server_.Run("xdotool", {"search", "--sync", "--name", "^FACETINE - FACETINE\\.ZMD$"}, WAIT_LIMIT);
-    ASSERT_EQ(search.status, 0) << "no window titled FACETINE - FACETINE.ZMD: "
-                                << ReadText(root_ / "window" / "stderr.txt");
-    windowId_ = search.out.substr(0, search.out.find('\n'));
+    windowId_ = server_.AwaitWindowNamed("^FACETINE - FACETINE\\.ZMD$", WAIT_LIMIT);
+    ASSERT_FALSE(windowId_.empty()) << "no window titled FACETINE - FACETINE.ZMD: "
+                                    << ReadText(root_ / "window" / "stderr.txt");
     ASSERT_EQ(FinishHeadless(headless, root_ / "headless"), 0);
     std::vector<Picture> shots(session.size());
     std::vector<std::string> prefixes(session.size());

@@ -123,12 +123,9 @@ TEST(WindowSettingsFile, IsWrittenOnFirstStartAndSizesTheWindow) {
         options.folder = folder.root;
         options.environment = server.Environment();
         childproc::Started editor = childproc::Start(options);
-        const std::string pid = std::to_string(editor.pid);
-        const childproc::Result found =
-            server.Run("xdotool", {"search", "--sync", "--onlyvisible", "--pid", pid}, milliseconds(20000));
+        const std::string id = server.AwaitVisibleWindowOf(editor.pid, milliseconds(20000));
         std::string size = "no window";
-        const std::string id = found.out.substr(0, found.out.find('\n'));
-        if (found.status == 0 && !id.empty()) {
+        if (!id.empty()) {
             const childproc::Result geometry = server.Run("xdotool", {"getwindowgeometry", "--shell", id});
             const size_t w = geometry.out.find("WIDTH="), h = geometry.out.find("HEIGHT=");
             if (w != std::string::npos && h != std::string::npos)

@@ -6,10 +6,15 @@ using facetine::BrightenCursorColour;
 using facetine::DarkenCursorColour;
 using facetine::DecreaseContrast;
 using facetine::DecreaseLuminosity;
+using facetine::EditorTest;
+using facetine::FillWithTriangles;
 using facetine::GiveColourToSelected;
 using facetine::IncreaseContrast;
 using facetine::IncreaseLuminosity;
+using facetine::ModelSnapshot;
 using facetine::TakeColourFromSelected;
+using facetine::TestPolygon;
+using facetine::WriteGroup;
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "model/model.h"
 #include "view3d/camera.h"
 
+namespace facetine {
+
 // A polygon as a test writes it: all four slots (unused ones included), count, colour.
 struct TestPolygon {
     std::array<view3d::Vec3f, 4> corner;
@@ -59,7 +61,12 @@ inline bool SameBits(const view3d::Vec3f& a, const view3d::Vec3f& b) {
     return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
 }
 
+}  // namespace facetine
+
+// Beside EditorState, in the global namespace, so that argument lookup finds it from
+// the test macros.
 inline bool operator==(const EditorState& a, const EditorState& b) {
+    using facetine::SameBits;
     return SameBits(a.cursorPos, b.cursorPos) && SameBits(a.previousCursorPos, b.previousCursorPos) &&
            a.cursorStep == b.cursorStep && a.cursorColour == b.cursorColour &&
            a.cursorColourMode == b.cursorColourMode && a.pointerX == b.pointerX && a.pointerY == b.pointerY &&
@@ -69,11 +76,15 @@ inline bool operator==(const EditorState& a, const EditorState& b) {
            a.backgroundIndex == b.backgroundIndex && a.keyListShown == b.keyListShown && a.lastKey == b.lastKey;
 }
 
+namespace facetine {
+
 inline bool operator==(const TestPolygon& a, const TestPolygon& b) {
     for (int k = 0; k < 4; ++k)
         if (!SameBits(a.corner[k], b.corner[k])) return false;
     return a.count == b.count && a.colour == b.colour;
 }
+
+}  // namespace facetine
 
 // Beside Vec3f in its namespace, so that argument lookup finds it from the test macros.
 namespace view3d {
@@ -83,6 +94,8 @@ inline std::ostream& operator<<(std::ostream& out, const Vec3f& p) {
 }
 
 }  // namespace view3d
+
+namespace facetine {
 
 inline std::ostream& operator<<(std::ostream& out, const TestPolygon& p) {
     out << "{";
@@ -165,3 +178,5 @@ protected:
         FollowCursor();
     }
 };
+
+}  // namespace facetine

@@ -11,7 +11,11 @@ using facetine::CursorDown;
 using facetine::CursorRight;
 using facetine::CursorToward;
 using facetine::CursorUp;
+using facetine::EditorTest;
+using facetine::ModelSnapshot;
 using facetine::SelectCornerNearCursor;
+using facetine::SetModel;
+using facetine::TestPolygon;
 using facetine::ToggleCursorColourMode;
 using view3d::Vec3f;
 

@@ -16,6 +16,7 @@
 
 using display::KB_CAPS_LOCK;
 using display::KeyboardStatusByte;
+using facetine::EditorTest;
 using facetine::RedoSteps;
 using facetine::ResetHistory;
 using facetine::UndoSteps;

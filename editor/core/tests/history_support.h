@@ -17,13 +17,13 @@ namespace history_support {
 
 // Everything a step restores: the whole storage, the count and the pending corners.
 struct Saved {
-    ModelSnapshot storage;
+    facetine::ModelSnapshot storage;
     int16_t pending;
     std::vector<uint8_t> file;  // the bytes a save would write
     bool operator==(const Saved& o) const { return storage == o.storage && pending == o.pending && file == o.file; }
 };
 
-inline Saved Now() { return Saved{ModelSnapshot::Take(), editor.pendingCount, model::EncodeModel()}; }
+inline Saved Now() { return Saved{facetine::ModelSnapshot::Take(), editor.pendingCount, model::EncodeModel()}; }
 
 inline void Key(int code) {
     ASSERT_TRUE(HostPushKey(static_cast<uint8_t>(code)));
@@ -56,7 +56,8 @@ inline void ExpectSelectionConsistent(const char* when) {
     }
     EXPECT_LT(editor.selectedVertexPolygon, polygonCount) << when;
     const int slot = model::SlotOf(editor.selectedVertexPolygon, editor.selectedVertexIndex);
-    EXPECT_TRUE(SameBits(model::CornerAt(slot), editor.cursorPos)) << when << ": the selected corner is off the cursor";
+    EXPECT_TRUE(facetine::SameBits(model::CornerAt(slot), editor.cursorPos))
+        << when << ": the selected corner is off the cursor";
 }
 
 }  // namespace history_support

@@ -5,11 +5,15 @@
 #include "editor/core/tests/history_support.h"
 #include "editor/script/tests/script_runner.h"
 
+using facetine::EditorTest;
 using facetine::history;
 using facetine::HISTORY_BUDGET_BYTES;
 using facetine::RedoChange;
 using facetine::RedoSteps;
 using facetine::ResetHistory;
+using facetine::SameBits;
+using facetine::SetModel;
+using facetine::TestPolygon;
 using facetine::UndoChange;
 using facetine::UndoSteps;
 using model::ClearModel;

@@ -4,10 +4,18 @@
 #include "editor/core/commands.h"
 #include "editor/core/tests/command_fixture.h"
 
+using facetine::EditorTest;
+using facetine::FillWithTriangles;
+using facetine::ModelSnapshot;
 using facetine::MoveSelectedFirst;
 using facetine::MoveSelectedLast;
+using facetine::NumberedTriangle;
+using facetine::ReadGroup;
+using facetine::SetModel;
 using facetine::SplitQuads;
+using facetine::TestPolygon;
 using facetine::WarpModel;
+using facetine::WriteGroup;
 using model::MODEL_GROUPS;
 using view3d::Vec3f;
 

@@ -7,7 +7,11 @@ using facetine::CancelLast;
 using facetine::CreatePolygon;
 using facetine::CursorDown;
 using facetine::CursorRight;
+using facetine::EditorTest;
+using facetine::FillWithTriangles;
+using facetine::ModelSnapshot;
 using facetine::PlaceCorner;
+using facetine::SameBits;
 using facetine::SelectCornerNearCursor;
 using view3d::Vec3f;
 

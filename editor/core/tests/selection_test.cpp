@@ -5,10 +5,16 @@
 #include "editor/core/commands.h"
 #include "editor/core/tests/command_fixture.h"
 
+using facetine::EditorTest;
+using facetine::FillWithTriangles;
+using facetine::ModelSnapshot;
+using facetine::SameBits;
 using facetine::SelectCornerNearCursor;
 using facetine::SelectCornerNearPointer;
 using facetine::SelectNextPolygon;
 using facetine::SelectPolygonNearCursor;
+using facetine::TestPolygon;
+using facetine::WriteGroup;
 using view3d::Vec3f;
 
 namespace {

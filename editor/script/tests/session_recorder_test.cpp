@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "display/platform.h"
 #include "editor/core/editor_state.h"
 #include "model/model.h"
 #include "editor/core/model_file.h"
 #include "editor/core/tests/editor_fixture.h"
+#include "editor/script/host_recording_file.h"
 
 using facetine::EditorFixture;
+using facetine::OpenRecordingFile;
 using facetine::RecordFrame;
+using facetine::RecordingSink;
 using facetine::RunFrame;
 using facetine::StartRecording;
 using facetine::StopRecording;
@@ -55,7 +61,9 @@ TEST_F(SessionRecorder, RecordingReplaysToTheSameFrameAndModel) {
     Start(&model);
 
     std::string reason;
-    ASSERT_TRUE(StartRecording("session.txt", reason)) << reason;
+    RecordingSink sink;
+    ASSERT_TRUE(OpenRecordingFile("session.txt", sink, reason)) << reason;
+    StartRecording(sink);
     // clang-format off
     const FrameInput frames[] = {
         {0, 0, 0, 0, 0, ""},
@@ -116,8 +124,57 @@ TEST_F(SessionRecorder, RecordingReplaysToTheSameFrameAndModel) {
 TEST_F(SessionRecorder, UnwritableRecordingIsRefused) {
     Start();
     std::string reason;
-    EXPECT_FALSE(StartRecording("no/such/folder/session.txt", reason));
+    RecordingSink sink;
+    EXPECT_FALSE(OpenRecordingFile("no/such/folder/session.txt", sink, reason));
     EXPECT_EQ(reason, "cannot create no/such/folder/session.txt: No such file or directory");
+}
+
+// A write that fails ends the recording's writing: nothing more is tried, and the
+// end of the recording says why, as does a finish that fails.
+TEST_F(SessionRecorder, TheFirstFailedWriteIsTheRecordingsReason) {
+    Start();
+    struct Case {
+        int failingWrite;  // the number of the write that fails, or 0
+        bool finishFails;
+        const char* reason;  // what StopRecording says, or "" when it succeeds
+    };
+    const Case cases[] = {
+        {0, false, ""},
+        {2, false, "write 2 failed"},
+        {2, true, "write 2 failed"},
+        {0, true, "finish failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::vector<std::string> written;
+        int writes = 0;
+        RecordingSink sink;
+        sink.write = [&](const std::string& text, std::string& why) {
+            if (++writes == c.failingWrite) {
+                why = "write " + std::to_string(writes) + " failed";
+                return false;
+            }
+            written.push_back(text);
+            return true;
+        };
+        sink.finish = [&](std::string& why) {
+            if (c.finishFails) why = "finish failed";
+            return !c.finishFails;
+        };
+        StartRecording(sink);
+        for (int frame = 0; frame < 3; ++frame) {
+            HostPushKey(static_cast<uint8_t>('z'));
+            RecordFrame();
+            ASSERT_TRUE(RunFrame());
+        }
+        std::string reason;
+        EXPECT_EQ(StopRecording(reason), *c.reason == '\0');
+        EXPECT_EQ(reason, c.reason);
+        // The heading and one text a frame with input; none after a failed one.
+        EXPECT_EQ(writes, c.failingWrite ? c.failingWrite : 4);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written[0], "# FACETINE session\n");
+    }
 }
 
 }  // namespace
