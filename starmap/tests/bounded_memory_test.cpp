@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "starmap/tests/map_fixture.h"
@@ -58,8 +59,9 @@ void WriteBigMap(const fs::path& data, int64_t& stars) {
     filetree::WriteFile(data / "STARMAP.TXT", lines);
 }
 
-// starmap with its standard output into out (a file or /dev/null) under the limit.
-childproc::Result Limited(const fs::path& data, const std::string& command, const std::string& out) {
+// starmap started with its standard output into out (a file or /dev/null) under
+// the limit. The runs only read the map, so they may all go at once.
+childproc::Started Limited(const fs::path& data, const std::string& command, const std::string& out) {
     childproc::Options o;
     o.argv = {"/bin/sh",       "-c",          "exec \"$0\" --data-dir \"$1\" " + command + " > \"$2\"",
               STARMAP_PROGRAM, data.string(), out};
@@ -67,8 +69,10 @@ childproc::Result Limited(const fs::path& data, const std::string& command, cons
     // A sanitizer's shadow memory needs far more address space than the limit:
     // there the same runs go without it.
     o.addressSpaceLimit = SANITIZED ? -1 : ADDRESS_LIMIT;
-    return childproc::Run(o, std::chrono::seconds(600));
+    return childproc::Start(o);
 }
+
+childproc::Result Finished(childproc::Started& run) { return childproc::Finish(run, std::chrono::seconds(600)); }
 
 TEST(StarmapBoundedMemory, ATenGibibyteMapIsListedCheckedAndChartedIn256MiB) {
     filetree::ScratchFolder box("starmap-memory");
@@ -77,18 +81,30 @@ TEST(StarmapBoundedMemory, ATenGibibyteMapIsListedCheckedAndChartedIn256MiB) {
     WriteBigMap(data, stars);
     ASSERT_EQ(int64_t(fs::file_size(data / "STARMAP.BIN")), MAP_BYTES);
 
+    // The check, the listings in every form (one line or element per record up to
+    // data_end) and the chart in every format, all started at once.
     const fs::path checked = box.root / "check.txt";
-    childproc::Result r = Limited(data, "check", checked.string());
+    childproc::Started check = Limited(data, "check", checked.string());
+    const fs::path listing = box.root / "listing";
+    const char* const formats[] = {"text", "csv", "json"};
+    childproc::Started lists[std::size(formats)];
+    for (size_t k = 0; k < std::size(formats); ++k) {
+        lists[k] = Limited(data, std::string("list --format ") + formats[k],
+                           formats[k] == std::string("json") ? listing.string() : "/dev/null");
+    }
+    const char* const charts[] = {"chart.png", "chart.svg", "chart.html"};
+    childproc::Started drawn[std::size(charts)];
+    for (size_t k = 0; k < std::size(charts); ++k)
+        drawn[k] = Limited(data, "chart " + (box.root / charts[k]).string() + " --names --size 1200 900", "/dev/null");
+
+    childproc::Result r = Finished(check);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(filetree::ReadFile(checked), "in step: " + std::to_string(stars) + " stars, " + std::to_string(stars) +
                                                " found, 0 without a position\n");
 
-    // The listings: one line (or element) per record up to data_end.
-    const fs::path listing = box.root / "listing";
-    for (const char* format : {"text", "csv", "json"}) {
-        SCOPED_TRACE(format);
-        r = Limited(data, std::string("list --format ") + format,
-                    format == std::string("json") ? listing.string() : "/dev/null");
+    for (size_t k = 0; k < std::size(formats); ++k) {
+        SCOPED_TRACE(formats[k]);
+        r = Finished(lists[k]);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
     }
@@ -101,10 +117,10 @@ TEST(StarmapBoundedMemory, ATenGibibyteMapIsListedCheckedAndChartedIn256MiB) {
 
     const std::string title =
         std::to_string(stars) + " of " + std::to_string(stars) + " stars found, plane XZ, drawn as their density";
-    for (const char* chart : {"chart.png", "chart.svg", "chart.html"}) {
-        SCOPED_TRACE(chart);
-        const fs::path out = box.root / chart;
-        r = Limited(data, "chart " + out.string() + " --names --size 1200 900", "/dev/null");
+    for (size_t k = 0; k < std::size(charts); ++k) {
+        SCOPED_TRACE(charts[k]);
+        const fs::path out = box.root / charts[k];
+        r = Finished(drawn[k]);
         EXPECT_EQ(r.status, 0) << r.err;
         ASSERT_TRUE(fs::exists(out));
         const std::string bytes = filetree::ReadFile(out);
