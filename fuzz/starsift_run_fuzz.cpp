@@ -91,6 +91,7 @@ public:
         std::memcpy(bytes.data() + offset, buffer, n);
         return int64_t(n);
     }
+    int64_t FileSizeLimit() override { return sizeLimit; }
     int64_t Length(Handle handle) override { return int64_t(files[names_.at(size_t(handle))].bytes.size()); }
     // A cut back after a failed write; none once the run is cut off.
     bool Truncate(Handle handle, int64_t length) override {

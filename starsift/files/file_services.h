@@ -44,6 +44,9 @@ public:
     virtual int64_t ReadAt(Handle file, int64_t offset, void* buffer, size_t size) = 0;
     // Bytes written at offset by one write, or -1 on error.
     virtual int64_t WriteAt(Handle file, int64_t offset, const void* buffer, size_t size) = 0;
+    // The offset no write may reach past (a file-size limit such as RLIMIT_FSIZE),
+    // or -1 for none: a write across it would come up short.
+    virtual int64_t FileSizeLimit() { return -1; }
     // Length of the file in bytes, or -1 on error.
     virtual int64_t Length(Handle file) = 0;
     // Cuts the file to length bytes.

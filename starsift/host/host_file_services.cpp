@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +129,16 @@ int64_t HostFileServices::WriteAt(Handle file, int64_t offset, const void* buffe
         n = ::pwrite(file, buffer, size, off_t(offset));
     } while (n < 0 && errno == EINTR);
     return n < 0 ? -1 : int64_t(n);
+}
+
+int64_t HostFileServices::FileSizeLimit() {
+    if (size_limit_ == -2) {
+        rlimit limit{};
+        const bool limited = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                             limit.rlim_cur <= rlim_t(INT64_MAX);
+        size_limit_ = limited ? int64_t(limit.rlim_cur) : -1;
+    }
+    return size_limit_;
 }
 
 int64_t HostFileServices::Length(Handle file) {

@@ -19,6 +19,8 @@ public:
     std::string LinkTarget(const std::string& path) override;
     int64_t ReadAt(Handle file, int64_t offset, void* buffer, size_t size) override;
     int64_t WriteAt(Handle file, int64_t offset, const void* buffer, size_t size) override;
+    // RLIMIT_FSIZE as the process has it, read once.
+    int64_t FileSizeLimit() override;
     int64_t Length(Handle file) override;
     bool Truncate(Handle file, int64_t length) override;
     LockState TryLock(Handle file) override;
@@ -30,6 +32,7 @@ private:
     Handle Open(const std::string& path, int flags, unsigned mode);
     OpenFailure last_failure_ = OpenFailure::None;
     int last_errno_ = 0;
+    int64_t size_limit_ = -2;  // -2: not read yet
 };
 
 }  // namespace starsift

@@ -54,14 +54,22 @@ bool WriteRun(FileServices& files, ResultFile& file, int64_t offset, const uint8
         if (in_file > 0 && files.ReadAt(file.handle, offset, record.old.data(), size_t(in_file)) != in_file)
             return false;
     }
-    const int64_t n = files.WriteAt(file.handle, offset, bytes, size_t(size));
+    // A write across the file-size limit would come up short in the middle of a
+    // piece, and a kill before the take-back below would leave that piece half new
+    // (a half-written line can even read as sound). Only the whole pieces below
+    // the limit are written; the run fails for the rest as if the write had stopped there.
+    const int64_t limit = files.FileSizeLimit();
+    int64_t asked = size;
+    if (limit >= 0 && offset + size > limit) asked = limit > offset ? (limit - offset) / piece * piece : 0;
+    if (asked == 0) return false;  // not one whole piece fits below the limit: nothing written
+    const int64_t n = files.WriteAt(file.handle, offset, bytes, size_t(asked));
     if (n == size) {
         file.length = std::max(file.length, offset + size);
         return true;
     }
     // A write that failed outright may still have changed some of its bytes: all
     // of them are taken back. One cut short changed only the bytes before the cut.
-    const int64_t written_end = n < 0 ? offset + size : offset + n;
+    const int64_t written_end = n < 0 ? offset + asked : offset + n;
     whole = n < 0 ? 0 : n / piece;
     const int64_t first_broken = offset + whole * piece;
     const int64_t restore_end = std::min(written_end, record.length_before);

@@ -96,4 +96,46 @@ TEST_F(PartialRewriteTest, ASlotOrLineCutShortInPlaceIsWrittenBack) {
     }
 }
 
+// Under a file-size limit a write across it comes up short inside a line, and a
+// kill before that line is written back would leave it half new: a broken line
+// that the short write mended into a sound one (zero bytes overwritten) would be
+// kept by every later run. So no write crosses the limit: the whole lines below
+// it are written, the run says CANNOT WRITE, and the files are as a kill at any
+// moment of the run leaves them.
+TEST_F(PartialRewriteTest, NoWriteCrossesTheFileSizeLimit) {
+    // The kernel's limit as the host reads it, and a kill after any write: each
+    // write is one the process may be killed right after.
+    class LimitedFiles : public HostFileServices {
+    public:
+        int64_t limit = 0;
+        std::vector<std::pair<int64_t, size_t>> writes;  // offset and size
+        int64_t FileSizeLimit() override { return limit; }
+        int64_t WriteAt(Handle handle, int64_t at, const void* buffer, size_t size) override {
+            writes.push_back({at, size});
+            if (at >= limit) return -1;
+            const size_t n = std::min<size_t>(size, size_t(limit - at));
+            return HostFileServices::WriteAt(handle, at, buffer, n);
+        }
+    };
+    // Nowhere's line is broken by zero bytes at its start only: a short write of
+    // its first bytes would make it whole and sound, with the old line's rest.
+    Bytes broken_nowhere = Line("XY");
+    for (size_t i = 0; i < 5; ++i) broken_nowhere[i] = '\0';
+    for (const int64_t limit : {int64_t(7), int64_t(61), int64_t(62), int64_t(130)}) {
+        SCOPED_TRACE(limit);
+        SetMap(StarMap({NOWHERE_RECORD, ABC_RECORD}));
+        SetResults(ZeroSlot() + ZeroSlot(), broken_nowhere + Line("ABC"));
+        LimitedFiles files;
+        files.limit = limit;
+        const RunOutput r = RunIn(dir_, BOX_B, &files, StarSearch());
+        for (const auto& [at, size] : files.writes) EXPECT_LE(at + int64_t(size), limit) << "a write at " << at;
+        const Bytes text = Text();
+        ASSERT_EQ(text.size(), 124u);
+        // Nowhere's line is its new one, or as it was: never a mix.
+        const Bytes first(text.begin(), text.begin() + 62);
+        EXPECT_TRUE(first == Line("Nowhere") || first == broken_nowhere) << limit;
+        EXPECT_EQ(r.status, limit >= 62 ? 0 : 1) << "only Nowhere's line is written";
+    }
+}
+
 }  // namespace
