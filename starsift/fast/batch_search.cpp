@@ -50,11 +50,11 @@ int32_t ResolveThreadCount(int32_t threads) {
 }
 
 SearchEstimate EstimateSearch(const ScanBox& box, const double* star_ids, int32_t count, int32_t threads) {
-    const std::vector<MatchWindow> windows = WindowsOf(star_ids, count);
+    const auto windows = std::make_shared<const std::vector<MatchWindow>>(WindowsOf(star_ids, count));
     PassInputs in;
     in.box = MakeSearchBox(box);
-    in.windows = &windows;
-    in.stars = LiveStars(windows);
+    in.windows = windows;
+    in.stars = LiveStars(*windows);
     SearchEstimate e;
     e.method = Choose(in);
     e.stars = int32_t(in.stars.size());
@@ -68,11 +68,11 @@ SearchEstimate EstimateSearch(const ScanBox& box, const double* star_ids, int32_
 
 bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t count, SearchResult* results,
                         const BatchOptions& options, const BatchHooks& hooks) {
-    const std::vector<MatchWindow> windows = WindowsOf(star_ids, count);
+    const auto windows = std::make_shared<const std::vector<MatchWindow>>(WindowsOf(star_ids, count));
     PassInputs in;
     in.box = MakeSearchBox(box);
-    in.windows = &windows;
-    in.stars = LiveStars(windows);
+    in.windows = windows;
+    in.stars = LiveStars(*windows);
     in.isa = options.portable_kernel ? KernelIsa::Portable : BestKernelIsa();
 
     for (int32_t s = 0; s < count; ++s) results[s] = SearchResult{};
@@ -87,7 +87,7 @@ bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t coun
     if (in.stars.empty()) return true;
 
     const SearchMethod method = options.method == SearchMethod::Automatic ? Choose(in) : options.method;
-    const std::unique_ptr<PassPlan> plan = method == SearchMethod::Pruned ? MakePrunedPass(in) : MakeScanPass(in);
+    const std::shared_ptr<const PassPlan> plan = method == SearchMethod::Pruned ? MakePrunedPass(in) : MakeScanPass(in);
     PassHooks pass_hooks;
     pass_hooks.stop = hooks.stop;
     pass_hooks.progress = hooks.progress;
@@ -106,7 +106,7 @@ bool SearchSectorsBatch(const ScanBox& box, const double* star_ids, int32_t coun
     // system's files for them), and only when it is worth more than one thread.
     const int32_t asked = options.threads;
     return RunPass(
-        *plan, count, in.stars, [asked] { return ResolveThreadCount(asked); }, pass_hooks);
+        plan, count, in.stars, [asked] { return ResolveThreadCount(asked); }, pass_hooks);
 }
 
 }  // namespace starsift

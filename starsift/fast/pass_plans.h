@@ -15,8 +15,10 @@ namespace starsift {
 
 struct PassInputs {
     SearchBox box;
-    const std::vector<MatchWindow>* windows = nullptr;  // one per star of the batch
-    std::vector<int32_t> stars;                         // the stars to search
+    // One per star of the batch; shared, as the plan may outlive its caller's pass
+    // (pass_runner.h).
+    std::shared_ptr<const std::vector<MatchWindow>> windows;
+    std::vector<int32_t> stars;  // the stars to search
     KernelIsa isa = KernelIsa::Portable;
 };
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "starsift/fast/worker_pool.h"
 
@@ -12,11 +14,18 @@ namespace {
 
 constexpr uint64_t NO_MATCH = UINT64_MAX;
 
+// Shared by the threads of a pass. A helper may still be inside a chunk when the
+// pass has ended (it lost its processor there and the calling thread did that
+// chunk itself): it owns a share of this and of the plan, and once `finished` is
+// set it touches nothing else, hooks above all.
 struct PassState {
+    std::shared_ptr<const PassPlan> plan_owner;
     const PassPlan& plan;
-    const PassHooks& hooks;
+    const PassHooks& hooks;  // only while !finished
     std::mutex mutex;
+    bool finished = false;
     uint64_t next_chunk = 0;
+    std::vector<uint64_t> out;         // chunks handed out and not yet done
     uint64_t prefix = 0;               // chunks below are all done
     std::vector<uint64_t> done_ahead;  // done chunks above the prefix
     uint64_t stop_bound = NO_MATCH;    // chunks starting here or later are not needed
@@ -28,7 +37,8 @@ struct PassState {
     bool stopped = false;
     SearchProgress progress;
 
-    PassState(const PassPlan& p, const PassHooks& h) : plan(p), hooks(h) {}
+    PassState(std::shared_ptr<const PassPlan> p, const PassHooks& h)
+        : plan_owner(std::move(p)), plan(*plan_owner), hooks(h) {}
 };
 
 void Settle(PassState& s, int32_t star) {
@@ -39,8 +49,12 @@ void Settle(PassState& s, int32_t star) {
 }
 
 // Under the lock: records a finished chunk and settles what it makes final (the
-// first rule of pass_runner.h: a best match below the done prefix's end).
+// first rule of pass_runner.h: a best match below the done prefix's end). A
+// chunk done twice (by its thread and by the calling thread) counts once.
 void FinishChunk(PassState& s, uint64_t c, const std::vector<ChunkMatch>& matches) {
+    const auto it = std::find(s.out.begin(), s.out.end(), c);
+    if (it == s.out.end()) return;
+    s.out.erase(it);
     for (const ChunkMatch& m : matches) {
         uint64_t& b = s.best[m.star];
         if (b == NO_MATCH) {
@@ -79,7 +93,22 @@ void FinishChunk(PassState& s, uint64_t c, const std::vector<ChunkMatch>& matche
     if (s.hooks.progress) s.hooks.progress(s.progress);
 }
 
-void Work(PassState& s) {
+// A chunk out on another thread that the pass still needs (it starts below the
+// stop bound), or none.
+bool NeededChunkOut(const PassState& s, uint64_t& c) {
+    for (const uint64_t out : s.out)
+        if (s.plan.ChunkStart(out) < s.stop_bound) {
+            c = out;
+            return true;
+        }
+    return false;
+}
+
+// Takes chunks until none is left. The calling thread (`caller`) then does the
+// chunks still out on other threads itself, so that a thread that lost its
+// processor in the middle of one never holds the pass up; it returns once every
+// chunk the pass needs is done.
+void Work(PassState& s, bool caller) {
     std::vector<int32_t> stars;
     std::vector<ChunkMatch> matches;
     for (;;) {
@@ -87,12 +116,16 @@ void Work(PassState& s) {
         bool listed = false;
         {
             std::lock_guard<std::mutex> lock(s.mutex);
+            if (s.finished) return;
             if (s.hooks.stop && s.hooks.stop()) s.stopped = true;
-            if (s.stopped || s.next_chunk >= s.plan.ChunkCount()) return;
-            c = s.next_chunk;
+            if (s.stopped) return;
+            if (s.next_chunk < s.plan.ChunkCount() && s.plan.ChunkStart(s.next_chunk) < s.stop_bound) {
+                c = s.next_chunk++;
+                s.out.push_back(c);
+            } else if (!caller || !NeededChunkOut(s, c)) {
+                return;
+            }
             const uint64_t start = s.plan.ChunkStart(c);
-            if (start >= s.stop_bound) return;
-            ++s.next_chunk;
             const size_t left = size_t(s.progress.stars_total - s.progress.stars_settled);
             if (s.plan.WantsStarList(left)) {
                 if (s.unsettled.size() != left) {
@@ -110,6 +143,7 @@ void Work(PassState& s) {
         matches.clear();
         s.plan.RunChunk(c, listed ? &stars : nullptr, matches);
         std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.finished) return;
         FinishChunk(s, c, matches);
     }
 }
@@ -120,26 +154,34 @@ int32_t WorkersFor(double nanoseconds, int32_t threads) {
     return int32_t(std::clamp(nanoseconds / NANOSECONDS_PER_WORKER, 1.0, double(std::max(threads, 1))));
 }
 
-bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t>& stars,
+bool RunPass(std::shared_ptr<const PassPlan> plan, int32_t star_count, const std::vector<int32_t>& stars,
              const ThreadCountFunction& threads, const PassHooks& hooks) {
-    PassState s(plan, hooks);
+    const auto shared = std::make_shared<PassState>(std::move(plan), hooks);
+    PassState& s = *shared;
     s.best.assign(size_t(star_count), NO_MATCH);
     s.settled.assign(size_t(star_count), 0);
     s.unsettled = stars;
     std::sort(s.unsettled.begin(), s.unsettled.end());
     s.unmatched = int32_t(stars.size());
-    s.progress.sectors_total = plan.ChunkStart(plan.ChunkCount());
+    s.progress.sectors_total = s.plan.ChunkStart(s.plan.ChunkCount());
     s.progress.stars_total = int32_t(stars.size());
     if (stars.empty()) return true;
 
-    const double nanoseconds = plan.EstimatedNanoseconds();
-    const int32_t chunks = int32_t(std::clamp<uint64_t>(plan.ChunkCount(), 1, uint64_t(INT32_MAX)));
-    const std::function<void()> job = [&s] { Work(s); };
-    if (std::min(WorkersFor(nanoseconds, INT32_MAX), chunks) <= 1) job();
-    else
+    const double nanoseconds = s.plan.EstimatedNanoseconds();
+    const int32_t chunks = int32_t(std::clamp<uint64_t>(s.plan.ChunkCount(), 1, uint64_t(INT32_MAX)));
+    if (std::min(WorkersFor(nanoseconds, INT32_MAX), chunks) <= 1) {
+        Work(s, true);
+    } else {
+        const std::thread::id caller = std::this_thread::get_id();
         RunOnWorkers(
-            [threads, nanoseconds, chunks] { return std::min(WorkersFor(nanoseconds, threads()), chunks) - 1; }, job);
-
+            [threads, nanoseconds, chunks] { return std::min(WorkersFor(nanoseconds, threads()), chunks) - 1; },
+            [shared, caller] { Work(*shared, std::this_thread::get_id() == caller); });
+    }
+    {
+        // From here on a helper still inside a chunk leaves the pass alone.
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.finished = true;
+    }
     if (s.stopped) return false;
     // Every chunk that could hold an earlier match is done: the rest is final (the
     // second rule of pass_runner.h).
@@ -150,10 +192,10 @@ bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t
     return true;
 }
 
-bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t>& stars, int32_t threads,
-             const PassHooks& hooks) {
+bool RunPass(std::shared_ptr<const PassPlan> plan, int32_t star_count, const std::vector<int32_t>& stars,
+             int32_t threads, const PassHooks& hooks) {
     return RunPass(
-        plan, star_count, stars, [threads] { return threads; }, hooks);
+        std::move(plan), star_count, stars, [threads] { return threads; }, hooks);
 }
 
 }  // namespace starsift

@@ -19,6 +19,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "starsift/search/match_window.h"
@@ -77,11 +78,16 @@ using ThreadCountFunction = std::function<int32_t()>;
 
 // Runs the pass for the stars listed (numbers below star_count) on WorkersFor its
 // estimate threads (never more than it has chunks): on the calling thread at
-// once, joined by the others as soon as `threads` has answered. Stars not listed
-// are not searched. Returns false when stopped before every listed star settled.
-bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t>& stars,
+// once, joined by the others as soon as `threads` has answered. Once no chunk is
+// left to hand out, the calling thread does the chunks still out on other threads
+// itself, whichever finishes first counting, so a thread that lost its processor
+// in the middle of one never holds the pass's end; such a thread may still be in
+// the plan after RunPass has returned, which is why the plan is shared. Stars not
+// listed are not searched. Returns false when stopped before every listed star
+// settled.
+bool RunPass(std::shared_ptr<const PassPlan> plan, int32_t star_count, const std::vector<int32_t>& stars,
              const ThreadCountFunction& threads, const PassHooks& hooks);
-bool RunPass(const PassPlan& plan, int32_t star_count, const std::vector<int32_t>& stars, int32_t threads,
-             const PassHooks& hooks);
+bool RunPass(std::shared_ptr<const PassPlan> plan, int32_t star_count, const std::vector<int32_t>& stars,
+             int32_t threads, const PassHooks& hooks);
 
 }  // namespace starsift

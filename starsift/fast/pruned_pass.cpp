@@ -63,7 +63,7 @@ public:
         WindowIndex few;
         const WindowIndex& index = IndexForStars(index_, in_.stars.size(), *in_.windows, stars, few);
         const IdFilter filter = FilterOf(index);
-        LaneTarget whole{&b, in_.windows, &index, -1, &matches, in_.isa};
+        LaneTarget whole{&b, in_.windows.get(), &index, -1, &matches, in_.isa};
         std::vector<ProductBounds> q;
         for (int32_t s : stars) q.push_back(bounds_[s]);
         std::vector<uint8_t> lanes(stars.size());
@@ -109,7 +109,7 @@ private:
                 one.direct_count = 1;
                 one.direct_low = &f.low;
                 one.direct_high = &f.high;
-                LaneTarget target{&b, in_.windows, nullptr, s, &matches, in_.isa};
+                LaneTarget target{&b, in_.windows.get(), nullptr, s, &matches, in_.isa};
                 const size_t before = matches.size();
                 ScanColumn(target, one, i, k, col, rows.begin[r], rows.end[r]);
                 if (matches.size() > before) return;

@@ -41,7 +41,7 @@ public:
         WindowIndex few;
         const WindowIndex& index = IndexForStars(index_, in_.stars.size(), *in_.windows, stars, few);
         const IdFilter filter = FilterOf(index);
-        LaneTarget target{&b, in_.windows, &index, -1, &matches, in_.isa};
+        LaneTarget target{&b, in_.windows.get(), &index, -1, &matches, in_.isa};
         for (uint32_t k0 = 0; k0 < b.nz; k0 += KERNEL_LANES) ScanRowBlock(target, filter, i, j0, j1, k0);
     }
 

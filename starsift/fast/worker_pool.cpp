@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <system_error>
 #include <mutex>
 #include <thread>
@@ -14,14 +15,13 @@ namespace {
 struct WorkerPool {
     std::mutex call_mutex;  // one RunOnWorkers at a time
     std::mutex mutex;
-    std::condition_variable wake, idle;
+    std::condition_variable wake;
     std::vector<std::thread> threads;
-    const std::function<void()>* job = nullptr;
-    uint64_t generation = 0;  // of the job RunOnWorkers runs or last ran
-    bool accepting = false;   // the caller's copy of the job still runs
-    int32_t open_slots = 0;   // copies of the job still to be started
-    int32_t running = 0;      // copies started, not yet returned
-    int32_t waiting = 0;      // threads waiting for something to do
+    std::shared_ptr<const std::function<void()>> job;  // while the caller's copy runs
+    uint64_t generation = 0;                           // of the job RunOnWorkers runs or last ran
+    bool accepting = false;                            // the caller's copy of the job still runs
+    int32_t open_slots = 0;                            // copies of the job still to be started
+    int32_t waiting = 0;                               // threads waiting for something to do
     // The question of the current job, for a pool thread to ask.
     std::function<int32_t()> question;
     uint64_t question_generation = 0;
@@ -43,12 +43,11 @@ struct WorkerPool {
                 continue;
             }
             --open_slots;
-            ++running;
-            const std::function<void()>* j = job;
+            std::shared_ptr<const std::function<void()>> copy = job;
             lock.unlock();
-            (*j)();
+            (*copy)();
+            copy.reset();  // perhaps the last share of what the job holds
             lock.lock();
-            if (--running == 0) idle.notify_all();
         }
     }
 
@@ -77,12 +76,13 @@ WorkerPool& Pool() {
 
 }  // namespace
 
-void RunOnWorkers(const std::function<int32_t()>& helpers, const std::function<void()>& job) {
+void RunOnWorkers(const std::function<int32_t()>& helpers, std::function<void()> job) {
     WorkerPool& p = Pool();
     std::lock_guard<std::mutex> call(p.call_mutex);
+    const auto shared = std::make_shared<const std::function<void()>>(std::move(job));
     {
         std::lock_guard<std::mutex> lock(p.mutex);
-        p.job = &job;
+        p.job = shared;
         ++p.generation;
         p.accepting = true;
         p.open_slots = 0;
@@ -96,12 +96,11 @@ void RunOnWorkers(const std::function<int32_t()>& helpers, const std::function<v
         }
     }
     p.wake.notify_one();
-    job();
-    std::unique_lock<std::mutex> lock(p.mutex);
+    (*shared)();
+    std::lock_guard<std::mutex> lock(p.mutex);
     p.accepting = false;
     p.open_slots = 0;
     p.question = nullptr;  // not asked yet: never asked
-    p.idle.wait(lock, [&] { return p.running == 0; });
     p.job = nullptr;
 }
 

@@ -1,9 +1,10 @@
 // Threads kept for the whole process so that a pass does not pay for creating
 // them again: RunOnWorkers runs a job on the calling thread at once and lets pool
-// threads take copies of it, and returns when the caller's copy and every copy
-// that started have finished. Copies that have not started when the caller's own
-// copy returns are not started at all, so a job must be a loop that takes work
-// until none is left. Calls are serialised. The threads live until the process
+// threads run copies of it, and returns when the caller's copy returns. Copies
+// that have not started by then are not started at all; copies still running go
+// on with a share of the job, which must therefore own (share) everything it
+// refers to, and the caller's copy must itself see to it that nothing it waits
+// for is left to them. Calls are serialised. The threads live until the process
 // ends.
 //
 // How many pool threads may join is asked of `helpers` on a pool thread (started
@@ -19,6 +20,6 @@
 
 namespace starsift {
 
-void RunOnWorkers(const std::function<int32_t()>& helpers, const std::function<void()>& job);
+void RunOnWorkers(const std::function<int32_t()>& helpers, std::function<void()> job);
 
 }  // namespace starsift

@@ -58,7 +58,7 @@ struct Outcome {
     int32_t settle_calls = 0;
 };
 
-Outcome RunScripted(const ScriptedPlan& plan, int32_t stars, int32_t threads) {
+Outcome RunScripted(const std::shared_ptr<const ScriptedPlan>& plan, int32_t stars, int32_t threads) {
     Outcome out;
     PassHooks hooks;
     hooks.settled = [&](int32_t s, bool found, uint64_t order) {
@@ -100,11 +100,11 @@ TEST(RunPass, KeepsTheFirstMatchInVisitOrderAndStopsWhenAllAreSettled) {
     for (const PassCase& c : cases) {
         for (int32_t threads : {1, 6}) {
             SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
-            ScriptedPlan plan(40, c.script);
+            const auto plan = std::make_shared<ScriptedPlan>(40, c.script);
             const Outcome out = RunScripted(plan, 3, threads);
             EXPECT_EQ(out.settled, c.first);
             EXPECT_EQ(out.settle_calls, 3);
-            const std::set<uint64_t> ran = plan.Ran();
+            const std::set<uint64_t> ran = plan->Ran();
             for (uint64_t chunk = 0; chunk <= c.last_chunk_needed; ++chunk) EXPECT_TRUE(ran.count(chunk)) << chunk;
             // On one thread no chunk after the last needed one is started; on more,
             // later chunks may already be out when that bound becomes known.
@@ -118,11 +118,11 @@ TEST(RunPass, KeepsTheFirstMatchInVisitOrderAndStopsWhenAllAreSettled) {
 // A found star is settled only once every chunk before its match is done: at that
 // moment no chunk that could hold an earlier sector is still out.
 TEST(RunPass, SettlesAFoundStarOnlyAfterEveryEarlierChunk) {
-    ScriptedPlan plan(40, {{0, 2050}, {1, 3010}});
+    const auto plan = std::make_shared<ScriptedPlan>(40, std::multimap<int32_t, uint64_t>{{0, 2050}, {1, 3010}});
     std::vector<int32_t> listed{0, 1};
     PassHooks hooks;
     std::map<int32_t, std::set<uint64_t>> ran_at_settle;
-    hooks.settled = [&](int32_t s, bool, uint64_t) { ran_at_settle[s] = plan.Ran(); };
+    hooks.settled = [&](int32_t s, bool, uint64_t) { ran_at_settle[s] = plan->Ran(); };
     ASSERT_TRUE(RunPass(plan, 2, listed, 8, hooks));
     for (auto [star, last] : {std::pair<int32_t, uint64_t>{0, 20}, {1, 30}}) {
         for (uint64_t chunk = 0; chunk <= last; ++chunk) {
@@ -144,15 +144,20 @@ public:
         if (at_chunk) at_chunk(c);
         std::lock_guard<std::mutex> lock(mutex_);
         threads_.insert(std::this_thread::get_id());
+        chunks_done_.insert(c);
         ++chunks_run_;
     }
     std::set<std::thread::id> Threads() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return threads_;
     }
-    uint64_t ChunksRun() const {
+    uint64_t ChunksRun() const {  // counting a chunk run twice twice
         std::lock_guard<std::mutex> lock(mutex_);
         return chunks_run_;
+    }
+    uint64_t ChunksDone() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return chunks_done_.size();
     }
     std::function<void(uint64_t)> at_chunk;
 
@@ -160,6 +165,7 @@ private:
     uint64_t chunks_;
     mutable std::mutex mutex_;
     mutable std::set<std::thread::id> threads_;
+    mutable std::set<uint64_t> chunks_done_;
     mutable uint64_t chunks_run_ = 0;
 };
 
@@ -182,7 +188,7 @@ struct Latch {
     }
 };
 
-bool RunRecorded(const ThreadRecordingPlan& plan, const ThreadCountFunction& threads) {
+bool RunRecorded(const std::shared_ptr<const ThreadRecordingPlan>& plan, const ThreadCountFunction& threads) {
     const std::vector<int32_t> listed{0};
     return RunPass(plan, 1, listed, threads, PassHooks{});
 }
@@ -192,12 +198,12 @@ bool RunRecorded(const ThreadRecordingPlan& plan, const ThreadCountFunction& thr
 TEST(RunPass, RunsOnNoMoreThreadsThanItsCount) {
     for (int32_t threads : {1, 2, 3}) {
         SCOPED_TRACE(threads);
-        ThreadRecordingPlan plan(400);
+        const auto plan = std::make_shared<ThreadRecordingPlan>(400);
         ASSERT_TRUE(RunRecorded(plan, [threads] { return threads; }));
-        EXPECT_EQ(plan.ChunksRun(), 400u);
-        EXPECT_LE(plan.Threads().size(), size_t(threads));
+        EXPECT_EQ(plan->ChunksDone(), 400u);
+        EXPECT_LE(plan->Threads().size(), size_t(threads));
         if (threads == 1) {
-            EXPECT_EQ(plan.Threads(), std::set<std::thread::id>{std::this_thread::get_id()});
+            EXPECT_EQ(plan->Threads(), std::set<std::thread::id>{std::this_thread::get_id()});
         }
     }
 }
@@ -206,10 +212,10 @@ TEST(RunPass, RunsOnNoMoreThreadsThanItsCount) {
 // learned: here the count is asked for while chunk 0 runs and only comes once the
 // last chunk has begun, and a pass that waited for it first would never get there.
 TEST(RunPass, TheCallingThreadDoesNotWaitForTheCount) {
-    ThreadRecordingPlan plan(50);
+    const auto plan = std::make_shared<ThreadRecordingPlan>(50);
     auto asked = std::make_shared<Latch>(), last_chunk = std::make_shared<Latch>();
     auto answered = std::make_shared<Latch>();
-    plan.at_chunk = [asked, last_chunk](uint64_t c) {
+    plan->at_chunk = [asked, last_chunk](uint64_t c) {
         if (c == 0) asked->Wait();
         if (c == 49) last_chunk->Open();
     };
@@ -222,17 +228,17 @@ TEST(RunPass, TheCallingThreadDoesNotWaitForTheCount) {
     }));
     ASSERT_TRUE(answered->Wait());
     EXPECT_TRUE(*waited) << "the count was asked for before the pass began";
-    EXPECT_EQ(plan.ChunksRun(), 50u);
-    EXPECT_EQ(plan.Threads(), std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(plan->ChunksRun(), 50u);
+    EXPECT_EQ(plan->Threads(), std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 // A count that comes after its pass has ended starts nothing: the pass's plan is
 // never called again, and the next pass runs as usual.
 TEST(RunPass, ACountThatComesTooLateStartsNothing) {
-    ThreadRecordingPlan first(20);
+    const auto first = std::make_shared<ThreadRecordingPlan>(20);
     auto asked = std::make_shared<Latch>(), release = std::make_shared<Latch>();
     auto answered = std::make_shared<Latch>();
-    first.at_chunk = [asked](uint64_t c) {
+    first->at_chunk = [asked](uint64_t c) {
         if (c == 0) asked->Wait();
     };
     ASSERT_TRUE(RunRecorded(first, [asked, release, answered] {
@@ -241,13 +247,84 @@ TEST(RunPass, ACountThatComesTooLateStartsNothing) {
         answered->Open();
         return 8;
     }));
-    EXPECT_EQ(first.ChunksRun(), 20u);
+    EXPECT_EQ(first->ChunksRun(), 20u);
     release->Open();
     ASSERT_TRUE(answered->Wait());
-    ThreadRecordingPlan second(200);
+    const auto second = std::make_shared<ThreadRecordingPlan>(200);
     ASSERT_TRUE(RunRecorded(second, [] { return 2; }));
-    EXPECT_EQ(second.ChunksRun(), 200u);
-    EXPECT_EQ(first.ChunksRun(), 20u);
+    EXPECT_EQ(second->ChunksDone(), 200u);
+    EXPECT_EQ(first->ChunksRun(), 20u);
+}
+
+// A helper that stops in the middle of a chunk (here: blocked until the pass has
+// returned) does not hold the pass's end: the calling thread does that chunk
+// itself, and the match it holds is the star's result.
+class StallingPlan : public PassPlan {
+public:
+    StallingPlan(std::thread::id caller, std::shared_ptr<Latch> in_chunk, std::shared_ptr<Latch> release)
+        : caller_(caller), in_chunk_(std::move(in_chunk)), release_(std::move(release)) {}
+    uint64_t ChunkCount() const override { return 50; }
+    uint64_t ChunkStart(uint64_t c) const override { return c * CHUNK; }
+    double EstimatedNanoseconds() const override { return 1e9; }
+    bool WantsStarList(size_t) const override { return true; }
+    void RunChunk(uint64_t c, const std::vector<int32_t>* stars, std::vector<ChunkMatch>& matches) const override {
+        bool stall = false, wait = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (std::this_thread::get_id() != caller_) {
+                stall = stalled_ == NONE;
+                if (stall) stalled_ = c;
+            } else {
+                wait = !caller_waited_;
+                caller_waited_ = true;
+            }
+        }
+        if (wait) in_chunk_->Wait();  // the caller's first chunk waits for the helper to be in one
+        if (stall) {
+            in_chunk_->Open();
+            const bool released = release_->Wait();
+            std::lock_guard<std::mutex> lock(mutex_);
+            released_ = released;
+            if (!stars->empty()) matches.push_back({0, c * CHUNK + 7});
+            done_.Open();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (c == stalled_ && !stars->empty()) matches.push_back({0, c * CHUNK + 7});
+    }
+    // Waits for the stalled helper to leave its chunk; whether it was released
+    // (rather than giving up waiting).
+    bool HelperReleased() const {
+        if (!done_.Wait()) return false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        return released_;
+    }
+    uint64_t Stalled() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return stalled_;
+    }
+
+private:
+    const std::thread::id caller_;
+    const std::shared_ptr<Latch> in_chunk_, release_;
+    mutable std::mutex mutex_;
+    mutable uint64_t stalled_ = NONE;
+    mutable bool released_ = false, caller_waited_ = false;
+    mutable Latch done_;
+};
+
+TEST(RunPass, AHelperStoppedInAChunkDoesNotHoldTheEnd) {
+    auto in_chunk = std::make_shared<Latch>(), release = std::make_shared<Latch>();
+    const auto plan = std::make_shared<StallingPlan>(std::this_thread::get_id(), in_chunk, release);
+    std::map<int32_t, uint64_t> settled;
+    PassHooks hooks;
+    hooks.settled = [&](int32_t s, bool found, uint64_t order) { settled[s] = found ? order : NONE; };
+    const std::vector<int32_t> listed{0};
+    ASSERT_TRUE(RunPass(plan, 1, listed, 2, hooks));
+    release->Open();
+    ASSERT_NE(plan->Stalled(), NONE) << "no helper took a chunk";
+    EXPECT_TRUE(plan->HelperReleased()) << "the pass waited for the stalled helper";
+    EXPECT_EQ(settled, (std::map<int32_t, uint64_t>{{0, plan->Stalled() * CHUNK + 7}}));
 }
 
 }  // namespace

@@ -26,17 +26,18 @@ const fs::path MUTANTS = fs::path(QUORIN_SOURCE_DIR) / "zmdtool/formats/tests/mu
 
 struct Mutant {
     const char* file;
+    const char* timeout;  // --timeout: short only where running out of time is the point
     const char* stopped;
 };
 
 // clang-format off
 const Mutant MUTANTS_STOPPING[] = {
-    {"hang.ply",         "the reader took longer than 0.5 s"},      // a header without end_header
-    {"aborted.cob",      "the reader stopped (aborted)"},           // an exception out of a destructor
-    {"segfault-inf.dae", "the reader stopped (segmentation fault)"}, // an array of count "inf"
-    {"segfault.ase",     "the reader stopped (segmentation fault)"}, // faces without a face list
-    {"memory.off",       "the reader needed more than 256 MiB"},    // 535235358 vertices announced
-    {"memory.x",         "the reader needed more than 256 MiB"},
+    {"hang.ply",         "0.5", "the reader took longer than 0.5 s"},      // a header without end_header
+    {"aborted.cob",      "60",  "the reader stopped (aborted)"},           // an exception out of a destructor
+    {"segfault-inf.dae", "60",  "the reader stopped (segmentation fault)"}, // an array of count "inf"
+    {"segfault.ase",     "60",  "the reader stopped (segmentation fault)"}, // faces without a face list
+    {"memory.off",       "60",  "the reader needed more than 256 MiB"},    // 535235358 vertices announced
+    {"memory.x",         "60",  "the reader needed more than 256 MiB"},
 };
 // clang-format on
 
@@ -49,7 +50,7 @@ TEST_P(CagedImport, AStoppedReaderGivesOneMessageAndNoFile) {
     const fs::path folder = FreshFolder(std::string("caged-") + m.file);
     fs::copy_file(MUTANTS / m.file, folder / m.file);
     const ProgramResult r =
-        RunProgram(folder, ZMDTOOL_PROGRAM, {"import", m.file, "OUT.ZMD", "--timeout", "0.5", "--memory", "256M"});
+        RunProgram(folder, ZMDTOOL_PROGRAM, {"import", m.file, "OUT.ZMD", "--timeout", m.timeout, "--memory", "256M"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, std::string("zmdtool: cannot read ") + m.file + " as a model: " + m.stopped + "\n");
     EXPECT_EQ(r.out, "");
