@@ -1,7 +1,7 @@
-# The labels of the suite: every test is "quick" or "slow". The slow ones take a
-# second or more of their own, nearly all of it waiting on other programs (mpirun,
-# lintian, Blender, an X server, Chromium) or running the programs hundreds of
-# times; `ctest -L quick` is the inner loop without them, `ctest` runs all.
+# The labels of the suite: every test is "quick" or "slow". The slow ones take
+# about a second or more of their own (mpirun, lintian, Blender, Chromium, the
+# programs run hundreds of times), or start an X server and the editor's window;
+# `ctest -L quick` is the inner loop without them, `ctest` runs all.
 # QUORIN_SLOW_TESTS matches the names of the slow GoogleTest cases; the other
 # tests set their label where they are added.
 set(QUORIN_SLOW_TESTS [=[^(MpiRun\.|Package\.|Window(KeepsWork|SessionTest|SettingsFile)\.|ZebInterrupted\.|ZebRace\.|SaveCrashSafety\.Killed|StarmapBoundedMemory\.|RealModels\.Every|DrawingOrder\.|ChartFiles\.Html|CagedImportLimits\.TheDefaults)]=])
