@@ -661,26 +661,16 @@ int main(int argc, char** argv) {
     Folder();
     for (const char* model : MODELS) {
         const std::string m = model;
-        benchmark::RegisterBenchmark(("command/" + m).c_str(), [m](benchmark::State& s) { BM_Command(s, m); })
-            ->UseManualTime()
-            ->Iterations(3)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("bare/" + m).c_str(), [m](benchmark::State& s) { BM_Bare(s, m); })
-            ->UseManualTime()
-            ->Iterations(3)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("stage/" + m).c_str(), [m](benchmark::State& s) { BM_Stage(s, m); })
-            ->UseManualTime()
-            ->Iterations(3)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("simplify/" + m).c_str(), [m](benchmark::State& s) { BM_Simplify(s, m); })
-            ->UseManualTime()
-            ->Iterations(3)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("gltfpack/" + m).c_str(), [m](benchmark::State& s) { BM_Gltfpack(s, m); })
-            ->UseManualTime()
-            ->Iterations(3)
-            ->Unit(benchmark::kMillisecond);
+        const std::pair<const char*, void (*)(benchmark::State&, const std::string&)> measures[] = {
+            {"command/", BM_Command},   {"bare/", BM_Bare},         {"stage/", BM_Stage},
+            {"simplify/", BM_Simplify}, {"gltfpack/", BM_Gltfpack},
+        };
+        for (const auto& [prefix, measure] : measures) {
+            benchmark::RegisterBenchmark((prefix + m).c_str(), [m, measure](benchmark::State& s) { measure(s, m); })
+                ->UseManualTime()
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -13,8 +13,7 @@ namespace facetine {
 namespace {
 
 struct Recording {
-    RecordingSink sink;
-    bool on = false;
+    RecordingSink sink;   // empty when no recording is on
     std::string lines;    // this frame's input lines
     long idleFrames = 0;  // frames without input, not yet written
     uint32_t ticks = 0;
@@ -60,7 +59,6 @@ void WriteIdleFrames() {
 void StartRecording(RecordingSink sink) {
     recording = Recording{};
     recording.sink = std::move(sink);
-    recording.on = true;
     recording.ticks = 0;  // a replay counts from 0
     recording.flags = KeyboardStatusByte;
     HostKeyEntered = OnKey;
@@ -69,7 +67,7 @@ void StartRecording(RecordingSink sink) {
 }
 
 void RecordFrame() {
-    if (!recording.on) return;
+    if (!recording.sink.write) return;
     // Keys arrived through OnKey while the host gathered input; they go after the
     // state lines so that a replay sees the same status byte and mouse at this frame.
     std::string keys;
@@ -105,10 +103,9 @@ void RecordFrame() {
 }
 
 bool StopRecording(std::string& reason) {
-    if (!recording.on) return true;
+    if (!recording.sink.write) return true;
     HostKeyEntered = nullptr;
     WriteIdleFrames();
-    recording.on = false;
     std::string finishing;
     const bool finished = recording.sink.finish(finishing);
     recording.sink = RecordingSink{};

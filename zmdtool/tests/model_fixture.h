@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "model/model.h"
+#include "model/model_codec.h"
 
 namespace zmdtool {
 
@@ -33,6 +36,12 @@ inline void FillModel(std::initializer_list<TestPolygon> polygons) {
         ++i;
     }
     polygonCount = static_cast<int16_t>(i);
+}
+
+// The model in the editor's storage as the bytes of a model file.
+inline std::string ModelBytes() {
+    const std::vector<uint8_t> bytes = model::EncodeModel();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 inline uint32_t FloatBits(float value) {

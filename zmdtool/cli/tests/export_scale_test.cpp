@@ -14,10 +14,10 @@
 #include "zmdtool/tests/golden.h"
 #include "zmdtool/tests/model_fixture.h"
 
-using model::EncodeModel;
 using zmdtool::ExpectValidGltf;
 using zmdtool::FillModel;
 using zmdtool::FreshFolder;
+using zmdtool::ModelBytes;
 using zmdtool::ParseCommandLine;
 using zmdtool::ProgramResult;
 using zmdtool::ReadTestFile;
@@ -28,11 +28,6 @@ using zmdtool::WriteTestFile;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ModelBytes() {
-    const std::vector<uint8_t> bytes = EncodeModel();
-    return std::string(bytes.begin(), bytes.end());
-}
 
 TEST(ExportScale, ScalesEveryCornerOnTheWayOutThroughEveryFormat) {
     const fs::path folder = FreshFolder("export-scale");

@@ -70,6 +70,16 @@ Box ModelBox(const fs::path& path, double scale) {
     return box;
 }
 
+// The box of a source mesh's positions (its volume left at 0).
+Box MeshBox(const SourceMesh& mesh) {
+    Box box;
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        box.low[i % 3] = std::min<double>(box.low[i % 3], mesh.positions[i]);
+        box.high[i % 3] = std::max<double>(box.high[i % 3], mesh.positions[i]);
+    }
+    return box;
+}
+
 void ExpectBox(const Box& box, const std::array<double, 3>& low, const std::array<double, 3>& high) {
     for (int a = 0; a < 3; ++a) {
         EXPECT_NEAR(box.low[a], low[a], 1e-4) << "axis " << a;
@@ -167,16 +177,8 @@ TEST(Axes, AGlbGoesBackOutInGltfsAxesAsBlenderWroteIt) {
     std::string reason;
     ASSERT_TRUE(zmdtool::ReadGltfFile((folder / "marked.glb").string(), blender, reason)) << reason;
     ASSERT_TRUE(zmdtool::ReadGltfFile((folder / "back.glb").string(), back, reason)) << reason;
-    auto bounds = [](const SourceMesh& mesh) {
-        Box box;
-        for (size_t i = 0; i < mesh.positions.size(); ++i) {
-            box.low[i % 3] = std::min(box.low[i % 3], mesh.positions[i]);
-            box.high[i % 3] = std::max(box.high[i % 3], mesh.positions[i]);
-        }
-        return box;
-    };
-    const Box want = bounds(blender);
-    ExpectBox(bounds(back), want.low, want.high);
+    const Box want = MeshBox(blender);
+    ExpectBox(MeshBox(back), want.low, want.high);
     EXPECT_NEAR(want.high[1], 2.25, 1e-4);  // glTF: the top towards +Y
 }
 
@@ -191,16 +193,8 @@ TEST(Axes, AnObjGoesBackOutYUpAsBlenderWroteIt) {
     ASSERT_TRUE(ReadObjText(ReadTestFile(folder / "marked.obj"), (folder / "marked.obj").string(), blender, error))
         << error;
     ASSERT_TRUE(ReadObjText(ReadTestFile(folder / "back.obj"), (folder / "back.obj").string(), back, error)) << error;
-    auto bounds = [](const SourceMesh& mesh) {
-        Box box;
-        for (size_t i = 0; i < mesh.positions.size(); ++i) {
-            box.low[i % 3] = std::min(box.low[i % 3], mesh.positions[i]);
-            box.high[i % 3] = std::max(box.high[i % 3], mesh.positions[i]);
-        }
-        return box;
-    };
-    const Box want = bounds(blender);
-    ExpectBox(bounds(back), want.low, want.high);
+    const Box want = MeshBox(blender);
+    ExpectBox(MeshBox(back), want.low, want.high);
     EXPECT_NEAR(want.high[1], 2.25, 1e-4);  // the top towards +Y
     EXPECT_NEAR(want.high[2], 2.25, 1e-4);  // the front towards +Z
     // Imported again with no axis option, the export gives the same model file.

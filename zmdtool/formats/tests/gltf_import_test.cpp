@@ -21,13 +21,13 @@
 #include "zmdtool/tests/model_fixture.h"
 
 using display::LoadColourRamps;
-using model::EncodeModel;
 using zmdtool::BuildGlbExport;
 using zmdtool::ExpectValidGltf;
 using zmdtool::FillModel;
 using zmdtool::FolderNames;
 using zmdtool::FreshFolder;
 using zmdtool::GlbExport;
+using zmdtool::ModelBytes;
 using zmdtool::ProgramResult;
 using zmdtool::ReadTestFile;
 using zmdtool::RunProgram;
@@ -38,11 +38,6 @@ using zmdtool::WriteTestFile;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ModelBytes() {
-    const std::vector<uint8_t> bytes = EncodeModel();
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // The model file after export to .glb and import again, as a person runs them.
 std::string ThroughGlb(const std::string& name, const std::string& model) {
