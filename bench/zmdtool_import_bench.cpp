@@ -665,8 +665,10 @@ int main(int argc, char** argv) {
             {"command/", BM_Command},   {"bare/", BM_Bare},         {"stage/", BM_Stage},
             {"simplify/", BM_Simplify}, {"gltfpack/", BM_Gltfpack},
         };
-        for (const auto& [prefix, measure] : measures) {
-            benchmark::RegisterBenchmark((prefix + m).c_str(), [m, measure](benchmark::State& s) { measure(s, m); })
+        for (const auto& entry : measures) {
+            const auto measure = entry.second;  // a plain variable: clang 14 captures no bindings
+            benchmark::RegisterBenchmark((entry.first + m).c_str(),
+                                         [m, measure](benchmark::State& s) { measure(s, m); })
                 ->UseManualTime()
                 ->Iterations(3)
                 ->Unit(benchmark::kMillisecond);
